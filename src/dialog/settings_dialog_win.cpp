@@ -1,0 +1,7 @@
+#include "dialog/settings_dialog_win.h"
+
+namespace sorvane {
+
+void RunSettingsDialog(AppState&) {}  // placeholder until the dialog lands
+
+}  // namespace sorvane

@@ -1,0 +1,10 @@
+#pragma once
+#include <windows.h>
+
+namespace sorvane {
+
+// Shows the still picture inside the given pane; returns the process's exit code
+// when the preview window is gone (at once when pane names no window).
+int RunPreview(HWND pane);
+
+}  // namespace sorvane
