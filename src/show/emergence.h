@@ -1,0 +1,24 @@
+#pragma once
+// The emergence blend: each frame moves from the desktop copy towards the staged
+// picture by a strength k in percent, exactly as the double-precision formula
+//   round-half-even(base + ((double)(pic - base) / 100.0) * k)
+// gives it; a result outside 0..255 keeps the frame's previous byte.
+#include <cstdint>
+
+#include "show/pixel_plane.h"
+
+namespace sorvane {
+
+// Blends rect (clipped by the caller to all three planes) of desktop and picture
+// at strength k into frame. Chooses the fastest kernel the CPU supports.
+void BlendRect(const PixelPlane& desktop, const PixelPlane& picture, const PixelPlane& frame, PixelRect rect,
+               int k);
+
+// One row of n pixels; the building block of BlendRect, for callers that yield
+// between rows.
+void BlendRow(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
+
+// The byte the formula gives for one channel, or -1 when it falls outside 0..255.
+int BlendReference(int base, int pic, int k);
+
+}  // namespace sorvane
