@@ -1,9 +1,21 @@
 #include "pictures/show_order.h"
 
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+
 namespace sorvane {
 
 std::mt19937& ProcessRandom() {
-  static std::mt19937 rng{std::random_device{}()};
+  // Seeded once. Seeding again before each draw would repeat the same draws within
+  // one clock tick; the clock is mixed in in case the random device is weak.
+  static std::mt19937 rng = [] {
+    std::random_device device;
+    const auto now = uint64_t(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    std::seed_seq seq{device(), device(), device(), device(), device(), device(), device(), device(),
+                      uint32_t(now), uint32_t(now >> 32)};
+    return std::mt19937(seq);
+  }();
   return rng;
 }
 
@@ -11,8 +23,23 @@ void BuildShowOrder(int16_t randomOrder, int16_t count, std::vector<int16_t>& or
   BuildShowOrder(randomOrder, count, order, ProcessRandom());
 }
 
-void BuildShowOrder(int16_t, int16_t count, std::vector<int16_t>& order, std::mt19937&) {
-  for (int16_t p = 1; p <= count && size_t(p) < order.size(); ++p) order[p] = p;  // placeholder
+void BuildShowOrder(int16_t randomOrder, int16_t count, std::vector<int16_t>& order, std::mt19937& rng) {
+  if (count < 1) return;
+  // Positions past the end of order are skipped rather than written.
+  const size_t positions = std::min(size_t(count) + 1, order.size());
+  if (randomOrder == 0) {
+    for (size_t p = 1; p < positions; ++p) order[p] = int16_t(p);
+    return;
+  }
+  // Each position takes one of the pictures not yet placed, all equally likely.
+  std::vector<int16_t> unplaced(static_cast<size_t>(count));
+  std::iota(unplaced.begin(), unplaced.end(), int16_t(1));
+  size_t remaining = unplaced.size();
+  for (size_t p = 1; remaining > 0; ++p) {
+    const size_t r = std::uniform_int_distribution<size_t>(0, remaining - 1)(rng);
+    if (p < positions) order[p] = unplaced[r];
+    unplaced[r] = unplaced[--remaining];
+  }
 }
 
 }  // namespace sorvane

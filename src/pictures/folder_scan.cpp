@@ -1,0 +1,85 @@
+#include "pictures/folder_scan.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace sorvane {
+
+bool FolderExists(const std::u16string& path, const FileLister& lister) {
+  bool found = false;
+  try {
+    lister.List(AddTrailingBackslash(path) + u"*.*", kAttrDirectory, [&](const ListedEntry& entry) {
+      found = !entry.name.empty();
+      return false;  // the first entry decides
+    });
+  } catch (const std::exception&) {
+    return false;
+  }
+  return found;
+}
+
+std::u16string AddTrailingBackslash(std::u16string_view path) {
+  const size_t end = path.find_last_not_of(u' ');
+  std::u16string result(end == path.npos ? std::u16string_view() : path.substr(0, end + 1));
+  if (result.empty() || result.back() != u'\\') result += u'\\';
+  return result;
+}
+
+std::u16string ParentPath(std::u16string_view path) {
+  // UTF-16 code units: a lead or trail byte of a double-byte character can never
+  // pass for a separator here.
+  const size_t pos = path.find_last_of(u":\\");
+  if (pos == path.npos) return {};
+  std::u16string head(path.substr(0, pos + 1));
+  if (head.back() == u'\\') head.pop_back();
+  return head;
+}
+
+void AddMatchingFiles(const std::u16string& pattern, int16_t attribute, PictureList& list,
+                      const FileLister& lister) {
+  const uint32_t wanted = uint16_t(attribute);
+  try {
+    const std::u16string prefix = ParentPath(pattern) + u'\\';
+    lister.List(pattern, wanted, [&](const ListedEntry& entry) {
+      if (!HasExactAttributes(entry.attributes, wanted)) return true;
+      if (list.count >= kMaxPictureCount) return false;
+      const int16_t n = int16_t(list.count + 1);
+      // Resizing to exactly n + 1 also drops entries a longer earlier scan left behind.
+      list.files.resize(size_t(n) + 1);
+      list.files[size_t(n)] = prefix + entry.name;
+      list.count = n;  // only once the entry is really there
+      return true;
+    });
+  } catch (const std::exception&) {
+    // Out of memory: what was added stays, the rest of this listing is dropped.
+  }
+}
+
+void ScanPictureFolder(const std::u16string& folder, const int16_t kindEnabled[4], PictureList& list,
+                       const FileLister& lister) {
+  list.count = 0;
+  if (folder.empty()) return;
+  try {
+    for (const int16_t attribute : kAttributePasses) {
+      list.attrPass = attribute;
+      for (int kind = 0; kind < 4; ++kind) {
+        if (kindEnabled[kind] != 1) continue;
+        AddMatchingFiles(folder + std::u16string(kKindPatterns[kind]), attribute, list, lister);
+      }
+    }
+  } catch (const std::exception&) {
+    return;  // the list keeps what it has, unsorted
+  }
+  if (list.count > 1) SortPictureList(list);
+}
+
+void SortPictureList(PictureList& list) {
+  if (list.count < 2 || list.files.size() < 2) return;
+  const size_t n = std::min(size_t(list.count), list.files.size() - 1);
+  // std::u16string compares char16_t code units as unsigned values, a prefix first:
+  // the binary order. Equal paths are indistinguishable, so any correct sort gives
+  // the same sequence as the exchange sort.
+  std::sort(list.files.begin() + 1, list.files.begin() + 1 + ptrdiff_t(n));
+}
+
+}  // namespace sorvane
