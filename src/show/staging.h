@@ -1,0 +1,60 @@
+#pragma once
+// Where a picture goes on the stage, and which picture comes next. Plain
+// functions: the show window does the loading and blitting.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "show/pixel_plane.h"
+
+namespace sorvane {
+
+// Rounds half to even, as every placement value is rounded.
+int32_t RoundHalfEven(float v);
+
+// Rectangle in stage pixels; may reach outside the stage.
+struct Placement {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Placement&) const = default;
+};
+
+// The stage is the whole virtual screen; pictures are centred on the primary
+// monitor, given here in stage coordinates (on one monitor: the whole stage).
+struct StageGeometry {
+  int32_t width = 0, height = 0;
+  PixelRect primary;
+};
+
+// A picture of w by h pixels, at its own size (fitted false) or fitted to the
+// primary monitor by its own orientation. Empty when a fitted picture has no
+// size to scale by, or the numbers leave the 32-bit range.
+std::optional<Placement> PlacePicture(const StageGeometry& stage, float w, float h, bool fitted);
+
+// The part of a placement that lies on the stage; empty when none does.
+PixelRect ClipToStage(const StageGeometry& stage, const Placement& p);
+
+// ShowPosition and the end of a pass.
+struct ShowCursorStep {
+  int16_t position = 0;      // the order position to stage now
+  bool rebuildOrder = false;  // the pass is over and there is more than one picture
+};
+
+// Advances ShowPosition for the next picture. The end of the pass is decided at
+// once, so a picture that then fails to stage still ends its pass.
+ShowCursorStep AdvanceShowPosition(int16_t& showPosition, int16_t pictureCount);
+
+// The index into the picture list at an order position; empty when the position
+// or the entry lies outside 1..pictureCount.
+std::optional<int16_t> PictureAt(const std::vector<int16_t>& showOrder, int16_t position, int16_t pictureCount);
+
+// How the desktop shows its wallpaper.
+enum class WallpaperStyle { Center, Tile, Stretch, Fit, Fill, Span };
+
+// From the registry texts WallpaperStyle and TileWallpaper.
+WallpaperStyle WallpaperStyleOf(int32_t wallpaperStyle, int32_t tileWallpaper);
+
+// Where a w by h wallpaper sits on one monitor of mw by mh pixels (relative to
+// the monitor's corner); for Tile, the first tile, repeated from the corner.
+Placement PlaceWallpaper(WallpaperStyle style, int32_t w, int32_t h, int32_t mw, int32_t mh);
+
+}  // namespace sorvane
