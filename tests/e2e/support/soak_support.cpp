@@ -1,0 +1,262 @@
+#include "e2e/support/soak_support.h"
+
+#include <psapi.h>
+#include <tlhelp32.h>
+#include <winternl.h>
+
+#include <cstdlib>
+
+namespace e2e {
+
+void WriteSettingsFile(const SaverFolder& saver, const ShowSettings& s) {
+  auto number = [](int v) { return v >= 0 ? L" " + std::to_wstring(v) : std::to_wstring(v); };
+  std::wstring text = L"[Section]\r\n";
+  text += L"画像ﾁｪﾝｼﾞ=" + number(s.randomOrder) + L"\r\n";
+  text += L"画像のｻｲｽﾞ=" + number(s.sizeMode) + L"\r\n";
+  text += L"画像のﾌｫﾙﾀﾞ=" + s.folder + L"\r\n";
+  for (int i = 0; i < 4; ++i) text += L"画像種類_" + std::to_wstring(i) + L"=" + number(s.kinds[i]) + L"\r\n";
+  text += L"浮き出るｶｯﾄ数=" + number(s.emergeCuts) + L"\r\n";
+  text += L"浮き出る度合い=" + number(s.emergeDegree) + L"\r\n";
+  saver.WriteFile(L"Sorvane.ini", ToCp932(text));
+}
+
+namespace {
+
+std::wstring Extended(const std::wstring& path) {
+  // \\?\ lifts the 260-character limit; it wants a full path with backslashes.
+  if (path.rfind(L"\\\\?\\", 0) == 0 || path.size() < 3 || path[1] != L':') return path;
+  return L"\\\\?\\" + path;
+}
+
+}  // namespace
+
+int CopyFiles(const std::wstring& from, const std::wstring& to, const std::vector<std::wstring>& names) {
+  CreateDirectoryW(Extended(to).c_str(), nullptr);
+  std::vector<std::wstring> list = names;
+  if (list.empty()) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((from + L"\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    do {
+      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) list.push_back(fd.cFileName);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+  }
+  int copied = 0;
+  for (const auto& name : list)
+    if (CopyFileW(Extended(from + L"\\" + name).c_str(), Extended(to + L"\\" + name).c_str(), FALSE)) ++copied;
+  return copied;
+}
+
+void RemoveTree(const std::wstring& dir) {
+  const std::wstring base = Extended(dir);
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileExW((base + L"\\*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                              FIND_FIRST_EX_LARGE_FETCH);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = fd.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring full = base + L"\\" + name;
+      SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(full);
+      else
+        DeleteFileW(full.c_str());
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryW(base.c_str());
+}
+
+bool MakeEmptyFiles(const std::wstring& dir, int count, const std::wstring& prefix, const std::wstring& extension) {
+  CreateDirectoryW(Extended(dir).c_str(), nullptr);
+  const std::wstring base = Extended(dir) + L"\\" + prefix;
+  for (int i = 0; i < count; ++i) {
+    wchar_t number[16];
+    wsprintfW(number, L"%05d", i);
+    HANDLE h = CreateFileW((base + number + extension).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+  }
+  return true;
+}
+
+namespace {
+
+// Wine keeps each process's GDI handles in a table that its PEB points to; an
+// entry in use has a nonzero type. The layout is Wine's, so it is trusted only
+// after it has counted objects made here correctly.
+struct WineGdiEntry {
+  uint64_t object;
+  uint32_t owner;
+  uint16_t unique;
+  uint8_t type;
+  uint8_t flags;
+  uint64_t userPointer;
+};
+static_assert(sizeof(WineGdiEntry) == 24);
+constexpr size_t kWineGdiHandles = 16384;
+
+long CountWineGdiTable(HANDLE process) {
+  using QueryFn = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+  static const auto query = reinterpret_cast<QueryFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  if (!query) return -1;
+  PROCESS_BASIC_INFORMATION info{};
+  ULONG len = 0;
+  if (query(process, ProcessBasicInformation, &info, sizeof info, &len) != 0 || !info.PebBaseAddress) return -1;
+  // GdiSharedHandleTable: 0x94 into a 32-bit PEB, 0xF8 into a 64-bit one.
+  const size_t offset = sizeof(void*) == 4 ? 0x94 : 0xF8;
+  uintptr_t table = 0;
+  SIZE_T got = 0;
+  if (!ReadProcessMemory(process, reinterpret_cast<const char*>(info.PebBaseAddress) + offset, &table, sizeof table,
+                         &got) ||
+      !table)
+    return -1;
+  std::vector<WineGdiEntry> entries(kWineGdiHandles);
+  if (!ReadProcessMemory(process, reinterpret_cast<const void*>(table), entries.data(),
+                         entries.size() * sizeof(WineGdiEntry), &got))
+    return -1;
+  long used = 0;
+  for (const auto& e : entries)
+    if (e.type) ++used;
+  return used;
+}
+
+bool WineGdiTableWorks() {
+  static const bool works = [] {
+    const long before = CountWineGdiTable(GetCurrentProcess());
+    if (before < 0) return false;
+    std::vector<HBRUSH> brushes;
+    for (int i = 0; i < 37; ++i) brushes.push_back(CreateSolidBrush(RGB(i, 1, 2)));
+    const long during = CountWineGdiTable(GetCurrentProcess());
+    for (HBRUSH b : brushes) DeleteObject(b);
+    const long after = CountWineGdiTable(GetCurrentProcess());
+    return during - before == 37 && after == before;
+  }();
+  return works;
+}
+
+bool GuiResourcesWork() {
+  static const bool works = [] {
+    // A process with a window has USER objects wherever the call is real.
+    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    const DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const DWORD user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    if (probe) DestroyWindow(probe);
+    return gdi > 0 && user > 0;
+  }();
+  return works;
+}
+
+struct WindowCollector {
+  DWORD pid;
+  std::vector<HWND>* out;
+};
+
+BOOL CALLBACK CollectChildren(HWND wnd, LPARAM lp) {
+  auto* c = reinterpret_cast<WindowCollector*>(lp);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(wnd, &owner);
+  if (owner == c->pid) c->out->push_back(wnd);
+  return TRUE;
+}
+
+BOOL CALLBACK CollectTopLevel(HWND wnd, LPARAM lp) {
+  auto* c = reinterpret_cast<WindowCollector*>(lp);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(wnd, &owner);
+  if (owner == c->pid) c->out->push_back(wnd);
+  // Children of any window may belong to the process (a preview inside a pane).
+  EnumChildWindows(wnd, CollectChildren, lp);
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> AllWindowsOf(DWORD pid) {
+  std::vector<HWND> found;
+  WindowCollector c{pid, &found};
+  EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&c));
+  for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w;
+       w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == pid) found.push_back(w);
+  }
+  return found;
+}
+
+GuiObjects CountGuiObjects(HANDLE process, DWORD pid) {
+  GuiObjects counts;
+  if (GuiResourcesWork()) {
+    counts.gdi = long(GetGuiResources(process, GR_GDIOBJECTS));
+    counts.user = long(GetGuiResources(process, GR_USEROBJECTS));
+    return counts;
+  }
+  if (WineGdiTableWorks()) counts.gdi = CountWineGdiTable(process);
+  counts.user = long(AllWindowsOf(pid).size());
+  return counts;
+}
+
+std::string GuiObjectsMethod() {
+  if (GuiResourcesWork()) return "GetGuiResources";
+  return std::string(WineGdiTableWorks() ? "GDI: the process's handle table" : "GDI: not observable") +
+         "; USER: GetGuiResources is a stub here, so the number of the process's windows";
+}
+
+MemoryFigures ProcessMemory(HANDLE process) {
+  MemoryFigures m;
+  PROCESS_MEMORY_COUNTERS_EX pmc{};
+  pmc.cb = sizeof pmc;
+  if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc)) {
+    m.workingSet = pmc.WorkingSetSize;
+    m.privateBytes = pmc.PrivateUsage;
+    m.pagefile = pmc.PagefileUsage;
+  }
+  // VM_COUNTERS carry the virtual size, which the psapi record lacks.
+  struct VmCounters {
+    SIZE_T peakVirtual, virtualSize;
+    ULONG pageFaults;
+    SIZE_T peakWorkingSet, workingSet, quotaPeakPaged, quotaPaged, quotaPeakNonPaged, quotaNonPaged, pagefile,
+        peakPagefile;
+  } vm{};
+  using QueryFn = LONG(WINAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
+  static const auto query = reinterpret_cast<QueryFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  ULONG len = 0;
+  if (query && query(process, 3 /* ProcessVmCounters */, &vm, sizeof vm, &len) == 0) m.virtualSize = vm.virtualSize;
+  return m;
+}
+
+std::vector<DWORD> ChildProcesses(DWORD pid) {
+  std::vector<DWORD> children;
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return children;
+  PROCESSENTRY32W pe{};
+  pe.dwSize = sizeof pe;
+  for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe))
+    if (pe.th32ParentProcessID == pid && pe.th32ProcessID != pid) children.push_back(pe.th32ProcessID);
+  CloseHandle(snap);
+  return children;
+}
+
+void PressKey(WORD virtualKey) {
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = in[1].ki.wVk = virtualKey;
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, in, sizeof(INPUT));
+}
+
+DWORD SecondsFromEnvironment(const wchar_t* name, DWORD fallback) {
+  wchar_t buf[32] = {};
+  if (!GetEnvironmentVariableW(name, buf, 32)) return fallback;
+  wchar_t* end = nullptr;
+  const unsigned long v = wcstoul(buf, &end, 10);
+  return (end && *end == 0 && v > 0) ? DWORD(v) : fallback;
+}
+
+}  // namespace e2e
