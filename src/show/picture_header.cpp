@@ -1,0 +1,60 @@
+#include "show/picture_header.h"
+
+namespace sorvane {
+namespace {
+
+uint32_t Le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
+uint32_t Be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+int64_t Magnitude(uint32_t v) { return v & 0x80000000u ? (int64_t(1) << 32) - int64_t(v) : int64_t(v); }
+
+std::optional<ClaimedSize> FromBmp(const uint8_t* d, size_t n) {
+  if (n < 18) return std::nullopt;
+  const uint32_t headerSize = Le32(d + 14);
+  if (headerSize == 12) {
+    if (n < 22) return std::nullopt;
+    return ClaimedSize{Le16(d + 18), Le16(d + 20)};
+  }
+  if (n < 26) return std::nullopt;
+  // A negative height is a top-down bitmap; a negative width is broken but its
+  // magnitude is what a lenient decoder would allocate.
+  return ClaimedSize{Magnitude(Le32(d + 18)), Magnitude(Le32(d + 22))};
+}
+
+std::optional<ClaimedSize> FromJpeg(const uint8_t* d, size_t n) {
+  size_t pos = 2;
+  while (pos + 4 <= n) {
+    if (d[pos] != 0xFF) return std::nullopt;
+    const uint8_t marker = d[pos + 1];
+    if (marker == 0xFF) { ++pos; continue; }  // fill byte
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) { pos += 2; continue; }
+    if (marker == 0xDA || marker == 0xD9) return std::nullopt;  // scan before any frame header
+    const size_t length = Be16(d + pos + 2);
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (pos + 9 > n) return std::nullopt;
+      return ClaimedSize{Be16(d + pos + 7), Be16(d + pos + 5)};
+    }
+    if (length < 2) return std::nullopt;
+    pos += 2 + length;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ClaimedSize> ClaimedPictureSize(const uint8_t* data, size_t size) {
+  if (!data) return std::nullopt;
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M') return FromBmp(data, size);
+  if (size >= 10 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F')
+    return ClaimedSize{Le16(data + 6), Le16(data + 8)};
+  if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) return FromJpeg(data, size);
+  return std::nullopt;
+}
+
+bool PictureSizeAcceptable(int64_t width, int64_t height) {
+  if (width < 0 || height < 0 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
+  return width * height <= kMaxPicturePixels;
+}
+
+}  // namespace sorvane

@@ -1,0 +1,29 @@
+#pragma once
+// The size a picture file claims in its header, read before any decoder sees
+// the file, so that a picture whose decoding would need an absurd amount of
+// memory is refused before the memory is asked for.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace sorvane {
+
+// Limits for one decoded picture. 40 million pixels is 160 MB at 32 bits, about
+// what a 32-bit process can still find in one piece next to a 4K stage.
+constexpr int64_t kMaxPicturePixels = 40'000'000;
+constexpr int64_t kMaxPictureSide = 32767;
+// Files larger than this are not read at all.
+constexpr int64_t kMaxPictureFileBytes = 256ll * 1024 * 1024;
+
+struct ClaimedSize {
+  int64_t width = 0, height = 0;
+};
+
+// Width and height from a BMP, GIF or JPEG header; empty when the bytes are none
+// of those or the header is cut short before the size.
+std::optional<ClaimedSize> ClaimedPictureSize(const uint8_t* data, size_t size);
+
+// True when a picture of this many pixels may be decoded and drawn.
+bool PictureSizeAcceptable(int64_t width, int64_t height);
+
+}  // namespace sorvane
