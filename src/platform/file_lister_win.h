@@ -1,0 +1,19 @@
+#pragma once
+// The system's directory listing behind the portable folder scan.
+#include <string>
+#include <string_view>
+
+#include "pictures/folder_scan.h"
+
+namespace sorvane {
+
+// FindFirstFileExW/FindNextFileW; each entry's attributes come from the find data,
+// so a scan never asks the file system twice per file.
+const FileLister& SystemFileLister();
+
+// A path that the W functions accept beyond MAX_PATH: shorter paths come back as
+// they are, longer ones in full form with the "\\?\" (or "\\?\UNC\") prefix.
+// Callers opening a listed file should pass its path through here too.
+std::wstring ExtendedLengthPath(std::wstring_view path);
+
+}  // namespace sorvane
