@@ -1,0 +1,197 @@
+#include "platform/picture_loader_win.h"
+
+#include <objbase.h>
+#include <ocidl.h>
+#include <olectl.h>
+
+#include <utility>
+#include <vector>
+
+#include "show/picture_header.h"
+
+namespace sorvane {
+namespace {
+
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ~ComPtr() { if (p_) p_->Release(); }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  T* get() const noexcept { return p_; }
+  T** put() noexcept {
+    if (p_) p_->Release();
+    p_ = nullptr;
+    return &p_;
+  }
+  T* release() noexcept { return std::exchange(p_, nullptr); }
+  T* operator->() const noexcept { return p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
+  UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file) return false;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > kMaxPictureFileBytes) return false;
+  try {
+    bytes.resize(size_t(size.QuadPart));
+  } catch (...) {
+    return false;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD got = 0;
+    const DWORD want = DWORD(std::min<size_t>(bytes.size() - done, 1u << 24));
+    if (!ReadFile(file.get(), bytes.data() + done, want, &got, nullptr) || got == 0) return false;
+    done += got;
+  }
+  return true;
+}
+
+int ScreenDpiX() {
+  WindowDc screen(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSX) : 0;
+  return dpi > 0 ? dpi : 96;
+}
+int ScreenDpiY() {
+  WindowDc screen(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 0;
+  return dpi > 0 ? dpi : 96;
+}
+
+}  // namespace
+
+ComScope::ComScope() noexcept {
+  const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  initialised_ = SUCCEEDED(hr);  // S_FALSE too: it must be balanced
+}
+
+ComScope::~ComScope() {
+  if (initialised_) CoUninitialize();
+}
+
+Picture::~Picture() {
+  if (picture_) picture_->Release();
+}
+
+Picture::Picture(Picture&& other) noexcept
+    : picture_(std::exchange(other.picture_, nullptr)), size_(other.size_), himetric_(other.himetric_),
+      error_(other.error_) {}
+
+Picture& Picture::operator=(Picture&& other) noexcept {
+  if (this != &other) {
+    if (picture_) picture_->Release();
+    picture_ = std::exchange(other.picture_, nullptr);
+    size_ = other.size_;
+    himetric_ = other.himetric_;
+    error_ = other.error_;
+  }
+  return *this;
+}
+
+Picture Picture::Open(const std::wstring& path) {
+  Picture result;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    result.error_ = PictureError::Unreadable;
+    return result;
+  }
+  if (bytes.empty()) {
+    result.error_ = PictureError::NotAPicture;
+    return result;
+  }
+  // Refuse before decoding: the decoder would allocate what the header claims.
+  if (const auto claimed = ClaimedPictureSize(bytes.data(), bytes.size());
+      claimed && !PictureSizeAcceptable(claimed->width, claimed->height)) {
+    result.error_ = PictureError::TooLarge;
+    return result;
+  }
+
+  ComPtr<IStream> stream;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.put())) || !stream) {
+    result.error_ = PictureError::NoMemory;
+    return result;
+  }
+  ULONG written = 0;
+  if (FAILED(stream->Write(bytes.data(), ULONG(bytes.size()), &written)) || written != bytes.size()) {
+    result.error_ = PictureError::NoMemory;
+    return result;
+  }
+  std::vector<uint8_t>().swap(bytes);  // the stream has its own copy
+  const LARGE_INTEGER start{};
+  stream->Seek(start, STREAM_SEEK_SET, nullptr);
+
+  ComPtr<IPicture> picture;
+  const HRESULT hr = OleLoadPicture(stream.get(), 0, FALSE, IID_IPicture, reinterpret_cast<void**>(picture.put()));
+  if (FAILED(hr) || !picture) {
+    result.error_ = PictureError::NotAPicture;
+    return result;
+  }
+
+  SHORT type = PICTYPE_UNINITIALIZED;
+  OLE_XSIZE_HIMETRIC hmWidth = 0;
+  OLE_YSIZE_HIMETRIC hmHeight = 0;
+  if (FAILED(picture->get_Type(&type)) || FAILED(picture->get_Width(&hmWidth)) ||
+      FAILED(picture->get_Height(&hmHeight)) || type == PICTYPE_NONE || type == PICTYPE_UNINITIALIZED) {
+    result.error_ = PictureError::NotAPicture;
+    return result;
+  }
+  SIZE pixels{};
+  OLE_HANDLE handle = 0;
+  BITMAP bm{};
+  if (type == PICTYPE_BITMAP && SUCCEEDED(picture->get_Handle(&handle)) && handle &&
+      GetObjectW(reinterpret_cast<HGDIOBJ>(static_cast<UINT_PTR>(handle)), sizeof bm, &bm) == sizeof bm) {
+    pixels = {bm.bmWidth, bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight};
+  } else {
+    // HIMETRIC (1/100 mm) to pixels at the screen's resolution.
+    pixels = {MulDiv(hmWidth, ScreenDpiX(), 2540), MulDiv(hmHeight, ScreenDpiY(), 2540)};
+  }
+  if (pixels.cx < 0 || pixels.cy < 0 || !PictureSizeAcceptable(pixels.cx, pixels.cy)) {
+    result.error_ = PictureError::TooLarge;
+    return result;
+  }
+  result.picture_ = picture.release();
+  result.size_ = pixels;
+  result.himetric_ = {hmWidth, hmHeight};
+  return result;
+}
+
+bool Picture::Render(HDC dc, const RECT& rect) const noexcept {
+  if (!picture_ || !dc) return false;
+  // Source in HIMETRIC, bottom-up: start at the height and go up by it.
+  const HRESULT hr = picture_->Render(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0,
+                                      himetric_.cy, himetric_.cx, -himetric_.cy, nullptr);
+  GdiFlush();
+  return SUCCEEDED(hr);
+}
+
+PictureImage LoadPictureImage(const std::wstring& path) {
+  PictureImage out;
+  const Picture picture = Picture::Open(path);
+  if (!picture) {
+    out.error = picture.error();
+    return out;
+  }
+  const SIZE size = picture.size();
+  if (size.cx == 0 || size.cy == 0) return out;  // a picture of nothing: nothing to draw
+  out.image = DibSection::Create(size.cx, size.cy);
+  if (!out.image) {
+    out.error = PictureError::NoMemory;
+    return out;
+  }
+  const RECT all{0, 0, size.cx, size.cy};
+  out.image.Fill(all, RGB(0, 0, 0));
+  if (!picture.Render(out.image.dc(), all)) {
+    out.image = DibSection();
+    out.error = PictureError::NotAPicture;
+  }
+  return out;
+}
+
+}  // namespace sorvane

@@ -1,0 +1,73 @@
+#pragma once
+// Decoding a picture file (BMP, GIF's first frame, JPEG, placeable WMF) with the
+// system's own picture loader, OleLoadPicture. Every failure is a result, never
+// an exception or a crash; nothing is kept between calls.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/dib_section_win.h"
+
+struct IPicture;
+
+namespace sorvane {
+
+// COM for this thread while it lives; the system loader needs it for its decoders.
+class ComScope {
+ public:
+  ComScope() noexcept;
+  ~ComScope();
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  bool initialised_ = false;
+};
+
+enum class PictureError {
+  None,
+  Unreadable,   // missing, locked, or larger than any picture file we accept
+  TooLarge,     // decoding or drawing it would need an unreasonable amount of memory
+  NotAPicture,  // the loader refused it: empty, truncated, not a picture
+  NoMemory,     // the bitmap to draw it on could not be made
+};
+
+// A decoded picture, not yet drawn.
+class Picture {
+ public:
+  Picture() = default;
+  ~Picture();
+  Picture(Picture&& other) noexcept;
+  Picture& operator=(Picture&& other) noexcept;
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  // Loads a file; on failure the picture is empty and error() says why.
+  static Picture Open(const std::wstring& path);
+
+  PictureError error() const noexcept { return error_; }
+  explicit operator bool() const noexcept { return picture_ != nullptr; }
+
+  // Size in pixels: a bitmap's own size, a metafile's header size at the
+  // screen's resolution.
+  SIZE size() const noexcept { return size_; }
+
+  // Draws the whole picture into rect of dc, stretched to it.
+  [[nodiscard]] bool Render(HDC dc, const RECT& rect) const noexcept;
+
+ private:
+  IPicture* picture_ = nullptr;
+  SIZE size_{};
+  SIZE himetric_{};
+  PictureError error_ = PictureError::None;
+};
+
+struct PictureImage {
+  DibSection image;  // at the picture's own size, on black where it is transparent
+  PictureError error = PictureError::None;
+};
+
+// Loads a file and draws it at its own size.
+PictureImage LoadPictureImage(const std::wstring& path);
+
+}  // namespace sorvane
