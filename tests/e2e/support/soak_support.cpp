@@ -243,6 +243,18 @@ std::vector<DWORD> ChildProcesses(DWORD pid) {
   return children;
 }
 
+int ProcessesNamed(const wchar_t* exeName) {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return -1;
+  int n = 0;
+  PROCESSENTRY32W pe{};
+  pe.dwSize = sizeof pe;
+  for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe))
+    if (lstrcmpiW(pe.szExeFile, exeName) == 0) ++n;
+  CloseHandle(snap);
+  return n;
+}
+
 void PressKey(WORD virtualKey) {
   INPUT in[2] = {};
   in[0].type = in[1].type = INPUT_KEYBOARD;

@@ -58,6 +58,8 @@ MemoryFigures ProcessMemory(HANDLE process);
 
 // Processes whose parent is pid (the saver must start none).
 std::vector<DWORD> ChildProcesses(DWORD pid);
+// How many processes run from an executable of this name (-1: cannot tell).
+int ProcessesNamed(const wchar_t* exeName);
 // Every window of the process, hidden and child windows included.
 std::vector<HWND> AllWindowsOf(DWORD pid);
 

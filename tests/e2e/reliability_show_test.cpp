@@ -1,0 +1,178 @@
+// The show left running on a folder nobody curated: every broken picture of the
+// fixtures beside good ones, a file that vanishes after the scan, one locked by
+// another process, a directory named like a picture. It must keep going with its
+// objects and memory flat, and still end on a key press. SORVANE_SOAK_SECONDS
+// makes the run long (scripts/soak).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "e2e/support/saver_process.h"
+#include "e2e/support/soak_support.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr DWORD kWindowAppears = 20000;
+constexpr DWORD kEndsAfterKey = 10000;
+constexpr DWORD kShortRunSeconds = 45;
+
+struct Sample {
+  DWORD at;  // ms since the window appeared
+  GuiObjects objects;
+  MemoryFigures memory;
+};
+
+double Mb(size_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
+
+void Print(const Sample& s) {
+  std::printf("  %7.1f s  gdi %5ld  user %4ld  working set %7.1f MB  virtual %7.1f MB  pagefile %7.1f MB\n",
+              s.at / 1000.0, s.objects.gdi, s.objects.user, Mb(s.memory.workingSet), Mb(s.memory.virtualSize),
+              Mb(s.memory.pagefile));
+  std::fflush(stdout);
+}
+
+// Holds a file open with no sharing, as another program might.
+class LockedFile {
+ public:
+  explicit LockedFile(const std::wstring& path)
+      : h_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  ~LockedFile() {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  }
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+  bool locked() const { return h_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE h_;
+};
+
+// Ends the show the way the user does and checks that it went cleanly.
+void EndWithKey(SaverProcess& saver, HWND show) {
+  SetForegroundWindow(show);
+  PressKey(VK_SPACE);
+  EXPECT_TRUE(saver.WaitForExit(kEndsAfterKey)) << "a key press did not end the show";
+  EXPECT_EQ(saver.ExitCode(), 0u);
+}
+
+TEST(ReliabilityShow, MixedFolderRunsWithFlatObjectsAndMemory) {
+  SaverFolder folder;
+  const std::wstring pics = folder.MakeSubfolder(L"pics");
+  ASSERT_GT(CopyFiles(BadPicturesFolder(), pics), 20);
+  // Sorted last, so it is gone long before its turn comes.
+  ASSERT_TRUE(CopyFileW((pics + L"\\good.jpg").c_str(), (pics + L"\\zz_vanishes.jpg").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW((pics + L"\\good.jpg").c_str(), (pics + L"\\locked.jpg").c_str(), FALSE));
+  ASSERT_TRUE(CreateDirectoryW((pics + L"\\x.jpg").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((pics + L"\\folder.bmp").c_str(), nullptr));
+  LockedFile lock(pics + L"\\locked.jpg");
+  ASSERT_TRUE(lock.locked());
+
+  ShowSettings settings;
+  settings.folder = pics;
+  settings.emergeCuts = 10;
+  WriteSettingsFile(folder, settings);
+
+  const DWORD seconds = SecondsFromEnvironment(L"SORVANE_SOAK_SECONDS", kShortRunSeconds);
+  const DWORD runMs = seconds * 1000;
+  const DWORD sampleEvery = seconds > 120 ? 10000 : 1500;
+  // Everything a first pass creates exists by then; later growth is a leak.
+  const DWORD settledAt = std::max<DWORD>(15000, runMs / 4);
+
+  SaverProcess saver(folder, L"/s");
+  ASSERT_TRUE(saver.started());
+  const HWND show = saver.WaitForWindow(L"Sorvane_Main", kWindowAppears);
+  ASSERT_NE(show, nullptr) << "the show did not start";
+  ASSERT_TRUE(DeleteFileW((pics + L"\\zz_vanishes.jpg").c_str()));
+
+  std::printf("show soak: %lu s over %s; %s\n", seconds, "every fixture, good and bad", GuiObjectsMethod().c_str());
+  std::vector<Sample> samples;
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const DWORD now = GetTickCount() - start;
+    ASSERT_TRUE(saver.Running()) << "the saver died after " << now / 1000.0 << " s, exit code " << std::hex
+                                 << saver.ExitCode();
+    samples.push_back({now, CountGuiObjects(saver.handle(), saver.pid()), ProcessMemory(saver.handle())});
+    if (seconds > 120 || samples.size() % 5 == 1) Print(samples.back());
+    if (now >= runMs) break;
+    PumpMessages(sampleEvery);
+  }
+  Print(samples.back());
+  EXPECT_TRUE(ChildProcesses(saver.pid()).empty());
+
+  // The baseline is the highest figure of the settled stretch's first samples, so
+  // objects that exist only for part of a cycle do not look like growth.
+  Sample base{};
+  base.objects.gdi = base.objects.user = -1;
+  size_t firstLate = samples.size();
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i].at < settledAt) continue;
+    if (samples[i].at > settledAt + 3 * sampleEvery) {
+      firstLate = i;
+      break;
+    }
+    base.objects.gdi = std::max(base.objects.gdi, samples[i].objects.gdi);
+    base.objects.user = std::max(base.objects.user, samples[i].objects.user);
+    base.memory.workingSet = std::max(base.memory.workingSet, samples[i].memory.workingSet);
+    base.memory.virtualSize = std::max(base.memory.virtualSize, samples[i].memory.virtualSize);
+  }
+  ASSERT_LT(firstLate, samples.size()) << "the run is too short to judge";
+  constexpr long kObjectNoise = 3;
+  constexpr size_t kMemoryNoise = 12u << 20;
+  Sample top = base;
+  for (size_t i = firstLate; i < samples.size(); ++i) {
+    const Sample& s = samples[i];
+    top.objects.gdi = std::max(top.objects.gdi, s.objects.gdi);
+    top.objects.user = std::max(top.objects.user, s.objects.user);
+    top.memory.workingSet = std::max(top.memory.workingSet, s.memory.workingSet);
+    top.memory.virtualSize = std::max(top.memory.virtualSize, s.memory.virtualSize);
+    if (base.objects.gdi >= 0)
+      EXPECT_LE(s.objects.gdi, base.objects.gdi + kObjectNoise) << "GDI objects grow, at " << s.at / 1000.0 << " s";
+    EXPECT_LE(s.objects.user, base.objects.user + kObjectNoise) << "USER objects grow, at " << s.at / 1000.0 << " s";
+    EXPECT_LE(s.memory.workingSet, base.memory.workingSet + kMemoryNoise)
+        << "working set grows, at " << s.at / 1000.0 << " s";
+    if (base.memory.virtualSize)
+      EXPECT_LE(s.memory.virtualSize, base.memory.virtualSize + kMemoryNoise)
+          << "virtual size grows, at " << s.at / 1000.0 << " s";
+  }
+  std::printf("settled at %.0f s: gdi %ld, user %ld, working set %.1f MB, virtual %.1f MB; "
+              "highest later: gdi %ld, user %ld, working set %.1f MB, virtual %.1f MB\n",
+              settledAt / 1000.0, base.objects.gdi, base.objects.user, Mb(base.memory.workingSet),
+              Mb(base.memory.virtualSize), top.objects.gdi, top.objects.user, Mb(top.memory.workingSet),
+              Mb(top.memory.virtualSize));
+  if (HasFailure()) return;
+  EndWithKey(saver, show);
+}
+
+// Values only a hand-edited file holds: steps of 0, phases without a frame. The
+// show may stay on the desktop, but it must keep listening to input.
+TEST(ReliabilityShow, HandEditedStepsStillEndOnAKey) {
+  struct Case {
+    int cuts, degree;
+  };
+  const Case cases[] = {{0, 100}, {150, 100}, {-5, 100}, {10, -1}, {-1, -1}, {1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("cuts " + std::to_string(c.cuts) + ", degree " + std::to_string(c.degree));
+    SaverFolder folder;
+    const std::wstring pics = folder.MakeSubfolder(L"pics");
+    CopyFiles(BadPicturesFolder(), pics, {L"good.bmp", L"good.jpg", L"zero_bytes.jpg"});
+    ShowSettings settings;
+    settings.folder = pics;
+    settings.emergeCuts = c.cuts;
+    settings.emergeDegree = c.degree;
+    WriteSettingsFile(folder, settings);
+    SaverProcess saver(folder, L"/s");
+    ASSERT_TRUE(saver.started());
+    const HWND show = saver.WaitForWindow(L"Sorvane_Main", kWindowAppears);
+    ASSERT_NE(show, nullptr) << "the show did not start";
+    PumpMessages(2000);
+    ASSERT_TRUE(saver.Running()) << "exit code " << std::hex << saver.ExitCode();
+    EndWithKey(saver, show);
+  }
+}
+
+}  // namespace
