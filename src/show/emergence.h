@@ -2,7 +2,8 @@
 // The emergence blend: each frame moves from the desktop copy towards the staged
 // picture by a strength k in percent, exactly as the double-precision formula
 //   round-half-even(base + ((double)(pic - base) / 100.0) * k)
-// gives it; a result outside 0..255 keeps the frame's previous byte.
+// gives it; a result outside 0..255 keeps the frame's previous byte. The fourth
+// byte of every frame pixel is left as it is.
 #include <cstdint>
 
 #include "show/pixel_plane.h"
@@ -20,5 +21,17 @@ void BlendRow(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
 
 // The byte the formula gives for one channel, or -1 when it falls outside 0..255.
 int BlendReference(int base, int pic, int k);
+
+// The kernels behind BlendRow. All give the same bytes; tests and benchmarks pick
+// one explicitly, the show takes BestBlendKernel().
+enum class BlendKernel { kScalar, kSse2, kSsse3, kAvx2 };
+
+bool BlendKernelSupported(BlendKernel kernel);
+BlendKernel BestBlendKernel();
+const char* BlendKernelName(BlendKernel kernel);
+
+// BlendRow with the given kernel; an unsupported one falls back to kScalar.
+void BlendRowWith(BlendKernel kernel, const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n,
+                  int k);
 
 }  // namespace sorvane

@@ -1,0 +1,198 @@
+#include "show/emergence.h"
+
+#include <algorithm>
+
+#include "show/emergence_kernels.h"
+
+// The reference must round every double operation to double: x87 keeps extra
+// precision and changes about one channel in twenty.
+#if defined(__i386__) && !defined(__SSE2_MATH__)
+#error "build with -msse2 -mfpmath=sse: the blend needs SSE2 double arithmetic"
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+#define SORVANE_X86 1
+#endif
+
+namespace sorvane {
+namespace emergence_detail {
+namespace {
+
+static_assert(sizeof(int) >= 4);
+
+constexpr bool Div100IsExact() {
+  for (int x = 0; x <= 25550; ++x)
+    if (((x * kDiv100Multiplier) >> (16 + kDiv100Shift)) != x / 100) return false;
+  return true;
+}
+static_assert(Div100IsExact());
+
+// |r| stays far below 2^31 for any 16-bit strength.
+int RoundHalfEven(double r) {
+  int i = static_cast<int>(r);
+  double f = r - i;
+  if (f > 0.5 || (f == 0.5 && (i & 1))) ++i;
+  else if (f < -0.5 || (f == -0.5 && (i & 1))) --i;
+  return i;
+}
+
+int ExactChannel(int base, int pic, int k, const TieTable& t) {
+  int n = (100 - k) * base + k * pic + 50;
+  int q = n / 100;
+  if (q * 100 != n) return q;
+  if (t.irregular) return BlendReference(base, pic, k);
+  int e = t.flip_max[128 + ((pic - base) >> 1)];
+  bool flip = q <= e && ((q ^ e) & 1) == 0;
+  return flip ? ((q - 1) | 1) : (q & ~1);
+}
+
+void BuildTable(int k, TieTable& t) {
+  for (int d = -255; d <= 255; ++d) {
+    if (((d * k) % 100 + 100) % 100 != 50) continue;
+    t.has_ties = true;
+    int lo = std::max(0, -d), hi = std::min(255, 255 - d);
+    int flip_max = 0;
+    for (int b = lo; b <= hi; ++b) {
+      int q = (100 * b + d * k + 50) / 100;
+      int ref = BlendReference(b, b + d, k);
+      if (ref == (q & ~1)) continue;
+      if (ref != ((q - 1) | 1)) t.irregular = true;
+      flip_max = std::max(flip_max, q);
+    }
+    if (flip_max == 0) continue;
+    for (int b = lo; b <= hi; ++b) {
+      int q = (100 * b + d * k + 50) / 100;
+      bool flipped = BlendReference(b, b + d, k) != (q & ~1);
+      if (flipped != (q <= flip_max && ((q ^ flip_max) & 1) == 0)) t.irregular = true;
+    }
+    t.flip_max[128 + (d >> 1)] = static_cast<uint8_t>(flip_max);
+    t.has_flips = true;
+  }
+  for (int h = 0; h < 16; ++h) {
+    const uint8_t* part = t.flip_max + 16 * h;
+    if (std::all_of(part, part + 16, [](uint8_t v) { return v == 0; })) continue;
+    t.bucket_high[t.bucket_count] = static_cast<uint8_t>(h);
+    std::copy(part, part + 16, t.bucket_lut[t.bucket_count]);
+    ++t.bucket_count;
+  }
+}
+
+struct TieTableSet {
+  TieTable tables[101];
+  TieTableSet() {
+    for (int k = 0; k <= 100; ++k) BuildTable(k, tables[k]);
+  }
+};
+
+// Strengths outside 0..100 only come from a hand-edited settings file; they take
+// the formula itself, with the division hoisted out of the pixel loop.
+void BlendRowAnyStrength(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k) {
+  double offset[511];
+  for (int d = -255; d <= 255; ++d) offset[d + 255] = (static_cast<double>(d) / 100.0) * k;
+  for (int i = 0; i < n; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      int base = desktop[4 * i + c], pic = picture[4 * i + c];
+      int v = RoundHalfEven(base + offset[pic - base + 255]);
+      if (v >= 0 && v <= 255) frame[4 * i + c] = static_cast<uint8_t>(v);
+    }
+  }
+}
+
+}  // namespace
+
+const TieTable* TieTables() {
+  static const TieTableSet set;
+  return set.tables;
+}
+
+void BlendRowScalar(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k) {
+  const TieTable& t = TieTables()[k];
+  for (int i = 0; i < 4 * n; i += 4) {
+    for (int c = 0; c < 3; ++c)
+      frame[i + c] = static_cast<uint8_t>(ExactChannel(desktop[i + c], picture[i + c], k, t));
+  }
+}
+
+int BlendChannel(int base, int pic, int k) { return ExactChannel(base, pic, k, TieTables()[k]); }
+
+}  // namespace emergence_detail
+
+using namespace emergence_detail;
+
+int BlendReference(int base, int pic, int k) {
+  double r = base + (static_cast<double>(pic - base) / 100.0) * k;
+  int v = RoundHalfEven(r);
+  return v < 0 || v > 255 ? -1 : v;
+}
+
+bool BlendKernelSupported(BlendKernel kernel) {
+  switch (kernel) {
+    case BlendKernel::kScalar: return true;
+#ifdef SORVANE_X86
+    case BlendKernel::kSse2: return __builtin_cpu_supports("sse2");
+    case BlendKernel::kSsse3: return __builtin_cpu_supports("ssse3");
+    case BlendKernel::kAvx2: return __builtin_cpu_supports("avx2");
+#endif
+    default: return false;
+  }
+}
+
+BlendKernel BestBlendKernel() {
+  static const BlendKernel best = [] {
+#ifdef SORVANE_X86
+    __builtin_cpu_init();
+#endif
+    for (BlendKernel k : {BlendKernel::kAvx2, BlendKernel::kSsse3, BlendKernel::kSse2})
+      if (BlendKernelSupported(k)) return k;
+    return BlendKernel::kScalar;
+  }();
+  return best;
+}
+
+const char* BlendKernelName(BlendKernel kernel) {
+  switch (kernel) {
+    case BlendKernel::kScalar: return "scalar";
+    case BlendKernel::kSse2: return "sse2";
+    case BlendKernel::kSsse3: return "ssse3";
+    case BlendKernel::kAvx2: return "avx2";
+  }
+  return "?";
+}
+
+void BlendRowWith(BlendKernel kernel, const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n,
+                  int k) {
+  if (n <= 0) return;
+  if (k < 0 || k > 100) {
+    BlendRowAnyStrength(desktop, picture, frame, n, k);
+    return;
+  }
+  if (!BlendKernelSupported(kernel)) kernel = BlendKernel::kScalar;
+  switch (kernel) {
+#ifdef SORVANE_X86
+    case BlendKernel::kSse2: BlendRowSse2(desktop, picture, frame, n, k); return;
+    case BlendKernel::kSsse3: BlendRowSsse3(desktop, picture, frame, n, k); return;
+    case BlendKernel::kAvx2: BlendRowAvx2(desktop, picture, frame, n, k); return;
+#endif
+    default: BlendRowScalar(desktop, picture, frame, n, k); return;
+  }
+}
+
+void BlendRow(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k) {
+  BlendRowWith(BestBlendKernel(), desktop, picture, frame, n, k);
+}
+
+void BlendRect(const PixelPlane& desktop, const PixelPlane& picture, const PixelPlane& frame, PixelRect rect,
+               int k) {
+  // A rect beyond a plane would write outside its memory; clip rather than trust.
+  rect.left = std::max(rect.left, 0);
+  rect.top = std::max(rect.top, 0);
+  rect.right = std::min({rect.right, desktop.width, picture.width, frame.width});
+  rect.bottom = std::min({rect.bottom, desktop.height, picture.height, frame.height});
+  if (rect.Empty()) return;
+  BlendKernel kernel = BestBlendKernel();
+  for (int y = rect.top; y < rect.bottom; ++y)
+    BlendRowWith(kernel, desktop.At(rect.left, y), picture.At(rect.left, y), frame.At(rect.left, y),
+                 rect.Width(), k);
+}
+
+}  // namespace sorvane

@@ -1,0 +1,9 @@
+#include "show/emergence_kernels.h"
+
+namespace sorvane::emergence_detail {
+
+void BlendRowAvx2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k) {
+  BlendRowScalar(desktop, picture, frame, n, k);
+}
+
+}  // namespace sorvane::emergence_detail

@@ -1,0 +1,51 @@
+#pragma once
+// Shared between the blend kernels. The SIMD files are compiled with their own
+// instruction sets, so this header holds only data and declarations: an inline
+// function here could be emitted with AVX2 code and picked by the linker for
+// every caller.
+#include <cstdint>
+
+namespace sorvane::emergence_detail {
+
+// For a strength k in 0..100 the exact integer numerator N = (100-k)*base + k*pic
+// rounds like the double formula except at some ties (N % 100 == 50). There the
+// double result is pushed off the half by the rounding of (pic-base)/100.0 and of
+// the product, unless adding base rounds that error away. Within one k a tie
+// depends only on d = pic - base, and all tie d share one parity, so d >> 1
+// indexes them without collision.
+//
+// With q = (N + 50) / 100 at a tie, half-even gives q & ~1 and the double formula
+// gives the other neighbour, (q - 1) | 1, exactly when
+//   q <= flip_max[128 + (d >> 1)] and q has the parity of that entry
+// (0 means never). Tables are built from the double formula itself and checked
+// against it; a k whose exceptions do not fit this shape is marked irregular and
+// goes through the scalar path.
+struct TieTable {
+  bool has_ties = false;
+  bool has_flips = false;
+  bool irregular = false;
+  uint8_t flip_max[256] = {};
+  // flip_max split by the high nibble of its index, only the non-empty sixteenths,
+  // for byte shuffles.
+  int bucket_count = 0;
+  uint8_t bucket_high[16] = {};
+  alignas(16) uint8_t bucket_lut[16][16] = {};
+};
+
+// Tables for k = 0..100, built on first use.
+const TieTable* TieTables();
+
+// floor(x / 100) for x in 0..25550 as a 16-bit high multiply and a shift.
+constexpr int kDiv100Multiplier = 41944;
+constexpr int kDiv100Shift = 6;
+
+// One channel for k in 0..100, exact; for the SIMD kernels' rare lanes.
+int BlendChannel(int base, int pic, int k);
+
+// Row kernels for k in 0..100 (callers route other strengths to the scalar path).
+void BlendRowScalar(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
+void BlendRowSse2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
+void BlendRowSsse3(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
+void BlendRowAvx2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
+
+}  // namespace sorvane::emergence_detail
