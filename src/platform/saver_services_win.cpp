@@ -26,12 +26,21 @@ void ChangeScreenSaverPassword(HWND owner) {
 
 bool VerifyScreenSaverPassword(HWND owner) {
   using VerifyFn = BOOL(WINAPI*)(HWND);
-  UniqueModule cpl(LoadLibraryW(L"password.cpl"));
-  if (!cpl) return true;
-  auto verify = reinterpret_cast<VerifyFn>(
+  // Bound at first use and kept for the process: the dialog may be asked for
+  // again after a refusal.
+  static UniqueModule cpl(LoadLibraryW(L"password.cpl"));
+  if (!cpl) return false;
+  const auto verify = reinterpret_cast<VerifyFn>(
       reinterpret_cast<void*>(GetProcAddress(cpl.get(), "VerifyScreenSavePwd")));
-  if (!verify) return true;
+  if (!verify) return false;
   return verify(owner) != FALSE;
 }
+
+void SetSaverRunning(int16_t flag) {
+  const UINT value = static_cast<UINT>(~static_cast<int32_t>(flag));
+  SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, value, nullptr, 0);
+}
+
+void SetScreenSaveActive() { SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, 1, nullptr, 0); }
 
 }  // namespace sorvane
