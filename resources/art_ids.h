@@ -5,3 +5,11 @@
 #define ART_ICON_APP 1  // window icon, first icon of the file
 #define ART_CURSOR_HAND 101  // pointing hand, hot spot at the fingertip
 #define ART_PICTURE_PREVIEW 201  // preview pane picture, JPEG 152x112
+#define ART_SKIN_TEXTURE 301  // marble texture, 555x20
+#define ART_SKIN_PLATE_RAISED 302  // button plate, raised, 95x22
+#define ART_SKIN_PLATE_PRESSED 303  // button plate, pressed, 95x22
+#define ART_SKIN_HEADING 304  // heading plate, 95x22
+#define ART_SKIN_KIND_ON 305  // kind mark, on, 12x12
+#define ART_SKIN_KIND_OFF 306  // kind mark, off, 12x12
+#define ART_SKIN_OPTION_ON 307  // option mark, selected, 13x13
+#define ART_SKIN_OPTION_OFF 308  // option mark, not selected, 13x13

@@ -1,0 +1,206 @@
+#include "dialog/dialog_model.h"
+
+#include <algorithm>
+
+#include "dialog/dialog_listing.h"
+
+namespace sorvane::dialog {
+namespace {
+
+std::u16string NumberText(int v) {
+  const std::string s = std::to_string(v);
+  return std::u16string(s.begin(), s.end());
+}
+
+// A stored value outside 0 and 1 names no mark of the pair: both stay as they are.
+void ShowPair(std::array<std::optional<int>, 2>& marks, int value) {
+  if (value != 0 && value != 1) return;
+  marks[value] = 1;
+  marks[value ^ 1] = 0;
+}
+
+int16_t NearestInRange(int16_t v, BarRange r) { return std::clamp(v, r.min, r.max); }
+
+// Holds the dialog busy while a handler lets other events run.
+class BusyScope {
+ public:
+  explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
+  ~BusyScope() { busy_ = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  bool& busy_;
+};
+
+}  // namespace
+
+void DialogModel::Open() {
+  ShowPair(view_.orderMarks, settings_.RandomOrder);
+  ShowPair(view_.sizeMarks, settings_.SizeMode);
+  view_.countText.clear();
+  SetRows({});
+  if (pictures_.count != 0) ShowPictureList();
+  view_.preSizeText.clear();
+  view_.folderText = settings_.PictureFolder;
+  for (int k = 0; k < 4; ++k) {
+    const int v = settings_.KindEnabled[k];
+    if (v == 0 || v == 1) view_.kindMarks[k] = v;
+  }
+  view_.cutValue = NearestInRange(settings_.EmergeCuts, kCutRange);
+  view_.cutText = NumberText(settings_.EmergeCuts);
+  view_.degValue = NearestInRange(settings_.EmergeDegree, kDegreeRange);
+  view_.degText = NumberText(settings_.EmergeDegree);
+  host_.Show(view_);
+}
+
+void DialogModel::SetRows(std::vector<std::u16string> rows) {
+  view_.rows = std::move(rows);
+  ++view_.rowsVersion;
+}
+
+void DialogModel::ShowPictureList() {
+  std::vector<std::u16string> rows;
+  const int n = std::min<int>(pictures_.count, int(pictures_.files.size()) - 1);
+  for (int i = 1; i <= n; ++i) rows.push_back(FileNameOf(pictures_.files[size_t(i)]));
+  SetRows(std::move(rows));
+  view_.countText = NumberText(int(view_.rows.size()));
+}
+
+void DialogModel::OnOption(OptionPair pair, int index) {
+  if (busy_ || (index != 0 && index != 1)) return;
+  auto& marks = pair == OptionPair::Order ? view_.orderMarks : view_.sizeMarks;
+  ShowPair(marks, index);
+  (pair == OptionPair::Order ? settings_.RandomOrder : settings_.SizeMode) = int16_t(index);
+  host_.Show(view_);
+}
+
+void DialogModel::OnKind(int k) {
+  if (busy_ || k < 0 || k > 3) return;
+  {
+    BusyScope busy(busy_);
+    int16_t& flag = settings_.KindEnabled[k];
+    flag = int16_t(flag ^ 1);
+    if (flag == 0 || flag == 1) view_.kindMarks[k] = flag;
+    host_.Show(view_);
+    host_.ProcessPendingEvents();
+    settings_.PictureFolder = view_.folderText;
+    if (!closeWanted_ && !settings_.PictureFolder.empty() && FolderExists(settings_.PictureFolder, lister_)) {
+      view_.countText.clear();
+      ScanPictureFolder(settings_.PictureFolder, settings_.KindEnabled, pictures_, lister_);
+      SetRows({});
+      if (pictures_.count != 0) ShowPictureList();
+      host_.Show(view_);
+    }
+  }
+  EndBusy();
+}
+
+void DialogModel::OnBar(Bar bar, int value) {
+  const BarRange r = bar == Bar::Cut ? kCutRange : kDegreeRange;
+  const auto v = int16_t(std::clamp(value, int(r.min), int(r.max)));
+  (bar == Bar::Cut ? view_.cutValue : view_.degValue) = v;
+  (bar == Bar::Cut ? view_.cutText : view_.degText) = NumberText(v);
+  host_.Show(view_);
+}
+
+void DialogModel::OnButtonDown(int i) {
+  if (busy_ || i < 0 || i > 3) return;
+  view_.buttonPressed[size_t(i)] = true;
+  host_.Show(view_);
+}
+
+void DialogModel::OnButtonUp(int i) {
+  if (busy_ || i < 0 || i > 3) return;
+  {
+    BusyScope busy(busy_);
+    view_.buttonPressed[size_t(i)] = false;
+    host_.Show(view_);
+    host_.ProcessPendingEvents();  // the raised plate is painted before the action
+    if (!closeWanted_) {
+      switch (i) {
+        case 0: Browse(); break;
+        case 1:
+          SetRows({});
+          view_.folderText.clear();
+          view_.countText.clear();
+          host_.Show(view_);
+          break;
+        case 2: Save(); break;
+        case 3: closeWanted_ = true; break;
+      }
+    }
+  }
+  EndBusy();
+}
+
+void DialogModel::Browse() {
+  const std::u16string path = host_.ChooseFolder();
+  view_.folderText = path;
+  host_.Show(view_);
+  ListingEvents events;
+  events.fileAdded = [this](int16_t count) {
+    view_.countText = NumberText(count);
+    host_.Show(view_);
+    host_.ProcessPendingEvents();
+    return !closeWanted_;
+  };
+  events.report = [this](const std::u16string& message) { host_.Tell(message); };
+  std::vector<std::u16string> files =
+      ListFolderForDialog(path, settings_.KindEnabled, pictures_.attrPass, lister_, events);
+  std::vector<std::u16string> rows;
+  rows.reserve(files.size());
+  for (const auto& f : files) rows.push_back(FileNameOf(f));
+  SetRows(std::move(rows));
+  view_.countText = NumberText(int(view_.rows.size()));
+  host_.Show(view_);
+}
+
+void DialogModel::Save() {
+  settings_.PictureFolder = view_.folderText;
+  Settings values = settings_;
+  values.EmergeCuts = view_.cutValue;
+  values.EmergeDegree = view_.degValue;
+  const SaveOutcome outcome = host_.Save(values);
+  if (outcome == SaveOutcome::Saved)
+    closeWanted_ = true;
+  else
+    host_.Tell(MessageFor(outcome));
+}
+
+void DialogModel::OnCloseRequest() {
+  closeWanted_ = true;
+  if (!busy_) EndBusy();  // otherwise the running handler closes when it ends
+}
+
+void DialogModel::EndBusy() {
+  if (closeWanted_ && !busy_) {
+    closeWanted_ = false;
+    host_.Close();
+  }
+}
+
+std::u16string DialogModel::PreviewPath(int selectedRow, const std::u16string& rowText) const {
+  if (selectedRow < 0) return {};
+  return view_.folderText + u"\\" + rowText;
+}
+
+Thumbnail DialogModel::OnPictureMeasured(double w, double h, double limit) {
+  view_.preSizeText = NumberText(RoundHalfEven(w)) + u" * " + NumberText(RoundHalfEven(h));
+  host_.Show(view_);
+  return ThumbnailSize(w, h, limit);
+}
+
+std::u16string DialogModel::MessageFor(SaveOutcome outcome) {
+  switch (outcome) {
+    case SaveOutcome::FolderNotStorable:
+      return u"このﾌｫﾙﾀﾞの名前は設定ﾌｧｲﾙに保存できない文字を含んでいます。\n"
+             u"設定は保存されていません。別のﾌｫﾙﾀﾞを選んでください。";
+    case SaveOutcome::FileNotWritten:
+      return u"設定ﾌｧｲﾙに書き込めませんでした。\n設定は保存されていません。";
+    case SaveOutcome::Saved: break;
+  }
+  return {};
+}
+
+}  // namespace sorvane::dialog

@@ -1,0 +1,89 @@
+#pragma once
+// What the settings dialog decides: the opening state, the marks, the kind switch
+// with its rescan, the buttons and their guard while a listing runs. The window
+// side draws DialogView and answers DialogHost. Portable.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialog/dialog_metrics.h"
+#include "pictures/folder_scan.h"
+#include "pictures/picture_list.h"
+#include "settings/settings.h"
+
+namespace sorvane::dialog {
+
+// What the controls show. A mark holds the index of the stock picture it shows
+// (1 selected or on, 0 not); empty when the setting names neither.
+struct DialogView {
+  std::array<std::optional<int>, 2> orderMarks, sizeMarks;
+  std::array<std::optional<int>, 4> kindMarks;
+  std::array<bool, 4> buttonPressed{};
+  std::vector<std::u16string> rows;  // in the order added; the list box sorts them
+  uint32_t rowsVersion = 0;          // changes whenever rows are rebuilt
+  std::u16string countText, preSizeText, folderText, cutText, degText;
+  int16_t cutValue = 10, degValue = 50;  // where the bars stand
+};
+
+enum class SaveOutcome { Saved, FolderNotStorable, FileNotWritten };
+
+class DialogHost {
+ public:
+  virtual ~DialogHost() = default;
+  virtual void Show(const DialogView& view) = 0;
+  virtual void ProcessPendingEvents() = 0;
+  virtual std::u16string ChooseFolder() = 0;  // empty when cancelled
+  virtual SaveOutcome Save(const Settings& values) = 0;
+  virtual void Tell(const std::u16string& message) = 0;
+  virtual void Close() = 0;
+};
+
+enum class OptionPair { Order, Size };
+enum class Bar { Cut, Degree };
+
+struct BarRange {
+  int16_t min, max;
+};
+constexpr BarRange kCutRange{10, 60}, kDegreeRange{50, 100};
+
+class DialogModel {
+ public:
+  DialogModel(Settings& settings, PictureList& pictures, const FileLister& lister, DialogHost& host)
+      : settings_(settings), pictures_(pictures), lister_(lister), host_(host) {}
+
+  void Open();
+  void OnOption(OptionPair pair, int index);
+  void OnKind(int kind);
+  void OnBar(Bar bar, int value);  // both Change and Scroll
+  void OnButtonDown(int index);
+  void OnButtonUp(int index);
+  void OnCloseRequest();  // the close box
+  // A row was clicked: the picture's full path, or empty when none is selected.
+  std::u16string PreviewPath(int selectedRow, const std::u16string& rowText) const;
+  // The loaded picture measured w by h pixels: the size label and the thumbnail.
+  Thumbnail OnPictureMeasured(double w, double h, double limit);
+
+  const DialogView& view() const { return view_; }
+  bool busy() const { return busy_; }
+
+  static std::u16string MessageFor(SaveOutcome outcome);
+
+ private:
+  void SetRows(std::vector<std::u16string> rows);
+  void ShowPictureList();
+  void Browse();
+  void Save();
+  void EndBusy();
+
+  Settings& settings_;
+  PictureList& pictures_;
+  const FileLister& lister_;
+  DialogHost& host_;
+  DialogView view_;
+  bool busy_ = false;
+  bool closeWanted_ = false;
+};
+
+}  // namespace sorvane::dialog

@@ -1,0 +1,125 @@
+#include "dialog/dialog_controls.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "dialog/dialog_metrics.h"
+
+using namespace sorvane::dialog;
+
+namespace {
+
+std::string Label(const ControlSpec& c) {
+  std::string s(NameText(c.ref.name));
+  if (c.ref.index >= 0) s += "(" + std::to_string(c.ref.index) + ")";
+  return s;
+}
+
+bool Inside(const ControlSpec& inner, const ControlSpec& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.left + inner.width <= outer.left + outer.width &&
+         inner.top + inner.height <= outer.top + outer.height;
+}
+
+TEST(DialogControls, EveryControlIsNamedOnceAndItsContainerComesFirst) {
+  std::set<std::pair<int, int>> seen;
+  for (const auto& c : DialogControls()) {
+    EXPECT_TRUE(seen.insert({int(c.ref.name), c.ref.index}).second) << Label(c) << " twice";
+    if (c.ref == kForm) continue;
+    const ControlSpec* parent = FindControl(c.container);
+    ASSERT_NE(parent, nullptr) << Label(c);
+    EXPECT_TRUE(parent->kind == Kind::Form || parent->kind == Kind::PictureBox) << Label(c);
+    EXPECT_TRUE(seen.count({int(c.container.name), c.container.index})) << Label(c) << " before its container";
+  }
+}
+
+TEST(DialogControls, AtDesignDpiEveryPlaceIsWholePixels) {
+  for (const auto& c : DialogControls())
+    for (int v : {c.left, c.top, c.width, c.height}) EXPECT_EQ(v % 15, 0) << Label(c);
+}
+
+TEST(DialogControls, VisibleControlsLieInsideTheirContainersAndStockOnesBelowTheBackground) {
+  const ControlSpec& picC = *FindControl({Name::Pic_C});
+  for (const auto& c : DialogControls()) {
+    if (c.ref == kForm || c.kind == Kind::Timer) continue;
+    const ControlSpec& parent = *FindControl(c.container);
+    if (parent.kind == Kind::Form) {
+      if (c.ref == picC.ref) continue;
+      EXPECT_GE(c.top, picC.top + picC.height) << Label(c) << " would show";
+      continue;
+    }
+    // A bordered box's children live in its inner area, 2 pixels in on each side.
+    const int border = (parent.flags & kStandardBorder) ? 2 * 15 : 0;
+    EXPECT_GE(c.left, 0) << Label(c);
+    EXPECT_GE(c.top, 0) << Label(c);
+    EXPECT_LE(c.left + c.width, parent.width - 2 * border) << Label(c);
+    EXPECT_LE(c.top + c.height, parent.height - 2 * border) << Label(c);
+  }
+}
+
+TEST(DialogControls, EachButtonAndHeadingLabelSitsOnItsPlate) {
+  for (int i = 0; i < 4; ++i) {
+    const ControlSpec* label = FindControl({Name::lbl_Button, int8_t(i)});
+    const ControlSpec* plate = FindControl({Name::Img_Button, int8_t(i)});
+    ASSERT_TRUE(label && plate);
+    EXPECT_EQ(label->container, plate->container);
+    EXPECT_TRUE(Inside(*label, *plate)) << i;
+    EXPECT_TRUE(label->flags & kHand);
+  }
+  const std::pair<int, int> headings[] = {{13, 1}, {10, 2}, {12, 3}, {6, 4}, {0, 5}, {1, 6}, {11, 7}};
+  for (auto [lbl, img] : headings) {
+    const ControlSpec* label = FindControl({Name::lbl, int8_t(lbl)});
+    const ControlSpec* plate = FindControl({Name::Img_H, int8_t(img)});
+    ASSERT_TRUE(label && plate);
+    EXPECT_EQ(label->container, plate->container);
+    EXPECT_TRUE(Inside(*label, *plate)) << "lbl(" << lbl << ")";
+    EXPECT_TRUE(plate->flags & kStretch);
+  }
+}
+
+TEST(DialogControls, TheMarksTheirLabelsAndTheStockPicturesAreComplete) {
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NE(FindControl({Name::Img_Kind, int8_t(k)}), nullptr);
+    EXPECT_NE(FindControl({Name::lbl_Kind, int8_t(k)}), nullptr);
+  }
+  for (Name n : {Name::Img_SR, Name::lbl_Rdm_Seq, Name::Img_Size, Name::lbl_Size})
+    for (int i = 0; i < 2; ++i) {
+      const ControlSpec* c = FindControl({n, int8_t(i)});
+      ASSERT_NE(c, nullptr);
+      EXPECT_TRUE(c->flags & kHand);
+    }
+  const std::pair<ControlRef, SkinPicture> stock[] = {
+      {{Name::Img_O_button, 1}, SkinPicture::PlateRaised}, {{Name::Img_O_button, 0}, SkinPicture::PlatePressed},
+      {{Name::Img_Ra, 1}, SkinPicture::KindOn},            {{Name::Img_Ra, 0}, SkinPicture::KindOff},
+      {{Name::Img_Opt, 1}, SkinPicture::OptionOn},         {{Name::Img_Opt, 0}, SkinPicture::OptionOff},
+      {{Name::Img_H, 0}, SkinPicture::Heading},            {{Name::Pic_Mbl}, SkinPicture::Texture},
+  };
+  for (auto [ref, pic] : stock) EXPECT_EQ(FindControl(ref)->picture, pic) << NameText(ref.name);
+  // Only the stock controls start with a picture.
+  int withPicture = 0;
+  for (const auto& c : DialogControls()) withPicture += c.picture != SkinPicture::None;
+  EXPECT_EQ(withPicture, 8);
+}
+
+TEST(DialogControls, TheBarsOfferTheirRanges) {
+  const ControlSpec& cut = *FindControl({Name::HS_Cut});
+  const ControlSpec& deg = *FindControl({Name::HS_Deg});
+  EXPECT_EQ(cut.scroll.min, 10);
+  EXPECT_EQ(cut.scroll.max, 60);
+  EXPECT_EQ(cut.scroll.largeChange, 2);
+  EXPECT_EQ(deg.scroll.min, 50);
+  EXPECT_EQ(deg.scroll.max, 100);
+  EXPECT_EQ(deg.scroll.largeChange, 10);
+  EXPECT_EQ(FindControl({Name::Timer1})->interval, 50);
+}
+
+TEST(DialogControls, TheLinkShowsTheProjectsOwnAddress) {
+  const ControlSpec& url = *FindControl({Name::lbl_URL});
+  EXPECT_EQ(url.text, kProjectAddress);
+  EXPECT_EQ(kProjectAddress.substr(0, 8), u"https://");
+  EXPECT_TRUE(url.flags & kUnderline);
+  EXPECT_NE(FindControl({Name::lbl, 9})->text.find(u"Ver.1.1.0"), std::u16string_view::npos);
+}
+
+}  // namespace

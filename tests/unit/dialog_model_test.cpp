@@ -1,0 +1,315 @@
+#include "dialog/dialog_model.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "unit/dialog_fake_lister.h"
+
+using namespace sorvane;
+using namespace sorvane::dialog;
+using sorvane::testing::FakeFolders;
+
+namespace {
+
+class FakeHost : public DialogHost {
+ public:
+  void Show(const DialogView&) override { ++shows; }
+  void ProcessPendingEvents() override {
+    ++pumps;
+    if (duringPump) {
+      auto f = std::move(duringPump);
+      f();
+    }
+  }
+  std::u16string ChooseFolder() override { return chosen; }
+  SaveOutcome Save(const Settings& v) override {
+    saved.push_back(v);
+    return saveOutcome;
+  }
+  void Tell(const std::u16string& m) override { told.push_back(m); }
+  void Close() override { ++closes; }
+
+  int shows = 0, pumps = 0, closes = 0;
+  std::function<void()> duringPump;  // what the user does while events are processed
+  std::u16string chosen;
+  SaveOutcome saveOutcome = SaveOutcome::Saved;
+  std::vector<Settings> saved;
+  std::vector<std::u16string> told;
+};
+
+Settings Defaults() {
+  Settings s;
+  s.SizeMode = 1;
+  for (auto& k : s.KindEnabled) k = 1;
+  s.EmergeCuts = 20;
+  s.EmergeDegree = 100;
+  return s;
+}
+
+struct Dialog {
+  Settings settings = Defaults();
+  PictureList pictures;
+  FakeFolders fs;
+  FakeHost host;
+  DialogModel model{settings, pictures, fs, host};
+  const DialogView& view() const { return model.view(); }
+};
+
+TEST(DialogModel, OpensWithTheSettingsAndTheListShown) {
+  Dialog d;
+  d.settings.PictureFolder = u"C:\\p";
+  d.pictures.files = {u"", u"C:\\p\\a.bmp", u"C:\\p\\b.jpg", u"C:\\p\\stale.gif"};
+  d.pictures.count = 2;
+  d.model.Open();
+  EXPECT_EQ(d.view().orderMarks[0], 1);
+  EXPECT_EQ(d.view().orderMarks[1], 0);
+  EXPECT_EQ(d.view().sizeMarks[0], 0);
+  EXPECT_EQ(d.view().sizeMarks[1], 1);
+  EXPECT_EQ(d.view().rows, (std::vector<std::u16string>{u"a.bmp", u"b.jpg"}));
+  EXPECT_EQ(d.view().countText, u"2");
+  EXPECT_EQ(d.view().folderText, u"C:\\p");
+  EXPECT_EQ(d.view().preSizeText, u"");
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(d.view().kindMarks[k], 1);
+  EXPECT_EQ(d.view().cutValue, 20);
+  EXPECT_EQ(d.view().cutText, u"20");
+  EXPECT_EQ(d.view().degValue, 100);
+  EXPECT_EQ(d.view().degText, u"100");
+}
+
+TEST(DialogModel, AnEmptyListLeavesTheCounterEmptyNotZero) {
+  Dialog d;
+  d.model.Open();
+  EXPECT_TRUE(d.view().rows.empty());
+  EXPECT_EQ(d.view().countText, u"");
+}
+
+TEST(DialogModel, StoredValuesOutsideTheirRangesShowAsStored) {
+  struct Case { int16_t order, size, kind, cuts, degree; int cutBar, degBar; };
+  const Case cases[] = {{2, -1, 3, 5, 120, 10, 100}, {7, 5, -1, 61, 49, 60, 50}, {0, 0, 0, -3, 0, 10, 50}};
+  for (const auto& c : cases) {
+    Dialog d;
+    d.settings.RandomOrder = c.order;
+    d.settings.SizeMode = c.size;
+    d.settings.KindEnabled[2] = c.kind;
+    d.settings.EmergeCuts = c.cuts;
+    d.settings.EmergeDegree = c.degree;
+    d.model.Open();
+    const bool orderShown = c.order == 0 || c.order == 1;
+    EXPECT_EQ(d.view().orderMarks[0].has_value(), orderShown);
+    EXPECT_EQ(d.view().sizeMarks[1].has_value(), c.size == 0 || c.size == 1);
+    EXPECT_EQ(d.view().kindMarks[2].has_value(), c.kind == 0 || c.kind == 1);
+    EXPECT_EQ(d.view().cutText, std::u16string(u"") + (c.cuts < 0 ? u"-" : u"") +
+                                    [&] { auto s = std::to_string(std::abs(c.cuts)); return std::u16string(s.begin(), s.end()); }());
+    EXPECT_EQ(d.view().cutValue, c.cutBar);
+    EXPECT_EQ(d.view().degValue, c.degBar);
+  }
+}
+
+TEST(DialogModel, OptionPairsSelectOneAndStoreItsIndex) {
+  Dialog d;
+  d.settings.RandomOrder = 2;  // shows neither mark
+  d.model.Open();
+  d.model.OnOption(OptionPair::Order, 1);
+  EXPECT_EQ(d.settings.RandomOrder, 1);
+  EXPECT_EQ(d.view().orderMarks[1], 1);
+  EXPECT_EQ(d.view().orderMarks[0], 0);
+  d.model.OnOption(OptionPair::Order, 1);  // again: nothing changes
+  EXPECT_EQ(d.settings.RandomOrder, 1);
+  d.model.OnOption(OptionPair::Size, 0);
+  EXPECT_EQ(d.settings.SizeMode, 0);
+  EXPECT_EQ(d.view().sizeMarks[0], 1);
+  EXPECT_EQ(d.view().sizeMarks[1], 0);
+}
+
+TEST(DialogModel, AKindSwitchRescansAnExistingFolder) {
+  Dialog d;
+  d.fs.Add(u"C:\\p", u"b.gif");
+  d.fs.Add(u"C:\\p", u"a.bmp");
+  d.settings.PictureFolder = u"C:\\p";
+  d.model.Open();
+  d.model.OnKind(0);  // BMP off
+  EXPECT_EQ(d.settings.KindEnabled[0], 0);
+  EXPECT_EQ(d.view().kindMarks[0], 0);
+  EXPECT_EQ(d.view().rows, (std::vector<std::u16string>{u"b.gif"}));
+  EXPECT_EQ(d.view().countText, u"1");
+  EXPECT_EQ(d.host.pumps, 1);
+  d.model.OnKind(0);  // and on again
+  EXPECT_EQ(d.settings.KindEnabled[0], 1);
+  EXPECT_EQ(d.view().rows, (std::vector<std::u16string>{u"a.bmp", u"b.gif"}));  // sorted by the scan
+  EXPECT_EQ(d.pictures.count, 2);
+}
+
+TEST(DialogModel, AKindSwitchFindingNothingEmptiesListAndCounter) {
+  Dialog d;
+  d.fs.Add(u"C:\\p", u"only.gif");
+  d.settings.PictureFolder = u"C:\\p";
+  d.model.Open();
+  d.model.OnKind(1);
+  EXPECT_TRUE(d.view().rows.empty());
+  EXPECT_EQ(d.view().countText, u"");
+}
+
+TEST(DialogModel, AKindSwitchWithoutAFolderChangesOnlyTheFlag) {
+  for (const char16_t* folder : {u"", u"C:\\gone"}) {
+    Dialog d;
+    d.pictures.files = {u"", u"C:\\old\\x.bmp"};
+    d.pictures.count = 1;
+    d.settings.PictureFolder = folder;
+    d.settings.KindEnabled[3] = 7;  // not 0 or 1: shows no mark, a click flips its lowest bit
+    d.model.Open();
+    const auto rowsBefore = d.view().rows;
+    d.model.OnKind(3);
+    EXPECT_EQ(d.settings.KindEnabled[3], 6);
+    EXPECT_FALSE(d.view().kindMarks[3].has_value());
+    EXPECT_EQ(d.view().rows, rowsBefore);
+    EXPECT_EQ(d.view().countText, u"1");
+    EXPECT_EQ(d.pictures.count, 1);
+  }
+}
+
+TEST(DialogModel, ButtonsActOnReleaseAfterTheRaisedPlateIsPainted) {
+  Dialog d;
+  d.model.Open();
+  d.model.OnButtonDown(3);
+  EXPECT_TRUE(d.view().buttonPressed[3]);
+  d.host.duringPump = [&] { EXPECT_FALSE(d.view().buttonPressed[3]) << "raised before the action"; };
+  d.model.OnButtonUp(3);
+  EXPECT_EQ(d.host.closes, 1);
+  EXPECT_TRUE(d.host.saved.empty()) << "cancel writes nothing";
+}
+
+TEST(DialogModel, SetSavesTheShownValuesAndCloses) {
+  Dialog d;
+  d.settings.PictureFolder = u"C:\\p";
+  d.model.Open();
+  d.model.OnOption(OptionPair::Order, 1);
+  d.model.OnBar(Bar::Cut, 33);
+  d.model.OnBar(Bar::Degree, 70);
+  EXPECT_EQ(d.view().cutText, u"33");
+  d.model.OnButtonUp(2);
+  ASSERT_EQ(d.host.saved.size(), 1u);
+  const Settings& s = d.host.saved[0];
+  EXPECT_EQ(s.RandomOrder, 1);
+  EXPECT_EQ(s.EmergeCuts, 33);
+  EXPECT_EQ(s.EmergeDegree, 70);
+  EXPECT_EQ(s.PictureFolder, u"C:\\p");
+  EXPECT_EQ(d.host.closes, 1);
+  // The emergence values in memory stay; only the file takes the bars.
+  EXPECT_EQ(d.settings.EmergeCuts, 20);
+}
+
+TEST(DialogModel, ClearThenSetStoresAnEmptyFolder) {
+  Dialog d;
+  d.settings.PictureFolder = u"C:\\p";
+  d.pictures.files = {u"", u"C:\\p\\a.bmp"};
+  d.pictures.count = 1;
+  d.model.Open();
+  d.model.OnButtonUp(1);
+  EXPECT_TRUE(d.view().rows.empty());
+  EXPECT_EQ(d.view().folderText, u"");
+  EXPECT_EQ(d.view().countText, u"");
+  EXPECT_EQ(d.pictures.count, 1) << "the picture list is not changed";
+  d.model.OnButtonUp(2);
+  ASSERT_EQ(d.host.saved.size(), 1u);
+  EXPECT_EQ(d.host.saved[0].PictureFolder, u"");
+}
+
+TEST(DialogModel, AFailedSaveIsToldAndTheDialogStays) {
+  for (SaveOutcome outcome : {SaveOutcome::FileNotWritten, SaveOutcome::FolderNotStorable}) {
+    Dialog d;
+    d.host.saveOutcome = outcome;
+    d.model.Open();
+    d.model.OnButtonUp(2);
+    EXPECT_EQ(d.host.closes, 0);
+    ASSERT_EQ(d.host.told.size(), 1u);
+    EXPECT_EQ(d.host.told[0], DialogModel::MessageFor(outcome));
+    EXPECT_FALSE(d.host.told[0].empty());
+    // A second try that succeeds closes.
+    d.host.saveOutcome = SaveOutcome::Saved;
+    d.model.OnButtonUp(2);
+    EXPECT_EQ(d.host.closes, 1);
+  }
+  EXPECT_NE(DialogModel::MessageFor(SaveOutcome::FileNotWritten),
+            DialogModel::MessageFor(SaveOutcome::FolderNotStorable));
+}
+
+TEST(DialogModel, BrowseListsTheChosenFolderAndCountsAsItGoes) {
+  Dialog d;
+  d.fs.Add(u"D:\\new", u"z.bmp");
+  d.fs.Add(u"D:\\new", u"y.gif");
+  d.host.chosen = u"D:\\new";
+  d.model.Open();
+  d.model.OnButtonUp(0);
+  EXPECT_EQ(d.view().folderText, u"D:\\new");
+  EXPECT_EQ(d.view().rows, (std::vector<std::u16string>{u"z.bmp", u"y.gif"}));
+  EXPECT_EQ(d.view().countText, u"2");
+  EXPECT_EQ(d.host.pumps, 3);  // the release, then once per file found
+}
+
+TEST(DialogModel, ACancelledOrEmptyBrowseShowsZero) {
+  for (const char16_t* chosen : {u"", u"D:\\empty"}) {
+    Dialog d;
+    d.fs.MakeFolder(u"D:\\empty");
+    d.settings.PictureFolder = u"C:\\p";
+    d.pictures.files = {u"", u"C:\\p\\a.bmp"};
+    d.pictures.count = 1;
+    d.host.chosen = chosen;
+    d.model.Open();
+    d.model.OnButtonUp(0);
+    EXPECT_TRUE(d.view().rows.empty());
+    EXPECT_EQ(d.view().countText, u"0");
+    EXPECT_EQ(d.view().folderText, chosen);
+  }
+}
+
+TEST(DialogModel, WhileAListingRunsButtonsAndMarksDoNothingAndClosingWaits) {
+  Dialog d;
+  for (auto n : {u"a.bmp", u"b.bmp", u"c.bmp"}) d.fs.Add(u"D:\\f", n);
+  d.host.chosen = u"D:\\f";
+  d.model.Open();
+  int pumps = 0;
+  std::function<void()> user = [&] {
+    if (++pumps == 2) {  // inside the listing, after its first file
+      EXPECT_TRUE(d.model.busy());
+      d.model.OnOption(OptionPair::Order, 1);
+      d.model.OnKind(0);
+      d.model.OnButtonDown(2);
+      d.model.OnButtonUp(2);
+      d.model.OnButtonUp(3);
+      d.model.OnCloseRequest();
+      EXPECT_EQ(d.host.closes, 0) << "not while the listing runs";
+    }
+    d.host.duringPump = user;
+  };
+  d.host.duringPump = user;
+  d.model.OnButtonUp(0);
+  EXPECT_EQ(d.settings.RandomOrder, 0);
+  EXPECT_EQ(d.settings.KindEnabled[0], 1);
+  EXPECT_FALSE(d.view().buttonPressed[2]);
+  EXPECT_TRUE(d.host.saved.empty());
+  EXPECT_EQ(d.host.closes, 1) << "the close box takes effect once the listing has ended";
+  EXPECT_LT(d.view().rows.size(), 3u) << "the listing stopped early for the close";
+}
+
+TEST(DialogModel, TheCloseBoxClosesAtOnceWhenIdle) {
+  Dialog d;
+  d.model.Open();
+  d.model.OnCloseRequest();
+  EXPECT_EQ(d.host.closes, 1);
+  EXPECT_TRUE(d.host.saved.empty());
+}
+
+TEST(DialogModel, APreviewShowsTheSizeAndGivesTheThumbnail) {
+  Dialog d;
+  d.settings.PictureFolder = u"C:\\p";
+  d.model.Open();
+  EXPECT_EQ(d.model.PreviewPath(-1, u"x"), u"");
+  EXPECT_EQ(d.model.PreviewPath(0, u"a.jpg"), u"C:\\p\\a.jpg");
+  const Thumbnail t = d.model.OnPictureMeasured(640, 480, 100);
+  EXPECT_EQ(d.view().preSizeText, u"640 * 480");
+  EXPECT_EQ(t.pixelWidth, 100);
+  EXPECT_EQ(t.pixelHeight, 75);
+}
+
+}  // namespace
