@@ -1,9 +1,112 @@
+// Compiled with -mavx2. Everything here stays internal to this file so that no
+// AVX2 code can stand in for a shared inline function.
 #include "show/emergence_kernels.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
 namespace sorvane::emergence_detail {
+namespace {
+
+enum class Ties { kNone, kHalfEven, kFlipBuckets, kFlipTree };
+
+// Looking up 256 entries costs 31 shuffles and blends as a tree, 4 operations per
+// non-empty sixteenth as a sum; take whichever is cheaper for this strength.
+constexpr int kTreeCost = 36;
+
+template <Ties kTies>
+void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k, const TieTable& t) {
+  const __m256i weights = _mm256_set1_epi16(static_cast<short>((k << 8) | (100 - k)));
+  const __m256i half = _mm256_set1_epi16(50);
+  const __m256i hundred = _mm256_set1_epi16(100);
+  const __m256i div = _mm256_set1_epi16(static_cast<short>(kDiv100Multiplier));
+  const __m256i one = _mm256_set1_epi8(1);
+  const __m256i ones = _mm256_set1_epi8(-1);
+  const __m256i low_nibble = _mm256_set1_epi8(0x0F);
+  const __m256i lift = _mm256_set1_epi8(0x70);
+  const __m256i reserved = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+
+  constexpr bool kFlips = kTies == Ties::kFlipBuckets || kTies == Ties::kFlipTree;
+  __m256i lut[16], select[16];
+  int buckets = 0;
+  if (kTies == Ties::kFlipBuckets) {
+    buckets = t.bucket_count;
+    for (int j = 0; j < buckets; ++j) {
+      lut[j] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.bucket_lut[j])));
+      select[j] = _mm256_set1_epi8(static_cast<char>(t.bucket_high[j] << 4));
+    }
+  } else if (kTies == Ties::kFlipTree) {
+    for (int h = 0; h < 16; ++h)
+      lut[h] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.flip_max + 16 * h)));
+  }
+
+  for (int i = 0; i + 32 <= bytes; i += 32) {
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(desktop + i));
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
+    const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(frame + i));
+
+    // Unpack and pack both work within 128-bit lanes, so the order comes back.
+    const __m256i n_lo = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(b, p), weights), half);
+    const __m256i n_hi = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(b, p), weights), half);
+    const __m256i q_lo = _mm256_srli_epi16(_mm256_mulhi_epu16(n_lo, div), kDiv100Shift);
+    const __m256i q_hi = _mm256_srli_epi16(_mm256_mulhi_epu16(n_hi, div), kDiv100Shift);
+    const __m256i q = _mm256_packus_epi16(q_lo, q_hi);
+    __m256i r = q;
+    if (kTies != Ties::kNone) {
+      const __m256i tie = _mm256_packs_epi16(_mm256_cmpeq_epi16(_mm256_mullo_epi16(q_lo, hundred), n_lo),
+                                             _mm256_cmpeq_epi16(_mm256_mullo_epi16(q_hi, hundred), n_hi));
+      __m256i odd = _mm256_and_si256(q, one);
+      if (kFlips) {
+        // 128 + ((pic - base) >> 1), without widening.
+        const __m256i key = _mm256_avg_epu8(p, _mm256_xor_si256(b, ones));
+        __m256i limit;
+        if (kTies == Ties::kFlipBuckets) {
+          limit = _mm256_setzero_si256();
+          for (int j = 0; j < buckets; ++j) {
+            const __m256i index = _mm256_adds_epu8(_mm256_xor_si256(key, select[j]), lift);
+            limit = _mm256_or_si256(limit, _mm256_shuffle_epi8(lut[j], index));
+          }
+        } else {
+          const __m256i index = _mm256_and_si256(key, low_nibble);
+          __m256i level[16];
+          for (int h = 0; h < 16; ++h) level[h] = _mm256_shuffle_epi8(lut[h], index);
+          // Blends look at the top bit of each byte: key bits 7, 6, 5, 4 in turn.
+          __m256i bit = key;
+          for (int width = 8; width >= 1; width /= 2) {
+            for (int h = 0; h < width; ++h) level[h] = _mm256_blendv_epi8(level[h], level[h + width], bit);
+            bit = _mm256_add_epi8(bit, bit);
+          }
+          limit = level[0];
+        }
+        const __m256i below = _mm256_cmpeq_epi8(_mm256_min_epu8(q, limit), q);
+        const __m256i same_parity = _mm256_andnot_si256(_mm256_xor_si256(q, limit), one);
+        odd = _mm256_xor_si256(odd, _mm256_and_si256(below, same_parity));
+      }
+      r = _mm256_sub_epi8(q, _mm256_and_si256(tie, odd));
+    }
+    r = _mm256_blendv_epi8(r, f, reserved);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(frame + i), r);
+  }
+}
+
+}  // namespace
 
 void BlendRowAvx2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k) {
-  BlendRowScalar(desktop, picture, frame, n, k);
+  const TieTable& t = TieTables()[k];
+  if (t.irregular) return BlendRowScalar(desktop, picture, frame, n, k);
+  const int bytes = 4 * n;
+  if (t.has_flips) {
+    if (4 * t.bucket_count < kTreeCost) Blend<Ties::kFlipBuckets>(desktop, picture, frame, bytes, k, t);
+    else Blend<Ties::kFlipTree>(desktop, picture, frame, bytes, k, t);
+  } else if (t.has_ties) {
+    Blend<Ties::kHalfEven>(desktop, picture, frame, bytes, k, t);
+  } else {
+    Blend<Ties::kNone>(desktop, picture, frame, bytes, k, t);
+  }
+  const int done = bytes & ~31;
+  if (done < bytes) BlendRowScalar(desktop + done, picture + done, frame + done, (bytes - done) / 4, k);
 }
 
 }  // namespace sorvane::emergence_detail
+
+#endif

@@ -1,9 +1,64 @@
+// The i686 baseline. Without byte shuffles the rare exceptional ties are mended
+// lane by lane; SSE2-only CPUs are old enough that this is the right trade.
 #include "show/emergence_kernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
 
 namespace sorvane::emergence_detail {
 
 void BlendRowSse2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k) {
-  BlendRowScalar(desktop, picture, frame, n, k);
+  const TieTable& t = TieTables()[k];
+  if (t.irregular) return BlendRowScalar(desktop, picture, frame, n, k);
+
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i w_base = _mm_set1_epi16(static_cast<short>(100 - k));
+  const __m128i w_pic = _mm_set1_epi16(static_cast<short>(k));
+  const __m128i half = _mm_set1_epi16(50);
+  const __m128i hundred = _mm_set1_epi16(100);
+  const __m128i div = _mm_set1_epi16(static_cast<short>(kDiv100Multiplier));
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i reserved = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+
+  const int bytes = 4 * n;
+  int i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(desktop + i));
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
+    const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i));
+
+    __m128i n_lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), w_base),
+                                 _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), w_pic));
+    __m128i n_hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), w_base),
+                                 _mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), w_pic));
+    n_lo = _mm_add_epi16(n_lo, half);
+    n_hi = _mm_add_epi16(n_hi, half);
+    const __m128i q_lo = _mm_srli_epi16(_mm_mulhi_epu16(n_lo, div), kDiv100Shift);
+    const __m128i q_hi = _mm_srli_epi16(_mm_mulhi_epu16(n_hi, div), kDiv100Shift);
+    __m128i r = _mm_packus_epi16(q_lo, q_hi);
+    if (t.has_ties) {
+      const __m128i tie = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_mullo_epi16(q_lo, hundred), n_lo),
+                                          _mm_cmpeq_epi16(_mm_mullo_epi16(q_hi, hundred), n_hi));
+      r = _mm_sub_epi8(r, _mm_and_si128(tie, _mm_and_si128(r, one)));
+      if (t.has_flips) {
+        int lanes = _mm_movemask_epi8(tie) & 0x7777;
+        if (lanes) {
+          alignas(16) uint8_t out[16];
+          _mm_store_si128(reinterpret_cast<__m128i*>(out), r);
+          for (; lanes; lanes &= lanes - 1) {
+            int j = __builtin_ctz(static_cast<unsigned>(lanes));
+            out[j] = static_cast<uint8_t>(BlendChannel(desktop[i + j], picture[i + j], k));
+          }
+          r = _mm_load_si128(reinterpret_cast<const __m128i*>(out));
+        }
+      }
+    }
+    r = _mm_or_si128(_mm_and_si128(reserved, f), _mm_andnot_si128(reserved, r));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + i), r);
+  }
+  if (i < bytes) BlendRowScalar(desktop + i, picture + i, frame + i, (bytes - i) / 4, k);
 }
 
 }  // namespace sorvane::emergence_detail
+
+#endif

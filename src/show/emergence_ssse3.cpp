@@ -1,9 +1,78 @@
+// Compiled with -mssse3. Everything here stays internal to this file so that no
+// SSSE3 code can stand in for a shared inline function.
 #include "show/emergence_kernels.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+
 namespace sorvane::emergence_detail {
+namespace {
+
+template <bool kTies, bool kFlips>
+void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k, const TieTable& t) {
+  const __m128i weights = _mm_set1_epi16(static_cast<short>((k << 8) | (100 - k)));
+  const __m128i half = _mm_set1_epi16(50);
+  const __m128i hundred = _mm_set1_epi16(100);
+  const __m128i div = _mm_set1_epi16(static_cast<short>(kDiv100Multiplier));
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i ones = _mm_set1_epi8(-1);
+  const __m128i lift = _mm_set1_epi8(0x70);
+  const __m128i reserved = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+
+  __m128i lut[16], select[16];
+  const int buckets = kFlips ? t.bucket_count : 0;
+  for (int j = 0; j < buckets; ++j) {
+    lut[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(t.bucket_lut[j]));
+    select[j] = _mm_set1_epi8(static_cast<char>(t.bucket_high[j] << 4));
+  }
+
+  for (int i = 0; i + 16 <= bytes; i += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(desktop + i));
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
+    const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i));
+
+    const __m128i n_lo = _mm_add_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi8(b, p), weights), half);
+    const __m128i n_hi = _mm_add_epi16(_mm_maddubs_epi16(_mm_unpackhi_epi8(b, p), weights), half);
+    const __m128i q_lo = _mm_srli_epi16(_mm_mulhi_epu16(n_lo, div), kDiv100Shift);
+    const __m128i q_hi = _mm_srli_epi16(_mm_mulhi_epu16(n_hi, div), kDiv100Shift);
+    const __m128i q = _mm_packus_epi16(q_lo, q_hi);
+    __m128i r = q;
+    if (kTies) {
+      const __m128i tie = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_mullo_epi16(q_lo, hundred), n_lo),
+                                          _mm_cmpeq_epi16(_mm_mullo_epi16(q_hi, hundred), n_hi));
+      __m128i odd = _mm_and_si128(q, one);
+      if (kFlips) {
+        // 128 + ((pic - base) >> 1), without widening.
+        const __m128i key = _mm_avg_epu8(p, _mm_xor_si128(b, ones));
+        __m128i limit = _mm_setzero_si128();
+        for (int j = 0; j < buckets; ++j) {
+          const __m128i index = _mm_adds_epu8(_mm_xor_si128(key, select[j]), lift);
+          limit = _mm_or_si128(limit, _mm_shuffle_epi8(lut[j], index));
+        }
+        const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(q, limit), q);
+        const __m128i same_parity = _mm_andnot_si128(_mm_xor_si128(q, limit), one);
+        odd = _mm_xor_si128(odd, _mm_and_si128(below, same_parity));
+      }
+      r = _mm_sub_epi8(q, _mm_and_si128(tie, odd));
+    }
+    r = _mm_or_si128(_mm_and_si128(reserved, f), _mm_andnot_si128(reserved, r));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + i), r);
+  }
+}
+
+}  // namespace
 
 void BlendRowSsse3(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k) {
-  BlendRowScalar(desktop, picture, frame, n, k);
+  const TieTable& t = TieTables()[k];
+  if (t.irregular) return BlendRowScalar(desktop, picture, frame, n, k);
+  const int bytes = 4 * n;
+  if (t.has_flips) Blend<true, true>(desktop, picture, frame, bytes, k, t);
+  else if (t.has_ties) Blend<true, false>(desktop, picture, frame, bytes, k, t);
+  else Blend<false, false>(desktop, picture, frame, bytes, k, t);
+  const int done = bytes & ~15;
+  if (done < bytes) BlendRowScalar(desktop + done, picture + done, frame + done, (bytes - done) / 4, k);
 }
 
 }  // namespace sorvane::emergence_detail
+
+#endif
