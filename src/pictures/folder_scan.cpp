@@ -75,11 +75,20 @@ void ScanPictureFolder(const std::u16string& folder, const int16_t kindEnabled[4
 
 void SortPictureList(PictureList& list) {
   if (list.count < 2 || list.files.size() < 2) return;
-  const size_t n = std::min(size_t(list.count), list.files.size() - 1);
-  // std::u16string compares char16_t code units as unsigned values, a prefix first:
-  // the binary order. Equal paths are indistinguishable, so any correct sort gives
-  // the same sequence as the exchange sort.
-  std::sort(list.files.begin() + 1, list.files.begin() + 1 + ptrdiff_t(n));
+  const auto first = list.files.begin() + 1;
+  const auto last = first + ptrdiff_t(std::min(size_t(list.count), list.files.size() - 1));
+  // Every path of a scan starts with the same folder; skipping the part all share
+  // halves the work of each comparison and leaves the order as it is.
+  size_t shared = first->size();
+  for (auto it = first + 1; it != last && shared > 0; ++it)
+    shared = size_t(std::mismatch(first->begin(), first->begin() + ptrdiff_t(std::min(shared, it->size())),
+                                  it->begin()).first - first->begin());
+  // std::u16string_view compares char16_t code units as unsigned values, a prefix
+  // first: the binary order. Equal paths are indistinguishable, so any correct sort
+  // gives the same sequence as the exchange sort.
+  std::sort(first, last, [shared](const std::u16string& a, const std::u16string& b) {
+    return std::u16string_view(a).substr(shared) < std::u16string_view(b).substr(shared);
+  });
 }
 
 }  // namespace sorvane

@@ -310,6 +310,7 @@ TEST(SortPictureList, SameResultAsTheExchangeSortAndOnlyWithinTheCount) {
   for (int round = 0; round < 20; ++round) {
     std::vector<std::u16string> paths(200);
     for (auto& p : paths) {
+      if (round % 2) p = u"D:\\写真\\";  // a folder all paths share
       const size_t len = rng() % 6;
       for (size_t i = 0; i < len; ++i) p += alphabet[rng() % std::size(alphabet)];
     }
