@@ -1,7 +1,421 @@
+// The full-screen show: one topmost popup over the virtual screen, painted from
+// a frame DIB that the emergence loop updates in place, only where the staged
+// picture lies.
 #include "show/show_window_win.h"
 
-namespace sorvane {
+#include <windows.h>
+#include <windowsx.h>
 
-int RunShow(AppState&, bool) { return 0; }  // placeholder until the show lands
+#include <algorithm>
+#include <optional>
+
+#include "pictures/show_order.h"
+#include "platform/desktop_capture_win.h"
+#include "platform/dib_section_win.h"
+#include "platform/handles_win.h"
+#include "platform/picture_loader_win.h"
+#include "platform/saver_services_win.h"
+#include "platform/text_win.h"
+#include "show/dismissal.h"
+#include "show/emergence.h"
+#include "show/staging.h"
+
+namespace sorvane {
+namespace {
+
+constexpr wchar_t kClassName[] = L"Sorvane_Show";
+constexpr wchar_t kCaption[] = L"Sorvane_Main";
+constexpr wchar_t kNoPicturesText[] = L"画像ﾌｧｲﾙを設定して下さい ！";
+constexpr wchar_t kNoPicturesTitle[] = L"Sorvane(スクリーンセーバー)";
+constexpr UINT kNoPicturesStyle = 48;  // MB_ICONEXCLAMATION, OK only
+constexpr int64_t kMinFrameMilliseconds = 100;
+
+// The strengths of one picture's cycle: rising from 0 by the step up to the
+// degree, then falling from the degree by the step while not below 0.
+class FrameSchedule {
+ public:
+  FrameSchedule(int16_t cuts, int16_t degree) noexcept : degree_(degree) {
+    // A step that cannot be formed or points the wrong way never leaves 0.
+    step_ = cuts > 0 ? 100 / cuts : 0;
+    k_ = 0;
+  }
+  std::optional<int> Next() noexcept {
+    if (rising_) {
+      if (k_ <= degree_) {
+        const int k = k_;
+        k_ += step_;
+        return k;
+      }
+      rising_ = false;
+      k_ = degree_;
+    }
+    if (k_ >= 0) {
+      const int k = k_;
+      k_ -= step_;
+      return k;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  int degree_;
+  int step_ = 0;
+  int k_ = 0;
+  bool rising_ = true;
+};
+
+void BecomeDpiAware() {
+  // The manifest asks for this already; a loader that ignored it gets it here.
+  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  if (!user32) return;
+  using ContextFn = BOOL(WINAPI*)(HANDLE);
+  if (const auto setContext = reinterpret_cast<ContextFn>(
+          reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")))) {
+    if (setContext(reinterpret_cast<HANDLE>(static_cast<intptr_t>(-4))))  // per monitor v2
+      return;
+  }
+  using AwareFn = BOOL(WINAPI*)();
+  if (const auto setAware =
+          reinterpret_cast<AwareFn>(reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware"))))
+    setAware();
+}
+
+class SystemProtocol final : public SaverProtocol {
+ public:
+  explicit SystemProtocol(HWND owner) : owner_(owner) {}
+  int32_t ShowCursor(int32_t flag) override { return ::ShowCursor(flag != 0); }
+  bool VerifyPassword() override { return VerifyScreenSaverPassword(owner_); }
+  void SetSaverRunning(int16_t flag) override { sorvane::SetSaverRunning(flag); }
+  void SetScreenSaveActive() override { sorvane::SetScreenSaveActive(); }
+
+ private:
+  HWND owner_;
+};
+
+RECT ToRect(const PixelRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return PixelRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                   std::max(a.bottom, b.bottom)};
+}
+
+class ShowWindow {
+ public:
+  ShowWindow(AppState& app, bool saverSwitch)
+      : app_(app), saverSwitch_(saverSwitch), windowsNT_(IsWindowsNT()), movement_(saverSwitch) {}
+  ShowWindow(const ShowWindow&) = delete;
+  ShowWindow& operator=(const ShowWindow&) = delete;
+
+  int Run() noexcept;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+  LRESULT HandleMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+  void OnPaint(HWND wnd) noexcept;
+  void OnMouseMove(int x, int y) noexcept;
+  // Runs the protocol for leaving; false when the show goes on.
+  bool RequestEnd() noexcept;
+
+  bool Prepare() noexcept;
+  bool CreateShowWindow() noexcept;
+  void RunEmergence() noexcept;
+  PixelRect StageNextPicture() noexcept;
+  void ProduceFrame(const PixelRect& rect, int k) noexcept;
+  void Present(const PixelRect& rect) noexcept;
+  // Processes every pending message; false once the show is over.
+  bool PumpPending() noexcept;
+  void HoldUntil(int64_t deadline) noexcept;
+  int64_t NowMs() const noexcept;
+
+  AppState& app_;
+  const bool saverSwitch_;
+  const bool windowsNT_;
+  MovementRule movement_;
+  bool over_ = false;
+  bool ending_ = false;  // inside EndShow: the password dialog may pump our messages
+
+  ScreenLayout screens_;
+  StageGeometry stage_;
+  DibSection desktop_;  // the captured desktop
+  DibSection picture_;  // the desktop with the staged picture pasted on
+  DibSection frame_;    // what the window shows
+  UniqueWindow wnd_;
+  int16_t showPosition_ = 0;
+  LARGE_INTEGER frequency_{};
+};
+
+int64_t ShowWindow::NowMs() const noexcept {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  return frequency_.QuadPart > 0 ? now.QuadPart * 1000 / frequency_.QuadPart : int64_t(GetTickCount64());
+}
+
+LRESULT CALLBACK ShowWindow::WindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+  ShowWindow* self = nullptr;
+  if (msg == WM_NCCREATE) {
+    self = static_cast<ShowWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  } else {
+    self = reinterpret_cast<ShowWindow*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+  }
+  if (!self) return DefWindowProcW(wnd, msg, wp, lp);
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
+    if (self->wnd_.get() == wnd) (void)self->wnd_.release();  // gone, whoever destroyed it
+    return DefWindowProcW(wnd, msg, wp, lp);
+  }
+  return self->HandleMessage(wnd, msg, wp, lp);
+}
+
+LRESULT ShowWindow::HandleMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+  switch (msg) {
+    case WM_PAINT:
+      OnPaint(wnd);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // every pixel is painted from the frame
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+      RequestEnd();
+      return msg == WM_XBUTTONDOWN ? TRUE : 0;
+    case WM_MOUSEMOVE:
+      OnMouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wp & 0xFFF0) == SC_SCREENSAVE) return 0;  // we are the screen saver
+      break;
+    case WM_DESTROY:
+      over_ = true;
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(wnd, msg, wp, lp);
+}
+
+void ShowWindow::OnPaint(HWND wnd) noexcept {
+  PaintDc paint(wnd);
+  if (!paint.get() || !frame_) return;
+  const RECT& r = paint.dirty();
+  BitBlt(paint.get(), r.left, r.top, r.right - r.left, r.bottom - r.top, frame_.dc(), r.left, r.top, SRCCOPY);
+}
+
+void ShowWindow::OnMouseMove(int x, int y) noexcept {
+  if (over_ || ending_) return;
+  if (!movement_.OnMove(static_cast<float>(x), static_cast<float>(y))) return;
+  if (!RequestEnd()) movement_.Forget();
+}
+
+bool ShowWindow::RequestEnd() noexcept {
+  if (over_) return true;
+  if (ending_) return false;
+  ending_ = true;
+  SystemProtocol os(wnd_.get());
+  const EndShowOutcome outcome = EndShow(saverSwitch_, windowsNT_, app_.cursorCount, os);
+  ending_ = false;
+  if (outcome == EndShowOutcome::GoesOn) return false;
+  over_ = true;
+  wnd_.reset();  // the window goes; the loop sees over_ and unwinds
+  return true;
+}
+
+bool ShowWindow::PumpPending() noexcept {
+  MSG msg;
+  while (!over_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      over_ = true;
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return !over_;
+}
+
+void ShowWindow::HoldUntil(int64_t deadline) noexcept {
+  while (!over_) {
+    const int64_t left = deadline - NowMs();
+    if (left <= 0) break;
+    const DWORD r = MsgWaitForMultipleObjectsEx(0, nullptr, DWORD(left), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (r == WAIT_OBJECT_0) PumpPending();
+    else if (r == WAIT_FAILED) Sleep(DWORD(std::min<int64_t>(left, 10)));
+  }
+}
+
+bool ShowWindow::Prepare() noexcept {
+  BecomeDpiAware();
+  QueryPerformanceFrequency(&frequency_);
+  screens_ = MeasureScreens();
+  const int w = screens_.Width(), h = screens_.Height();
+  const RECT& p = screens_.primary;
+  const LONG ox = screens_.virtualScreen.left, oy = screens_.virtualScreen.top;
+  stage_ = StageGeometry{w, h, PixelRect{int(p.left - ox), int(p.top - oy), int(p.right - ox), int(p.bottom - oy)}};
+  desktop_ = DibSection::Create(w, h);
+  picture_ = DibSection::Create(w, h);
+  frame_ = DibSection::Create(w, h);
+  if (!desktop_ || !picture_ || !frame_) return false;
+  // Before the window exists, so the copy shows the screen as the user left it.
+  CaptureDesktop(desktop_, screens_);
+  return frame_.CopyFrom(desktop_) && picture_.CopyFrom(desktop_);
+}
+
+bool ShowWindow::CreateShowWindow() noexcept {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kClassName;
+  RegisterClassExW(&wc);  // may exist from an earlier show in the same process
+  const HWND wnd =
+      CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, kCaption, WS_POPUP,
+                      screens_.virtualScreen.left, screens_.virtualScreen.top, screens_.Width(), screens_.Height(),
+                      nullptr, nullptr, instance, this);
+  if (!wnd) return false;
+  wnd_.reset(wnd);
+  ::ShowWindow(wnd, SW_SHOWNORMAL);
+  SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  SetForegroundWindow(wnd);
+  UpdateWindow(wnd);
+  return PumpPending();
+}
+
+PixelRect ShowWindow::StageNextPicture() noexcept {
+  const int16_t count = app_.pictures.count;
+  const ShowCursorStep step = AdvanceShowPosition(showPosition_, count);
+  PixelRect pasted;
+  (void)picture_.CopyFrom(desktop_);
+  if (const auto index = PictureAt(app_.showOrder, step.position, count);
+      index && size_t(*index) < app_.pictures.files.size()) {
+    const PictureImage loaded = LoadPictureImage(ToWide(app_.pictures.files[size_t(*index)]));
+    if (loaded.image) {
+      const float w = float(loaded.image.width()), h = float(loaded.image.height());
+      const bool fitted = app_.settings.SizeMode != 0;
+      if (const auto place = PlacePicture(stage_, w, h, fitted)) {
+        if (!fitted) {
+          BitBlt(picture_.dc(), place->x, place->y, place->width, place->height, loaded.image.dc(), 0, 0, SRCCOPY);
+        } else {
+          SetStretchBltMode(picture_.dc(), COLORONCOLOR);
+          StretchBlt(picture_.dc(), place->x, place->y, place->width, place->height, loaded.image.dc(), 0, 0,
+                     loaded.image.width(), loaded.image.height(), SRCCOPY);
+        }
+        GdiFlush();
+        pasted = ClipToStage(stage_, *place);
+      }
+    }
+  }
+  if (step.rebuildOrder) BuildShowOrder(app_.settings.RandomOrder, count, app_.showOrder);
+  return pasted;
+}
+
+void ShowWindow::ProduceFrame(const PixelRect& rect, int k) noexcept {
+  if (rect.Empty()) return;
+  GdiFlush();  // no blit may still be reading the frame we overwrite
+  const PixelPlane& d = desktop_.plane();
+  const PixelPlane& p = picture_.plane();
+  const PixelPlane& f = frame_.plane();
+  const int width = rect.Width();
+  // Look at input after about one column's worth of pixels, however the rect is shaped.
+  const int rowsPerLook = std::max(1, stage_.height / std::max(1, width));
+  int sinceLook = 0;
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    const size_t offset = size_t(rect.left) * 4;
+    BlendRow(d.Row(y) + offset, p.Row(y) + offset, f.Row(y) + offset, width, k);
+    if (++sinceLook == rowsPerLook) {
+      sinceLook = 0;
+      if (HIWORD(GetQueueStatus(QS_INPUT)) != 0 && !PumpPending()) return;
+    }
+  }
+}
+
+void ShowWindow::Present(const PixelRect& rect) noexcept {
+  if (rect.Empty() || !wnd_) return;
+  const RECT r = ToRect(rect);
+  InvalidateRect(wnd_.get(), &r, FALSE);
+  UpdateWindow(wnd_.get());
+}
+
+void ShowWindow::RunEmergence() noexcept {
+  PixelRect previous;
+  while (!over_) {
+    const PixelRect pasted = StageNextPicture();
+    // The last picture's area goes back to the desktop with this picture's first frame.
+    if (!previous.Empty()) {
+      const PixelPlane& d = desktop_.plane();
+      const PixelPlane& f = frame_.plane();
+      GdiFlush();
+      for (int y = previous.top; y < previous.bottom; ++y)
+        std::copy_n(d.Row(y) + size_t(previous.left) * 4, size_t(previous.Width()) * 4,
+                    f.Row(y) + size_t(previous.left) * 4);
+    }
+    PixelRect dirty = Union(previous, pasted);
+    FrameSchedule schedule(app_.settings.EmergeCuts, app_.settings.EmergeDegree);
+    bool anyFrame = false;
+    int64_t shownAt = NowMs() - kMinFrameMilliseconds;
+    while (!over_) {
+      const auto k = schedule.Next();
+      if (!k) break;
+      anyFrame = true;
+      HoldUntil(shownAt + kMinFrameMilliseconds);
+      if (over_) break;
+      ProduceFrame(pasted, *k);
+      if (over_) break;
+      Present(dirty);
+      shownAt = NowMs();
+      dirty = pasted;
+      if (!PumpPending()) break;
+    }
+    // A cycle without frames (hand-edited settings) still waits, so the loop never spins.
+    if (!anyFrame) {
+      Present(dirty);
+      HoldUntil(NowMs() + kMinFrameMilliseconds);
+    } else {
+      HoldUntil(shownAt + kMinFrameMilliseconds);
+    }
+    previous = pasted;
+  }
+}
+
+int ShowWindow::Run() noexcept {
+  if (app_.pictures.count == 0) {
+    SystemProtocol os(nullptr);
+    if (saverSwitch_) ShowCursorAgain(app_.cursorCount, os);
+    MessageBoxW(nullptr, kNoPicturesText, kNoPicturesTitle, kNoPicturesStyle);
+    return 0;
+  }
+  const ComScope com;
+  if (Prepare() && CreateShowWindow()) {
+    RunEmergence();
+  } else if (!over_) {
+    // Without memory for the stage there is nothing to show: leave as if dismissed.
+    SystemProtocol os(nullptr);
+    if (saverSwitch_) {
+      os.SetSaverRunning(-1);
+      ShowCursorAgain(app_.cursorCount, os);
+    }
+    os.SetScreenSaveActive();
+  }
+  wnd_.reset();
+  return 0;
+}
+
+}  // namespace
+
+int RunShow(AppState& app, bool saverSwitch) {
+  static ShowWindow* running = nullptr;  // one show per process
+  if (running) return 0;
+  ShowWindow show(app, saverSwitch);
+  running = &show;
+  const int result = show.Run();
+  running = nullptr;
+  return result;
+}
 
 }  // namespace sorvane
