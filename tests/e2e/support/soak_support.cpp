@@ -85,72 +85,6 @@ bool MakeEmptyFiles(const std::wstring& dir, int count, const std::wstring& pref
 
 namespace {
 
-// Wine keeps each process's GDI handles in a table that its PEB points to; an
-// entry in use has a nonzero type. The layout is Wine's, so it is trusted only
-// after it has counted objects made here correctly.
-struct WineGdiEntry {
-  uint64_t object;
-  uint32_t owner;
-  uint16_t unique;
-  uint8_t type;
-  uint8_t flags;
-  uint64_t userPointer;
-};
-static_assert(sizeof(WineGdiEntry) == 24);
-constexpr size_t kWineGdiHandles = 16384;
-
-long CountWineGdiTable(HANDLE process) {
-  using QueryFn = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
-  static const auto query = reinterpret_cast<QueryFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
-  if (!query) return -1;
-  PROCESS_BASIC_INFORMATION info{};
-  ULONG len = 0;
-  if (query(process, ProcessBasicInformation, &info, sizeof info, &len) != 0 || !info.PebBaseAddress) return -1;
-  // GdiSharedHandleTable: 0x94 into a 32-bit PEB, 0xF8 into a 64-bit one.
-  const size_t offset = sizeof(void*) == 4 ? 0x94 : 0xF8;
-  uintptr_t table = 0;
-  SIZE_T got = 0;
-  if (!ReadProcessMemory(process, reinterpret_cast<const char*>(info.PebBaseAddress) + offset, &table, sizeof table,
-                         &got) ||
-      !table)
-    return -1;
-  std::vector<WineGdiEntry> entries(kWineGdiHandles);
-  if (!ReadProcessMemory(process, reinterpret_cast<const void*>(table), entries.data(),
-                         entries.size() * sizeof(WineGdiEntry), &got))
-    return -1;
-  long used = 0;
-  for (const auto& e : entries)
-    if (e.type) ++used;
-  return used;
-}
-
-bool WineGdiTableWorks() {
-  static const bool works = [] {
-    const long before = CountWineGdiTable(GetCurrentProcess());
-    if (before < 0) return false;
-    std::vector<HBRUSH> brushes;
-    for (int i = 0; i < 37; ++i) brushes.push_back(CreateSolidBrush(RGB(i, 1, 2)));
-    const long during = CountWineGdiTable(GetCurrentProcess());
-    for (HBRUSH b : brushes) DeleteObject(b);
-    const long after = CountWineGdiTable(GetCurrentProcess());
-    return during - before == 37 && after == before;
-  }();
-  return works;
-}
-
-bool GuiResourcesWork() {
-  static const bool works = [] {
-    // A process with a window has USER objects wherever the call is real.
-    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    const DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    const DWORD user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-    if (probe) DestroyWindow(probe);
-    return gdi > 0 && user > 0;
-  }();
-  return works;
-}
-
 struct WindowCollector {
   DWORD pid;
   std::vector<HWND>* out;
@@ -191,12 +125,11 @@ std::vector<HWND> AllWindowsOf(DWORD pid) {
 
 GuiObjects CountGuiObjects(HANDLE process, DWORD pid) {
   GuiObjects counts;
+  counts.gdi = CountGdiObjects(process);
   if (GuiResourcesWork()) {
-    counts.gdi = long(GetGuiResources(process, GR_GDIOBJECTS));
     counts.user = long(GetGuiResources(process, GR_USEROBJECTS));
     return counts;
   }
-  if (WineGdiTableWorks()) counts.gdi = CountWineGdiTable(process);
   counts.user = long(AllWindowsOf(pid).size());
   return counts;
 }
