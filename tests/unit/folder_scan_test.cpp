@@ -113,6 +113,21 @@ TEST(AddTrailingBackslash, TrimsSpacesThenEndsInOneBackslash) {
   for (const Case& c : cases) EXPECT_EQ(AddTrailingBackslash(c.path), c.result) << "case " << (&c - cases);
 }
 
+TEST(ListingMaskAdmits, PlainFilesAlwaysOthersOnlyWhenAskedFor) {
+  struct Case { uint32_t attributes, mask; bool admitted; };
+  const Case cases[] = {
+      {0, 0, true},      {kAttrReadOnly, 0, true},  {kAttrArchive, 0, true},  {33, 0, true},
+      {0x80, 0, true},   {0x800 | kAttrArchive, kAttrReadOnly, true},
+      {kAttrHidden, 0, false},   {kAttrHidden, kAttrHidden, true},   {kAttrSystem, kAttrHidden, false},
+      {kAttrHidden | kAttrSystem, kAttrHidden, false},  {kAttrHidden | kAttrSystem, 6, true},
+      {kAttrDirectory, 0, false}, {kAttrDirectory, kAttrDirectory, true},
+      {kAttrDirectory | kAttrHidden, kAttrDirectory, false},  // every special bit must be asked for
+      {kAttrHidden | kAttrArchive, kAttrArchive, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ListingMaskAdmits(c.attributes, c.mask), c.admitted) << "case " << (&c - cases);
+}
+
 TEST(FolderExists, TrueWhenTheListingYieldsAnyEntry) {
   FakeLister fs;
   fs.Add(u"C:\\Empty", u".", kAttrDirectory);
