@@ -37,7 +37,7 @@ bool SameName(std::string_view a, std::string_view b) {
 
 struct Line {
   size_t start = 0;    // first byte
-  size_t bodyEnd = 0;  // where the line break ("\r\n", "\n" or nothing) begins
+  size_t bodyEnd = 0;  // where the line break ("\r\n", "\n", "\r" or nothing) begins
   size_t next = 0;     // first byte of the following line
   std::string_view text;  // trimmed, without a leading byte-order mark
   bool isHeader = false;
@@ -56,23 +56,26 @@ std::optional<size_t> ClosingBracket(std::string_view text) {
   return found;
 }
 
+// A line ends at CR LF, LF or a lone CR, as the profile functions split them.
 std::vector<Line> SplitLines(std::string_view file) {
   std::vector<Line> lines;
   size_t pos = 0;
   while (pos < file.size()) {
     Line line;
     line.start = pos;
-    const size_t nl = file.find('\n', pos);
-    line.next = nl == std::string_view::npos ? file.size() : nl + 1;
-    line.bodyEnd = nl == std::string_view::npos ? file.size() : nl;
-    if (nl != std::string_view::npos && nl > pos && file[nl - 1] == '\r') line.bodyEnd = nl - 1;
+    const size_t brk = file.find_first_of("\r\n", pos);
+    line.bodyEnd = brk == std::string_view::npos ? file.size() : brk;
+    line.next = line.bodyEnd;
+    if (line.next < file.size()) {
+      line.next += (file[line.next] == '\r' && line.next + 1 < file.size() && file[line.next + 1] == '\n') ? 2 : 1;
+    }
     size_t from = pos;
     if (pos == 0 && file.substr(0, kUtf8Bom.size()) == kUtf8Bom) from = kUtf8Bom.size();
     line.text = Trim(file.substr(from, line.bodyEnd - from));
     if (!line.text.empty() && line.text.front() == '[') {
       if (const auto close = ClosingBracket(line.text)) {
         line.isHeader = true;
-        line.name = line.text.substr(1, *close - 1);
+        line.name = Trim(line.text.substr(1, *close - 1));
       }
     }
     if (!line.isHeader && !line.text.empty()) {

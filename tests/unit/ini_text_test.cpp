@@ -46,7 +46,7 @@ TEST(IniText, ReadsValuesAsTheProfileFunctionsDo) {
       {"[Section]\r\na=1\r\n[Section]\r\nkey=2\r\n", "key", std::nullopt},  // first section only
       {"[Other]\r\nkey=1\r\n", "key", std::nullopt},
       {"key=1\r\n[Section]\r\n", "key", std::nullopt},               // before any section
-      {"[ Section ]\r\nkey=1\r\n", "key", std::nullopt},             // inside the brackets is exact
+      {"[ Section ]\r\nkey=1\r\n", "key", "1"},                      // blanks inside the brackets too
       {"[Section] trailing\r\nkey=1\r\n", "key", "1"},
       {"[Section]\r\n[Broken\r\nkey=1\r\n", "key", "1"},             // not a header: the section goes on
       {"[Section]\r\n[Other]\r\nkey=1\r\n", "key", std::nullopt},
@@ -54,7 +54,7 @@ TEST(IniText, ReadsValuesAsTheProfileFunctionsDo) {
       {"[Section]\r\nkey=1\x1A", "key", "1"},                         // DOS end-of-file mark
       {"[Section]\r\n;key=0\r\nkey=2\r\n", "key", "2"},
       {"[Section]\r\nkey=ab\0cd\r\n"s, "key", "ab"},                  // a C string ends at NUL
-      {"[Section]\rkey=1\r", "key", std::nullopt},                    // CR alone breaks no line
+      {"[Section]\rkey=1\r", "key", "1"},                             // a lone CR breaks the line too
       {"", "key", std::nullopt},
       {"\xFF\xFE\x00[\x00S\x00"s, "key", std::nullopt},
       // Code page 932: the second byte of a double-byte character is not a letter or a bracket.
@@ -85,6 +85,8 @@ TEST(IniText, WritingOneKeyKeepsEveryOtherByte) {
       {"[Section]\r\nkey=old\r\nnext=1\r\n", "key", "new", "[Section]\r\nkey=new\r\nnext=1\r\n"},
       {"[Section]\n  KEY = old  \nx=1\n", "key", "new", "[Section]\n  KEY =new\nx=1\n"},
       {"[Section]\r\nkey=old", "key", "new", "[Section]\r\nkey=new"},
+      {"[Section]\rkey=old\rx=1\r", "key", "new", "[Section]\rkey=new\rx=1\r"},
+      {"[Section]\ra=1\r\r[Other]\r", "key", "v", "[Section]\ra=1\rkey=v\r\n\r[Other]\r"},
       {"[Section]\r\nkey\r\n", "key", "v", "[Section]\r\nkey=v\r\n"},
       {"[Section]\r\nkey=1\r\nkey=2\r\n", "key", "3", "[Section]\r\nkey=3\r\nkey=2\r\n"},
       {"[Section]\r\na=1\r\n\r\n[Other]\r\nb=2\r\n", "key", "v",

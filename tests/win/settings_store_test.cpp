@@ -1,0 +1,365 @@
+#include "settings/settings_store_win.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/codepage_win.h"
+#include "platform/file_lister_win.h"
+#include "platform/handles_win.h"
+#include "platform/text_win.h"
+#include "settings/ini_text.h"
+
+using namespace sorvane;
+using namespace std::string_literals;
+
+namespace {
+
+std::string Printable(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c < 0x20 || c >= 0x7F) { char buf[8]; snprintf(buf, sizeof buf, "\\x%02X", c); out += buf; }
+    else out += char(c);
+  }
+  return out;
+}
+
+void RemoveTree(const std::wstring& path) {
+  WIN32_FIND_DATAW data;
+  UniqueFind find(FindFirstFileW((path + L"\\*").c_str(), &data));
+  if (find) {
+    do {
+      const std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring full = path + L"\\" + name;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(full);
+      else { SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL); DeleteFileW(full.c_str()); }
+    } while (FindNextFileW(find.get(), &data));
+  }
+  find.reset();
+  RemoveDirectoryW(path.c_str());
+}
+
+// A fresh folder under %TEMP% for each test, with the saver's folder and a
+// stand-in for %APPDATA% inside it.
+class SettingsStore : public ::testing::Test {
+ protected:
+  std::wstring root, saver, appData;
+  SettingsLocations at;
+
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    static int counter = 0;
+    root = std::wstring(temp) + L"sorvane-settings-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(++counter);
+    RemoveTree(root);
+    saver = root + L"\\saver";
+    appData = root + L"\\appdata";
+    ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(saver.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(appData.c_str(), nullptr));
+    at.besideExe = FromWide(saver + L"\\Sorvane.ini");
+    at.perUser = FromWide(appData + L"\\Sorvane\\Sorvane.ini");
+  }
+  void TearDown() override { RemoveTree(root); }
+
+  static std::string ReadBytes(const std::wstring& path) {
+    UniqueFile f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!f) return "<missing>";
+    std::string bytes(GetFileSize(f.get(), nullptr), '\0');
+    DWORD got = 0;
+    ReadFile(f.get(), bytes.data(), DWORD(bytes.size()), &got, nullptr);
+    bytes.resize(got);
+    return bytes;
+  }
+  static void WriteBytes(const std::wstring& path, const std::string& bytes) {
+    UniqueFile f(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(f);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(f.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr));
+  }
+  static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+  static std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+  // What the profile functions read, with a buffer far beyond any value here.
+  static std::string ProfileRead(const std::wstring& file, const std::string& key) {
+    std::vector<char> buffer(8192, '\0');
+    GetPrivateProfileStringA("Section", key.c_str(), "<none>", buffer.data(), DWORD(buffer.size()),
+                             Narrow(file).c_str());
+    return buffer.data();
+  }
+};
+
+Settings Sample() {
+  Settings s;
+  s.RandomOrder = 1, s.SizeMode = 0, s.KindEnabled[0] = 1, s.KindEnabled[1] = 0, s.KindEnabled[2] = 1,
+  s.KindEnabled[3] = 1, s.PictureFolder = u"C:\\写真", s.EmergeCuts = 35, s.EmergeDegree = -5;
+  return s;
+}
+
+const std::string kRandomKeyBytes = "\x89\xE6\x91\x9C\xC1\xAA\xDD\xBC\xDE";          // 画像ﾁｪﾝｼﾞ
+const std::string kFolderKeyBytes = "\x89\xE6\x91\x9C\x82\xCC\xCC\xAB\xD9\xC0\xDE";  // 画像のﾌｫﾙﾀﾞ
+
+const std::string kSampleFile =
+    "[Section]\r\n" + kRandomKeyBytes + "= 1\r\n"
+    "\x89\xE6\x91\x9C\x82\xCC\xBB\xB2\xBD\xDE= 0\r\n" +
+    kFolderKeyBytes + "=C:\\\x8E\xCA\x90\x5E\r\n"
+    "\x89\xE6\x91\x9C\x8E\xED\x97\xDE_0= 1\r\n"
+    "\x89\xE6\x91\x9C\x8E\xED\x97\xDE_1= 0\r\n"
+    "\x89\xE6\x91\x9C\x8E\xED\x97\xDE_2= 1\r\n"
+    "\x89\xE6\x91\x9C\x8E\xED\x97\xDE_3= 1\r\n"
+    "\x95\x82\x82\xAB\x8F\x6F\x82\xE9\xB6\xAF\xC4\x90\x94= 35\r\n"
+    "\x95\x82\x82\xAB\x8F\x6F\x82\xE9\x93\x78\x8D\x87\x82\xA2=-5\r\n";
+
+}  // namespace
+
+TEST(Cp932, EncodesExactlyOrNotAtAll) {
+  const Cp932Codec codec;
+  struct Case { std::u16string text; std::optional<std::string> bytes; };
+  const Case cases[] = {
+      {u"画像ﾁｪﾝｼﾞ", kRandomKeyBytes},
+      {u"C:\\写真", "C:\\\x8E\xCA\x90\x5E"},
+      {u"ソ表", "\x83\x5C\x95\x5C"},       // second bytes that look like a backslash
+      {u"①髙～", "\x87\x40\xFB\xFC\x81\x60"},  // NEC and IBM extensions, full-width tilde
+      {u"", ""},
+      {u"caf\u00E9", std::nullopt},       // no best fit to "e"
+      {u"\u00A5100", std::nullopt},       // no best fit of the yen sign to a backslash
+      {u"\u301C", std::nullopt},          // the wave dash reads back as a different character
+      {u"\U0001F600", std::nullopt},
+      {std::u16string{u'a', char16_t(0xD800)}, std::nullopt},
+      {u"\u4E02", std::nullopt},          // a CJK character outside JIS
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(codec.Encode(c.text), c.bytes) << Printable(c.bytes.value_or("(none)"));
+    if (c.bytes) EXPECT_EQ(codec.Decode(*c.bytes), c.text);
+  }
+}
+
+TEST(Cp932, DecodesWhateverItIsGiven) {
+  const Cp932Codec codec;
+  EXPECT_EQ(codec.Decode("\xC1\xAA"), u"ﾁｪ");
+  EXPECT_FALSE(codec.Decode("\x81").empty());       // a lead byte alone
+  EXPECT_FALSE(codec.Decode("\xFF\xFE\xA0").empty());
+  EXPECT_EQ(codec.Decode(""), u"");
+}
+
+// The reader against the platform's own GetPrivateProfileStringA.
+TEST_F(SettingsStore, ReadsWhatTheProfileFunctionsRead) {
+  const std::string files[] = {
+      "[Section]\r\nkey=value\r\n",
+      "[Section]\nkey=value\n",
+      "[section]\r\nKEY=v\r\n",
+      "  [Section]  \r\n \t key  =   v a l \t\r\n",
+      "[Section]\r\nkey=\"quoted\"\r\n",
+      "[Section]\r\nkey='single'\r\n",
+      "[Section]\r\nkey=\" inner \"\r\n",
+      "[Section]\r\nkey=\"\r\n",
+      "[Section]\r\nkey=\"mixed'\r\n",
+      "[Section]\r\nkey=a=b\r\n",
+      "[Section]\r\nkey\r\n",
+      "[Section]\r\nkey=1\r\nkey=2\r\n",
+      "[Section]\r\na=1\r\n[Section]\r\nkey=2\r\n",
+      "key=1\r\n[Section]\r\n",
+      "[ Section ]\r\nkey=1\r\n",
+      "[Section] trailing\r\nkey=1\r\n",
+      "[Section]\r\n[Broken\r\nkey=1\r\n",
+      "\xEF\xBB\xBF[Section]\r\nkey=1\r\n",
+      "[Section]\r\nkey=1\x1A",
+      "[Section]\r\n;key=0\r\nkey=2\r\n",
+      "[Section]\rkey=1\r",
+      "[Section]\r\nkey=" + std::string(5000, 'x') + "\r\n",
+      "[Section]\r\n\r\n\n\rkey=1\n\r",
+      "[Section]\r\nkey=ab\0cd\r\n"s,
+      "[Section]\r\nother=1\r\n[Section]\r\nkey=2\r\n",
+      "[a]\r\n[Section\r\nkey=1\r\n",
+      "[Section]\r\n" + kRandomKeyBytes + "= 1\r\n",
+  };
+  int n = 0;
+  for (const auto& bytes : files) {
+    // A new name each time: the profile functions cache files they have read.
+    const std::wstring file = root + L"\\read" + std::to_wstring(++n) + L".ini";
+    WriteBytes(file, bytes);
+    for (const std::string key : {"key"s, kRandomKeyBytes}) {
+      const auto ours = ini::FindValue(bytes, "Section", key);
+      EXPECT_EQ(ours.value_or("<none>"), ProfileRead(file, key)) << Printable(bytes);
+    }
+  }
+}
+
+// Lines the profile functions would write the same way (no blank lines, no
+// blanks around names), so the edited bytes can be compared outright.
+TEST_F(SettingsStore, EditsLikeWritePrivateProfileString) {
+  struct Case { std::string before; std::string key, value; };
+  const Case cases[] = {
+      {"", "key", "v"},
+      {"[Section]\r\nkey=old\r\nnext=1\r\n", "key", "new"},
+      {"[Section]\r\nKEY=old\r\n", "key", "new"},
+      {"[Section]\r\na=1\r\n[Other]\r\nb=2\r\n", "key", "v"},
+      {"[Other]\r\nb=2\r\n", "key", "v"},
+      {"[Section]\r\nkey=1\r\nkey=2\r\n", "key", "3"},
+      {"[Section]\r\na=1\r\n[Section]\r\nb=2\r\n", "key", "v"},
+      {"[Section]\r\n" + kRandomKeyBytes + "=0\r\n", kRandomKeyBytes, "1"},
+      {"[Section]\r\n", kFolderKeyBytes, "C:\\\x8E\xCA\x90\x5E"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    ++n;
+    const std::wstring theirs = root + L"\\theirs" + std::to_wstring(n) + L".ini";
+    if (!c.before.empty()) WriteBytes(theirs, c.before);
+    ASSERT_TRUE(WritePrivateProfileStringA("Section", c.key.c_str(), c.value.c_str(), Narrow(theirs).c_str()));
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, Narrow(theirs).c_str());  // flush the cache
+    const auto ours = ini::WithValue(c.before, "Section", c.key, c.value);
+    ASSERT_TRUE(ours);
+    EXPECT_EQ(Printable(*ours), Printable(ReadBytes(theirs))) << "case " << n;
+  }
+}
+
+TEST_F(SettingsStore, ASavedFileHasTheExpectedBytes) {
+  ASSERT_TRUE(SaveSettingsAt(at, Sample()));
+  const std::wstring file = saver + L"\\Sorvane.ini";
+  EXPECT_EQ(Printable(ReadBytes(file)), Printable(kSampleFile));
+  EXPECT_FALSE(Exists(file + L".tmp"));
+  EXPECT_FALSE(Exists(appData + L"\\Sorvane"));
+
+  // The platform reads it back, values trimmed as always.
+  EXPECT_EQ(ProfileRead(file, kRandomKeyBytes), "1");
+  EXPECT_EQ(ProfileRead(file, kFolderKeyBytes), "C:\\\x8E\xCA\x90\x5E");
+  EXPECT_EQ(ProfileRead(file, "\x95\x82\x82\xAB\x8F\x6F\x82\xE9\x93\x78\x8D\x87\x82\xA2"), "-5");
+
+  // The same nine writes through the platform give the same file. Wine drops
+  // the blank in front of a value (Windows keeps it); nothing else may differ.
+  const std::wstring theirs = root + L"\\theirs.ini";
+  for (const SettingWrite& w : SettingsWrites(Sample())) {
+    const auto key = SystemCp932().Encode(w.key), value = SystemCp932().Encode(w.value);
+    ASSERT_TRUE(key && value);
+    WritePrivateProfileStringA("Section", key->c_str(), value->c_str(), Narrow(theirs).c_str());
+  }
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, Narrow(theirs).c_str());
+  std::string profileBytes = ReadBytes(theirs);
+  std::string oursWithoutBlank = kSampleFile;
+  for (size_t at = 0; (at = oursWithoutBlank.find("= ", at)) != std::string::npos;) oursWithoutBlank.erase(at + 1, 1);
+  if (profileBytes != kSampleFile) EXPECT_EQ(Printable(profileBytes), Printable(oursWithoutBlank));
+}
+
+TEST_F(SettingsStore, ReadingBackGivesTheSavedSettings) {
+  ASSERT_TRUE(CreateDirectoryW((root + L"\\写真").c_str(), nullptr));
+  Settings saved = Sample();
+  saved.PictureFolder = FromWide(root + L"\\写真");
+  ASSERT_TRUE(SaveSettingsAt(at, saved));
+  AppState app;
+  ReadSettingsAt(at, SystemFileLister(), app);
+  EXPECT_EQ(app.settings.RandomOrder, 1);
+  EXPECT_EQ(app.settings.SizeMode, 0);
+  EXPECT_EQ(app.settings.KindEnabled[1], 0);
+  EXPECT_EQ(app.settings.PictureFolder, saved.PictureFolder);
+  EXPECT_EQ(app.settings.EmergeCuts, 35);
+  EXPECT_EQ(app.settings.EmergeDegree, -5);
+  EXPECT_EQ(app.pictures.count, 0);
+}
+
+TEST_F(SettingsStore, NoFileGivesTheDefaults) {
+  AppState app;
+  ReadSettingsAt(at, SystemFileLister(), app);
+  EXPECT_EQ(app.settings.RandomOrder, 0);
+  EXPECT_EQ(app.settings.SizeMode, 1);
+  for (int16_t k : app.settings.KindEnabled) EXPECT_EQ(k, 1);
+  EXPECT_EQ(app.settings.PictureFolder, u"");
+  EXPECT_EQ(app.settings.EmergeCuts, 20);
+  EXPECT_EQ(app.settings.EmergeDegree, 100);
+  EXPECT_EQ(app.pictures.count, 0);
+}
+
+TEST_F(SettingsStore, AStoredFolderIsCheckedAndScanned) {
+  const std::wstring pictures = root + L"\\pics";
+  ASSERT_TRUE(CreateDirectoryW(pictures.c_str(), nullptr));
+  WriteBytes(pictures + L"\\a.bmp", "BM");
+  WriteBytes(pictures + L"\\b.txt", "x");
+  WriteBytes(saver + L"\\Sorvane.ini", "[Section]\r\n" + kFolderKeyBytes + "=" + *SystemCp932().Encode(FromWide(pictures)) + "\r\n");
+  AppState app;
+  ReadSettingsAt(at, SystemFileLister(), app);
+  EXPECT_EQ(app.settings.PictureFolder, FromWide(pictures));
+  ASSERT_EQ(app.pictures.count, 1);
+  EXPECT_EQ(app.pictures.files[1], FromWide(pictures + L"\\a.bmp"));
+
+  WriteBytes(saver + L"\\Sorvane.ini", "[Section]\r\n" + kFolderKeyBytes + "=" + *SystemCp932().Encode(FromWide(root)) + "\\gone\r\n");
+  AppState missing;
+  ReadSettingsAt(at, SystemFileLister(), missing);
+  EXPECT_EQ(missing.settings.PictureFolder, u"");
+  EXPECT_EQ(missing.pictures.count, 0);
+}
+
+TEST_F(SettingsStore, AnUnencodableFolderFailsAndChangesNothing) {
+  const std::wstring file = saver + L"\\Sorvane.ini";
+  WriteBytes(file, "[Section]\r\nkeep=1\r\n");
+  for (const std::u16string folder : {u"C:\\caf\u00E9"s, u"C:\\\U0001F600"s, u"C:\\\u301C"s}) {
+    Settings s = Sample();
+    s.PictureFolder = folder;
+    EXPECT_FALSE(SaveSettingsAt(at, s));
+    EXPECT_EQ(ReadBytes(file), "[Section]\r\nkeep=1\r\n");
+    EXPECT_FALSE(Exists(file + L".tmp"));
+    EXPECT_FALSE(Exists(appData + L"\\Sorvane"));
+  }
+}
+
+TEST_F(SettingsStore, ThePerUserFileIsActiveOnceItExists) {
+  WriteBytes(saver + L"\\Sorvane.ini", "[Section]\r\n" + kRandomKeyBytes + "= 7\r\n");
+  ASSERT_TRUE(CreateDirectoryW((appData + L"\\Sorvane").c_str(), nullptr));
+  WriteBytes(appData + L"\\Sorvane\\Sorvane.ini", "[Section]\r\n" + kRandomKeyBytes + "= 3\r\n");
+  AppState app;
+  ReadSettingsAt(at, SystemFileLister(), app);
+  EXPECT_EQ(app.settings.RandomOrder, 3);
+  ASSERT_TRUE(SaveSettingsAt(at, Sample()));
+  EXPECT_EQ(ReadBytes(saver + L"\\Sorvane.ini"), "[Section]\r\n" + kRandomKeyBytes + "= 7\r\n");
+  EXPECT_EQ(ReadBytes(appData + L"\\Sorvane\\Sorvane.ini"), kSampleFile);
+}
+
+TEST_F(SettingsStore, WhenTheSaversFolderCannotBeWrittenThePerUserFileIsMade) {
+  const std::string old = "[Mine]\r\nkeep=1\r\n";
+  WriteBytes(saver + L"\\Sorvane.ini", old);
+  // A folder where the temporary file would go: the saver's folder takes no new file.
+  ASSERT_TRUE(CreateDirectoryW((saver + L"\\Sorvane.ini.tmp").c_str(), nullptr));
+  ASSERT_TRUE(SaveSettingsAt(at, Sample()));
+  EXPECT_EQ(ReadBytes(saver + L"\\Sorvane.ini"), old);
+  EXPECT_EQ(ReadBytes(appData + L"\\Sorvane\\Sorvane.ini"), old + kSampleFile);
+  AppState app;
+  ReadSettingsAt(at, SystemFileLister(), app);
+  EXPECT_EQ(app.settings.EmergeCuts, 35);
+}
+
+TEST_F(SettingsStore, AFileThatCannotBeReplacedStaysAsItWas) {
+  const std::wstring file = appData + L"\\Sorvane\\Sorvane.ini";
+  ASSERT_TRUE(CreateDirectoryW((appData + L"\\Sorvane").c_str(), nullptr));
+  const std::string old = "[Section]\r\n" + kRandomKeyBytes + "= 0\r\nother=kept\r\n";
+  WriteBytes(file, old);
+  {
+    // Held open by someone else, without leave to replace it.
+    UniqueFile holder(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder);
+    EXPECT_FALSE(SaveSettingsAt(at, Sample()));
+  }
+  EXPECT_EQ(ReadBytes(file), old);
+  EXPECT_FALSE(Exists(file + L".tmp"));
+  EXPECT_FALSE(Exists(saver + L"\\Sorvane.ini"));  // the per-user file is active: no fallback
+  ASSERT_TRUE(SaveSettingsAt(at, Sample()));
+  const std::string after = ReadBytes(file);
+  EXPECT_NE(after.find("other=kept\r\n"), std::string::npos);
+  EXPECT_EQ(ProfileRead(file, kRandomKeyBytes), "1");
+}
+
+TEST_F(SettingsStore, TheDefaultPlaces) {
+  const SettingsLocations places = DefaultSettingsLocations();
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring folder = exe;
+  folder.resize(folder.find_last_of(L'\\'));
+  EXPECT_EQ(places.besideExe, FromWide(folder + L"\\Sorvane.ini"));
+  const std::u16string tail = u"\\Sorvane\\Sorvane.ini";
+  ASSERT_GT(places.perUser.size(), tail.size());
+  EXPECT_EQ(places.perUser.substr(places.perUser.size() - tail.size()), tail);
+}
