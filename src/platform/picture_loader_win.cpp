@@ -108,9 +108,15 @@ Picture Picture::Open(const std::wstring& path) {
   }
   // Refuse before decoding: the decoder would allocate what the header claims.
   if (const auto claimed = ClaimedPictureSize(bytes.data(), bytes.size());
-      claimed && !PictureSizeAcceptable(claimed->width, claimed->height)) {
-    result.error_ = PictureError::TooLarge;
-    return result;
+      claimed) {
+    if (claimed->width == 0 || claimed->height == 0) {
+      result.error_ = PictureError::NotAPicture;  // some decoders make up a 1 x 1 picture
+      return result;
+    }
+    if (!PictureSizeAcceptable(claimed->width, claimed->height)) {
+      result.error_ = PictureError::TooLarge;
+      return result;
+    }
   }
 
   ComPtr<IStream> stream;
@@ -179,7 +185,10 @@ PictureImage LoadPictureImage(const std::wstring& path) {
     return out;
   }
   const SIZE size = picture.size();
-  if (size.cx == 0 || size.cy == 0) return out;  // a picture of nothing: nothing to draw
+  if (size.cx == 0 || size.cy == 0) {
+    out.error = PictureError::NotAPicture;  // e.g. a metafile of 0 units to the inch
+    return out;
+  }
   out.image = DibSection::Create(size.cx, size.cy);
   if (!out.image) {
     out.error = PictureError::NoMemory;

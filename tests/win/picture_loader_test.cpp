@@ -49,6 +49,8 @@ TEST_F(PictureLoader, BrokenAndHugePicturesAreCleanErrors) {
       {"text_named.jpg", PictureError::NotAPicture}, {"huge_60000.bmp", PictureError::TooLarge},
       {"int_min_height.bmp", PictureError::TooLarge}, {"no_placeable_header.wmf", PictureError::NotAPicture},
       {"does_not_exist.bmp", PictureError::Unreadable},
+      // No pixels at all is no picture, whatever a decoder makes up for it.
+      {"zero_size.bmp", PictureError::NotAPicture},  {"zero_inch.wmf", PictureError::NotAPicture},
   };
   for (const auto& c : cases) {
     const PictureImage p = LoadPictureImage(Fixture(c.file));
@@ -60,8 +62,7 @@ TEST_F(PictureLoader, BrokenAndHugePicturesAreCleanErrors) {
 TEST_F(PictureLoader, DamagedPicturesNeverCrash) {
   // What a decoder makes of these differs between systems; only a clean result counts.
   for (const char* file : {"truncated.jpg", "truncated_header.jpg", "truncated_progressive.jpg", "corrupt_huffman.jpg",
-                           "negative_width.bmp", "zero_size.bmp", "broken_lzw.gif", "zero_frames.gif",
-                           "inverted_bbox.wmf", "zero_inch.wmf"}) {
+                           "negative_width.bmp", "broken_lzw.gif", "zero_frames.gif", "inverted_bbox.wmf"}) {
     const PictureImage p = LoadPictureImage(Fixture(file));
     if (p.image) {
       EXPECT_GT(p.image.width(), 0) << file;
