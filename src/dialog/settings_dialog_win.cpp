@@ -1,7 +1,550 @@
+// The skinned settings dialog: the control table made into toolkit controls,
+// the load and unload events, and the host side of the dialog's decisions.
 #include "dialog/settings_dialog_win.h"
 
-namespace sorvane {
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
-void RunSettingsDialog(AppState&) {}  // placeholder until the dialog lands
+#include <deque>
+#include <map>
+#include <random>
+
+#include "../../resources/art_ids.h"
+#include "dialog/dialog_controls.h"
+#include "dialog/dialog_metrics.h"
+#include "dialog/dialog_model.h"
+#include "dialog/link_colour.h"
+#include "pictures/show_order.h"
+#include "platform/codepage_win.h"
+#include "platform/dib_section_win.h"
+#include "platform/file_lister_win.h"
+#include "platform/handles_win.h"
+#include "platform/picture_loader_win.h"
+#include "platform/text_win.h"
+#include "platform/ui_container_win.h"
+#include "platform/ui_controls_win.h"
+#include "settings/settings_store_win.h"
+
+namespace sorvane {
+namespace {
+
+using namespace dialog;
+
+constexpr wchar_t kBrowseTitle[] = L"ﾌｫﾙﾀﾞをｸﾘｯｸして選択状態にしてから ＯＫ を押してください";
+constexpr wchar_t kMessageTitle[] = L"Sorvane";
+constexpr wchar_t kOwnerClass[] = L"SorvaneDialogOwner";
+constexpr UINT_PTR kLinkTimer = 1;
+
+COLORREF ColourOf(uint32_t c, int fallbackSystemColour) {
+  if (c == kNoColour) return GetSysColor(fallbackSystemColour);
+  if (c & kSystemColour) return GetSysColor(int(c & 0xFF));
+  return COLORREF(c);
+}
+
+// A skin bitmap from the resources, scaled with the display's DPI.
+DibSection LoadSkin(int id, int dpi) {
+  const UniqueBitmap source(static_cast<HBITMAP>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  if (!source) return {};
+  BITMAP info{};
+  if (!GetObjectW(source.get(), sizeof info, &info)) return {};
+  DibSection out = DibSection::Create(ScaleForDpi(info.bmWidth, dpi), ScaleForDpi(info.bmHeight, dpi));
+  if (!out) return {};
+  const UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+  if (!dc) return {};
+  const SelectObjectScope select(dc.get(), source.get());
+  if (out.width() == info.bmWidth && out.height() == info.bmHeight) {
+    BitBlt(out.dc(), 0, 0, out.width(), out.height(), dc.get(), 0, 0, SRCCOPY);
+  } else {
+    SetStretchBltMode(out.dc(), HALFTONE);
+    SetBrushOrgEx(out.dc(), 0, 0, nullptr);
+    StretchBlt(out.dc(), 0, 0, out.width(), out.height(), dc.get(), 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+  }
+  return out;
+}
+
+int SkinResource(SkinPicture p) {
+  switch (p) {
+    case SkinPicture::Texture: return ART_SKIN_TEXTURE;
+    case SkinPicture::PlateRaised: return ART_SKIN_PLATE_RAISED;
+    case SkinPicture::PlatePressed: return ART_SKIN_PLATE_PRESSED;
+    case SkinPicture::Heading: return ART_SKIN_HEADING;
+    case SkinPicture::KindOn: return ART_SKIN_KIND_ON;
+    case SkinPicture::KindOff: return ART_SKIN_KIND_OFF;
+    case SkinPicture::OptionOn: return ART_SKIN_OPTION_ON;
+    case SkinPicture::OptionOff: return ART_SKIN_OPTION_OFF;
+    case SkinPicture::None: break;
+  }
+  return 0;
+}
+
+// A shell item list from the folder browser, freed with the shell's allocator.
+struct ItemList {
+  PIDLIST_ABSOLUTE items = nullptr;
+  ItemList() = default;
+  ItemList(const ItemList&) = delete;
+  ItemList& operator=(const ItemList&) = delete;
+  ~ItemList() { CoTaskMemFree(items); }
+};
+
+class OwnerWindow : public ui::BaseWindow<OwnerWindow> {
+ public:
+  bool Create() noexcept {
+    return RegisterClassOnce(kOwnerClass) &&
+           CreateAs(kOwnerClass, 0, WS_POPUP, L"Sorvane", 0, 0, 0, 0, nullptr);
+  }
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept { return DefWindowProcW(hwnd(), msg, wp, lp); }
+};
+
+class SettingsDialog final : public DialogHost {
+ public:
+  explicit SettingsDialog(AppState& app)
+      : app_(app), model_(app.settings, app.pictures, SystemFileLister(), *this) {}
+  ~SettingsDialog() override {
+    list_.Forget();
+    cut_.Forget();
+    deg_.Forget();
+  }
+
+  bool Load();
+  void RunModal();
+
+  // DialogHost
+  void Show(const DialogView& view) override;
+  void ProcessPendingEvents() override { ui::ProcessPendingEvents(); }
+  std::u16string ChooseFolder() override;
+  SaveOutcome Save(const Settings& values) override;
+  void Tell(const std::u16string& message) override {
+    MessageBoxW(form_.hwnd(), AsWide(message), kMessageTitle, MB_OK | MB_ICONEXCLAMATION);
+  }
+  void Close() override;
+
+ private:
+  struct Placed {
+    ui::Container* container = nullptr;
+    int id = -1;
+  };
+
+  int Px(int twips) const { return TwipsToPixels(twips, dpi_); }
+  RECT PlaceOf(const ControlSpec& c) const {
+    const int l = Px(c.left), t = Px(c.top);
+    return RECT{l, t, l + Px(c.width), t + Px(c.height)};
+  }
+  ui::Container* ContainerOf(ControlRef ref) {
+    if (ref == kForm) return &form_;
+    const auto it = boxes_.find(Key(ref));
+    return it == boxes_.end() ? nullptr : it->second;
+  }
+  static int Key(ControlRef r) { return int(r.name) * 256 + r.index + 1; }
+
+  bool Build();
+  void TileBackground(ui::Container& box);
+  void DrawRaisedEdge(ui::Container& box, UINT edge);
+  void AnimateOpen();
+  void AnimateClose();
+
+  ui::ImageControl* Image(ControlRef ref);
+  ui::LabelControl* Label(ControlRef ref);
+  void SetPicture(ControlRef ref, const DibSection* picture);
+  const DibSection* PictureOf(ControlRef ref);
+  void SetText(ControlRef ref, const std::u16string& text);
+  void SetForeColour(ControlRef ref, COLORREF colour);
+
+  void OnMouse(int id, ui::MouseAction action);
+  void OnTimer();
+  void Preview();
+  void OpenAddress();
+
+  AppState& app_;
+  DialogModel model_;
+  LinkColour link_;
+  int dpi_ = kDesignDpi;
+  std::map<SkinPicture, DibSection> skin_;
+  UniqueFont font_, underlined_;
+  OwnerWindow owner_;
+  ui::Container form_;
+  std::deque<ui::Container> boxStore_;
+  std::map<int, ui::Container*> boxes_;
+  std::map<int, Placed> placed_;  // windowless controls by Key
+  ui::Container* picK_ = nullptr;
+  ui::ListBox list_;
+  ui::HScrollBar cut_, deg_;
+  DibSection loadingBox_;  // Pic_F: what the thumbnail is drawn from
+  POINT openPoint_{};
+  uint32_t shownRows_ = ~0u;
+  bool closed_ = false;
+};
+
+bool SettingsDialog::Build() {
+  {
+    const WindowDc screen(nullptr);
+    if (screen) dpi_ = GetDeviceCaps(screen.get(), LOGPIXELSX);
+    if (dpi_ <= 0) dpi_ = kDesignDpi;
+  }
+  for (SkinPicture p : {SkinPicture::Texture, SkinPicture::PlateRaised, SkinPicture::PlatePressed,
+                        SkinPicture::Heading, SkinPicture::KindOn, SkinPicture::KindOff, SkinPicture::OptionOn,
+                        SkinPicture::OptionOff})
+    skin_[p] = LoadSkin(SkinResource(p), dpi_);
+
+  const int height = -RoundHalfEven(kFontPoints * dpi_ / 72.0);
+  const std::wstring face = ToWide(kFontFace);
+  for (bool underline : {false, true}) {
+    (underline ? underlined_ : font_)
+        .reset(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, underline, FALSE, kFontCharset, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
+  }
+
+  const HCURSOR hand = static_cast<HCURSOR>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(ART_CURSOR_HAND), IMAGE_CURSOR, 0, 0,
+                 LR_DEFAULTSIZE | LR_SHARED));
+  ui::SetHandCursor(hand);
+  const HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(ART_ICON_APP),
+                                                   IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+
+  if (!owner_.Create()) return false;
+  if (!form_.CreateForm(ToWide(kCaption), owner_.hwnd(), icon)) return false;
+
+  const auto controls = DialogControls();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const ControlSpec& c = controls[i];
+    if (c.ref == kForm || c.kind == Kind::Timer) continue;
+    ui::Container* parent = ContainerOf(c.container);
+    if (!parent) continue;
+    const RECT place = PlaceOf(c);
+    const int id = int(i);
+    switch (c.kind) {
+      case Kind::PictureBox: {
+        if (c.flags & kHidden) {
+          // The hidden boxes only hold pictures: the texture and the loading box.
+          if (c.ref.name == Name::Pic_F) {
+            loadingBox_ = DibSection::Create(place.right - place.left, place.bottom - place.top);
+            if (loadingBox_) loadingBox_.Fill(RECT{0, 0, loadingBox_.width(), loadingBox_.height()}, 0);
+          }
+          break;
+        }
+        ui::Container& box = boxStore_.emplace_back();
+        const COLORREF back = ColourOf(c.backColour, COLOR_BTNFACE);
+        if (!box.CreateBox(parent->hwnd(), place, c.flags & kStandardBorder, back)) return false;
+        boxes_[Key(c.ref)] = &box;
+        if (c.ref.name == Name::Pic_K) picK_ = &box;
+        break;
+      }
+      case Kind::Image: {
+        ui::ImageControl img;
+        img.id = id;
+        img.place = place;
+        img.stretch = c.flags & kStretch;
+        img.hand = c.flags & kHand;
+        if (c.picture != SkinPicture::None) img.picture = &skin_[c.picture];
+        parent->AddImage(img);
+        placed_[Key(c.ref)] = {parent, id};
+        break;
+      }
+      case Kind::Label: {
+        ui::LabelControl lbl;
+        lbl.id = id;
+        lbl.place = place;
+        lbl.text = ToWide(c.text);
+        lbl.font = (c.flags & kUnderline) ? underlined_.get() : font_.get();
+        lbl.colour = ColourOf(c.foreColour, COLOR_BTNTEXT);
+        lbl.align = (c.flags & kCentred) ? DT_CENTER : (c.flags & kRightAligned) ? DT_RIGHT : DT_LEFT;
+        lbl.border = c.flags & kSingleBorder;
+        lbl.transparent = c.flags & kTransparent;
+        lbl.back = ColourOf(c.backColour, COLOR_BTNFACE);
+        lbl.autoSize = c.flags & kAutoSize;
+        lbl.hand = c.flags & kHand;
+        parent->AddLabel(lbl);
+        placed_[Key(c.ref)] = {parent, id};
+        break;
+      }
+      case Kind::ListBox:
+        if (!list_.Create(parent->hwnd(), place, c.flags & kSorted, font_.get())) return false;
+        if (c.flags & kHand) parent->AddHandChild(list_.hwnd());
+        break;
+      case Kind::HScrollBar: {
+        ui::HScrollBar& bar = c.ref.name == Name::HS_Cut ? cut_ : deg_;
+        if (!bar.Create(parent->hwnd(), place, c.scroll.min, c.scroll.max, c.scroll.largeChange, c.scroll.value))
+          return false;
+        if (c.flags & kHand) parent->AddHandChild(bar.hwnd());
+        const Bar which = c.ref.name == Name::HS_Cut ? Bar::Cut : Bar::Degree;
+        auto report = [this, which](int v) { model_.OnBar(which, v); };
+        bar.set_events({report, report});
+        break;
+      }
+      default: break;
+    }
+  }
+
+  // Every container reports to the dialog.
+  auto wire = [this](ui::Container& box, bool isForm) {
+    ui::Container::Events e;
+    e.mouse = [this](int id, ui::MouseAction a) { OnMouse(id, a); };
+    e.command = [this](HWND child, int code) {
+      if (child == list_.hwnd() && code == LBN_SELCHANGE) Preview();
+    };
+    e.scroll = [this](HWND bar, int code) {
+      if (bar == cut_.hwnd()) cut_.OnScroll(code);
+      if (bar == deg_.hwnd()) deg_.OnScroll(code);
+    };
+    if (isForm) {
+      e.close = [this] { model_.OnCloseRequest(); };
+      e.timer = [this] { OnTimer(); };
+    }
+    box.set_events(std::move(e));
+  };
+  wire(form_, true);
+  for (auto& box : boxStore_) wire(box, false);
+  return true;
+}
+
+bool SettingsDialog::Load() {
+  ui::SetBusyPointer(true);
+  if (!Build()) return false;
+  const ControlSpec& picC = *FindControl({Name::Pic_C});
+
+  // The client area holds the background exactly, whatever the frame measures.
+  RECT frame{0, 0, Px(picC.width), Px(picC.height)};
+  const DWORD style = DWORD(GetWindowLongPtrW(form_.hwnd(), GWL_STYLE));
+  const DWORD exStyle = DWORD(GetWindowLongPtrW(form_.hwnd(), GWL_EXSTYLE));
+  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  const Size window{frame.right - frame.left, frame.bottom - frame.top};
+  const Point at = CentreOnScreen({GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, window);
+  SetWindowPos(form_.hwnd(), nullptr, at.x, at.y, window.width, window.height, SWP_NOZORDER | SWP_NOACTIVATE);
+
+  {
+    RECT r{};
+    GetWindowRect(list_.hwnd(), &r);
+    list_.SetHorizontalExtent(ListHorizontalExtent(r.right - r.left, dpi_));
+  }
+
+  for (ControlRef ref : {ControlRef{Name::Pic_C}, ControlRef{Name::Pic_1, 0}, ControlRef{Name::Pic_1, 1}})
+    if (ui::Container* box = ContainerOf(ref)) TileBackground(*box);
+
+  for (int i = 1; i <= 7; ++i) SetPicture({Name::Img_H, int8_t(i)}, PictureOf({Name::Img_H, 0}));
+  for (int i = 0; i <= 3; ++i) SetPicture({Name::Img_Button, int8_t(i)}, PictureOf({Name::Img_O_button, 1}));
+
+  model_.Open();
+
+  if (picK_) DrawRaisedEdge(*picK_, EDGE_RAISED);
+
+  POINT p{};
+  openPoint_ = GetCursorPos(&p) ? p : POINT{0, 0};
+  AnimateOpen();
+
+  SetTimer(form_.hwnd(), kLinkTimer, UINT(FindControl({Name::Timer1})->interval), nullptr);
+  ShowWindow(form_.hwnd(), SW_SHOW);
+  SetForegroundWindow(form_.hwnd());
+  ui::SetBusyPointer(false);
+  return true;
+}
+
+void SettingsDialog::RunModal() {
+  MSG msg;
+  while (!closed_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+void SettingsDialog::TileBackground(ui::Container& box) {
+  const DibSection& tile = skin_[SkinPicture::Texture];
+  if (!tile || !box.image()) return;
+  const SIZE size = box.outer();
+  for (const Point at : TilePositions({size.cx, size.cy}, {tile.width(), tile.height()}))
+    BitBlt(box.image().dc(), at.x, at.y, tile.width(), tile.height(), tile.dc(), 0, 0, SRCCOPY);
+  box.Invalidate(RECT{0, 0, size.cx, size.cy});
+}
+
+void SettingsDialog::DrawRaisedEdge(ui::Container& box, UINT edge) {
+  if (!box.image()) return;
+  const SIZE in = box.inner();
+  RECT r{0, 0, in.cx, in.cy};
+  DrawEdge(box.image().dc(), &r, edge, BF_RECT);
+  box.Invalidate(r);
+}
+
+void SettingsDialog::AnimateOpen() {
+  const RECT from{openPoint_.x, openPoint_.y, openPoint_.x, openPoint_.y};
+  RECT to{};
+  GetWindowRect(form_.hwnd(), &to);
+  DrawAnimatedRects(form_.hwnd(), IDANI_CAPTION, &from, &to);
+}
+
+void SettingsDialog::AnimateClose() {
+  RECT from{};
+  GetWindowRect(form_.hwnd(), &from);
+  const RECT to{openPoint_.x, openPoint_.y, openPoint_.x, openPoint_.y};
+  DrawAnimatedRects(form_.hwnd(), IDANI_CAPTION, &from, &to);
+}
+
+ui::ImageControl* SettingsDialog::Image(ControlRef ref) {
+  const auto it = placed_.find(Key(ref));
+  return it == placed_.end() ? nullptr : it->second.container->FindImage(it->second.id);
+}
+
+ui::LabelControl* SettingsDialog::Label(ControlRef ref) {
+  const auto it = placed_.find(Key(ref));
+  return it == placed_.end() ? nullptr : it->second.container->FindLabel(it->second.id);
+}
+
+const DibSection* SettingsDialog::PictureOf(ControlRef ref) {
+  const ui::ImageControl* img = Image(ref);
+  return img ? img->picture : nullptr;
+}
+
+void SettingsDialog::SetPicture(ControlRef ref, const DibSection* picture) {
+  ui::ImageControl* img = Image(ref);
+  if (!img || img->picture == picture) return;
+  img->picture = picture;
+  const auto it = placed_.find(Key(ref));
+  it->second.container->Invalidate(img->place);
+}
+
+void SettingsDialog::SetText(ControlRef ref, const std::u16string& text) {
+  ui::LabelControl* lbl = Label(ref);
+  const std::wstring wide = ToWide(text);
+  if (!lbl || lbl->text == wide) return;
+  lbl->text = wide;
+  ui::Container* box = placed_[Key(ref)].container;
+  if (lbl->autoSize) box->FitLabel(*lbl);
+  box->Invalidate(lbl->place);
+}
+
+void SettingsDialog::SetForeColour(ControlRef ref, COLORREF colour) {
+  ui::LabelControl* lbl = Label(ref);
+  if (!lbl || lbl->colour == colour) return;
+  lbl->colour = colour;
+  placed_[Key(ref)].container->Invalidate(lbl->place);
+}
+
+void SettingsDialog::Show(const DialogView& v) {
+  if (closed_) return;
+  auto mark = [this](Name name, int i, const std::optional<int>& shown, Name stock) {
+    if (shown) SetPicture({name, int8_t(i)}, PictureOf({stock, int8_t(*shown)}));
+  };
+  for (int i = 0; i < 2; ++i) {
+    mark(Name::Img_SR, i, v.orderMarks[size_t(i)], Name::Img_Opt);
+    mark(Name::Img_Size, i, v.sizeMarks[size_t(i)], Name::Img_Opt);
+  }
+  for (int k = 0; k < 4; ++k) mark(Name::Img_Kind, k, v.kindMarks[size_t(k)], Name::Img_Ra);
+  for (int i = 0; i < 4; ++i)
+    SetPicture({Name::Img_Button, int8_t(i)}, PictureOf({Name::Img_O_button, int8_t(v.buttonPressed[size_t(i)] ? 0 : 1)}));
+
+  if (v.rowsVersion != shownRows_) {
+    shownRows_ = v.rowsVersion;
+    SendMessageW(list_.hwnd(), WM_SETREDRAW, FALSE, 0);
+    list_.Clear();
+    for (const auto& row : v.rows) list_.Add(ToWide(row));
+    SendMessageW(list_.hwnd(), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list_.hwnd(), nullptr, TRUE);
+  }
+  SetText({Name::lbl_Kei}, v.countText);
+  SetText({Name::lbl_PreSize}, v.preSizeText);
+  SetText({Name::Folder_Path}, v.folderText);
+  SetText({Name::lbl_Cut}, v.cutText);
+  SetText({Name::lbl_Deg}, v.degText);
+  if (cut_.value() != v.cutValue) cut_.SetValue(v.cutValue);
+  if (deg_.value() != v.degValue) deg_.SetValue(v.degValue);
+}
+
+void SettingsDialog::OnMouse(int id, ui::MouseAction action) {
+  const auto controls = DialogControls();
+  if (id < 0 || size_t(id) >= controls.size() || closed_) return;
+  const ControlRef ref = controls[size_t(id)].ref;
+  if (action == ui::MouseAction::Down) {
+    switch (ref.name) {
+      case Name::Img_Kind:
+      case Name::lbl_Kind: model_.OnKind(ref.index); break;
+      case Name::Img_SR:
+      case Name::lbl_Rdm_Seq: model_.OnOption(OptionPair::Order, ref.index); break;
+      case Name::Img_Size:
+      case Name::lbl_Size: model_.OnOption(OptionPair::Size, ref.index); break;
+      case Name::lbl_Button: model_.OnButtonDown(ref.index); break;
+      default: break;
+    }
+  } else {
+    if (ref.name == Name::lbl_Button) model_.OnButtonUp(ref.index);
+    if (ref.name == Name::lbl_URL) OpenAddress();
+  }
+}
+
+void SettingsDialog::OnTimer() {
+  static std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  const Rgb c = link_.Tick([] { return uniform(ProcessRandom()); });
+  SetForeColour({Name::lbl_URL}, RGB(c.red, c.green, c.blue));
+}
+
+void SettingsDialog::OpenAddress() {
+  ui::SetBusyPointer(true);
+  // The caption is the program's own constant; nothing from outside reaches it.
+  const std::wstring address = ToWide(kProjectAddress);
+  ShellExecuteW(form_.hwnd(), L"open", address.c_str(), L"", L"", SW_SHOWNORMAL);
+  ui::SetBusyPointer(false);
+}
+
+void SettingsDialog::Preview() {
+  const int selected = list_.Selected();
+  if (selected < 0 || !picK_) return;
+  ui::SetBusyPointer(true);
+  ShowWindow(picK_->hwnd(), SW_HIDE);
+  const std::u16string path = model_.PreviewPath(selected, FromWide(list_.Row(selected)));
+  PictureImage loaded = LoadPictureImage(ExtendedLengthPath(ToWide(path)));
+  // A picture that cannot be loaded leaves the one before in the loading box.
+  if (loaded.error == PictureError::None && loaded.image) loadingBox_ = std::move(loaded.image);
+  const int w = loadingBox_ ? loadingBox_.width() : 0, h = loadingBox_ ? loadingBox_.height() : 0;
+  const Thumbnail t = model_.OnPictureMeasured(w, h, Px(1500));
+
+  RECT place{};
+  GetWindowRect(picK_->hwnd(), &place);
+  MapWindowPoints(nullptr, GetParent(picK_->hwnd()), reinterpret_cast<POINT*>(&place), 2);
+  picK_->Place(RECT{place.left, place.top, place.left + t.pixelWidth, place.top + t.pixelHeight});
+  if (picK_->image() && loadingBox_) {
+    SetStretchBltMode(picK_->image().dc(), COLORONCOLOR);
+    StretchBlt(picK_->image().dc(), 0, 0, t.pixelWidth, t.pixelHeight, loadingBox_.dc(), 0, 0, w, h, SRCCOPY);
+  }
+  DrawRaisedEdge(*picK_, EDGE_RAISED);
+  ShowWindow(picK_->hwnd(), SW_SHOW);
+  picK_->Redraw();
+  ui::SetBusyPointer(false);
+}
+
+std::u16string SettingsDialog::ChooseFolder() {
+  wchar_t displayName[MAX_PATH] = {};
+  BROWSEINFOW info{};
+  info.hwndOwner = form_.hwnd();
+  info.pszDisplayName = displayName;
+  info.lpszTitle = kBrowseTitle;
+  ItemList chosen;
+  chosen.items = SHBrowseForFolderW(&info);
+  wchar_t path[MAX_PATH] = {};
+  if (chosen.items && !SHGetPathFromIDListW(chosen.items, path)) path[0] = L'\0';
+  return FromWide(path);
+}
+
+SaveOutcome SettingsDialog::Save(const Settings& values) {
+  if (SaveSettings(values)) return SaveOutcome::Saved;
+  return SystemCp932().Encode(values.PictureFolder) ? SaveOutcome::FileNotWritten : SaveOutcome::FolderNotStorable;
+}
+
+void SettingsDialog::Close() {
+  if (closed_) return;
+  closed_ = true;
+  KillTimer(form_.hwnd(), kLinkTimer);
+  AnimateClose();
+  DestroyWindow(form_.hwnd());
+  list_.Forget();
+  cut_.Forget();
+  deg_.Forget();
+}
+
+}  // namespace
+
+void RunSettingsDialog(AppState& app) {
+  const ComScope com;  // the folder browser and the picture loader need it
+  SettingsDialog dialog(app);
+  if (!dialog.Load()) return;
+  dialog.RunModal();
+}
 
 }  // namespace sorvane

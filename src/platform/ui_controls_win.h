@@ -1,0 +1,54 @@
+#pragma once
+// The toolkit's windowed controls: a sorted list box and a horizontal scroll bar
+// with Min, Max, LargeChange, Value and its Change and Scroll events.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/handles_win.h"
+
+namespace sorvane::ui {
+
+class ListBox {
+ public:
+  bool Create(HWND parent, const RECT& place, bool sorted, HFONT font) noexcept;
+  HWND hwnd() const noexcept { return window_.get(); }
+  void Clear() noexcept;
+  void Add(const std::wstring& row) noexcept;
+  int Count() const noexcept;
+  int Selected() const noexcept;  // -1 for none
+  std::wstring Row(int index) const;
+  void SetHorizontalExtent(int pixels) noexcept;
+  // The parent has destroyed the window with itself.
+  void Forget() noexcept { (void)window_.release(); }
+
+ private:
+  UniqueWindow window_;  // a child: destroyed with its parent, reset here first
+};
+
+class HScrollBar {
+ public:
+  struct Events {
+    std::function<void(int value)> change;  // the value changed and settled
+    std::function<void(int value)> scroll;  // the thumb is being dragged
+  };
+
+  bool Create(HWND parent, const RECT& place, int min, int max, int largeChange, int value) noexcept;
+  HWND hwnd() const noexcept { return window_.get(); }
+  void set_events(Events e) { events_ = std::move(e); }
+  int value() const noexcept { return value_; }
+  // Moves the thumb; values outside Min..Max stand at the nearer end. No event.
+  void SetValue(int v) noexcept;
+  // A WM_HSCROLL code from the bar, turned into its events.
+  void OnScroll(int code) noexcept;
+  void Forget() noexcept { (void)window_.release(); }
+
+ private:
+  UniqueWindow window_;
+  Events events_;
+  int min_ = 0, max_ = 0, large_ = 1, value_ = 0;
+  bool tracked_ = false;
+};
+
+}  // namespace sorvane::ui
