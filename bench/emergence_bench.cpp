@@ -1,0 +1,245 @@
+// One emergence frame at three stage sizes: the project's blend against the
+// formula written literally, three imaging libraries (none of them bit-exact) and
+// a pass that only reads the two inputs and writes the output, the memory floor.
+// Contenders take turns within each round, so every ratio is measured side by side.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#ifdef SORVANE_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#endif
+#ifdef SORVANE_HAVE_PIXMAN
+#include <pixman.h>
+#endif
+#ifdef SORVANE_HAVE_LIBYUV
+#include <libyuv/planar_functions.h>
+#endif
+
+#include "show/emergence.h"
+
+using namespace sorvane;
+
+namespace {
+
+struct Buffer {
+  uint8_t* bytes;
+  size_t size;
+  explicit Buffer(size_t n) : bytes(static_cast<uint8_t*>(std::aligned_alloc(64, (n + 63) / 64 * 64))), size(n) {
+    std::memset(bytes, 0, size);
+  }
+  ~Buffer() { std::free(bytes); }
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+};
+
+struct Stage {
+  int width, height;
+  Buffer desktop, picture, frame;
+  Stage(int w, int h) : width(w), height(h), desktop(4u * w * h), picture(4u * w * h), frame(4u * w * h) {
+    // A desktop of soft gradients and a picture of busier texture, both with noise,
+    // so that neither is flat and every difference occurs.
+    uint32_t seed = 12345;
+    auto noise = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 27; };
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint8_t* d = desktop.bytes + 4 * (size_t(y) * w + x);
+        uint8_t* p = picture.bytes + 4 * (size_t(y) * w + x);
+        d[0] = uint8_t(x * 255 / w + noise());
+        d[1] = uint8_t(y * 255 / h + noise());
+        d[2] = uint8_t((x + y) * 127 / (w + h) + 64 + noise());
+        p[0] = uint8_t((x * 7 + y * 3) ^ (x >> 3) + noise() * 4);
+        p[1] = uint8_t(std::sin(x * 0.01) * 120 + 128 + noise());
+        p[2] = uint8_t((y * 5) ^ (x * 2) + noise() * 2);
+      }
+  }
+  PixelPlane Plane(Buffer& b) const { return PixelPlane{b.bytes, width, height, ptrdiff_t(4) * width}; }
+};
+
+// The default show's strengths: 20 cuts at full degree.
+int StrengthOfRound(int round) { return 5 * (round % 21); }
+
+void Sorvane(Stage& s, int k, BlendKernel kernel) {
+  const ptrdiff_t stride = ptrdiff_t(4) * s.width;
+  for (int y = 0; y < s.height; ++y)
+    BlendRowWith(kernel, s.desktop.bytes + y * stride, s.picture.bytes + y * stride, s.frame.bytes + y * stride,
+                 s.width, k);
+}
+
+// As the algorithm reads: column by column, channel by channel, in doubles.
+void Literal(Stage& s, int k) {
+  const size_t w = size_t(s.width);
+  for (int x = 0; x < s.width; ++x)
+    for (int y = 0; y < s.height; ++y) {
+      const size_t at = 4 * (size_t(y) * w + x);
+      for (int c = 2; c >= 0; --c) {
+        const int base = s.desktop.bytes[at + c], pic = s.picture.bytes[at + c];
+        const double r = std::nearbyint(base + (double(pic - base) / 100.0) * k);
+        if (r >= 0 && r <= 255) s.frame.bytes[at + c] = uint8_t(r);
+      }
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void LimitAvx2(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n) {
+  for (size_t i = 0; i < n; i += 32) {
+    __m256i x = _mm256_load_si256(reinterpret_cast<const __m256i*>(a + i));
+    __m256i y = _mm256_load_si256(reinterpret_cast<const __m256i*>(b + i));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out + i), _mm256_avg_epu8(x, y));
+  }
+}
+#endif
+
+// Reads both inputs and writes the output once, with ordinary stores as the blend
+// uses: what memory allows at best.
+void Limit(Stage& s) {
+  const size_t n = s.frame.size;
+#if defined(__x86_64__) || defined(__i386__)
+  if (__builtin_cpu_supports("avx2") && n % 32 == 0) return LimitAvx2(s.desktop.bytes, s.picture.bytes, s.frame.bytes, n);
+#endif
+  for (size_t i = 0; i < n; ++i) s.frame.bytes[i] = uint8_t((s.desktop.bytes[i] + s.picture.bytes[i] + 1) >> 1);
+}
+
+#ifdef SORVANE_HAVE_OPENCV
+void OpenCv(Stage& s, int k) {
+  cv::Mat d(s.height, s.width, CV_8UC4, s.desktop.bytes), p(s.height, s.width, CV_8UC4, s.picture.bytes),
+      f(s.height, s.width, CV_8UC4, s.frame.bytes);
+  cv::addWeighted(d, 1.0 - k / 100.0, p, k / 100.0, 0.0, f);
+}
+#endif
+
+#ifdef SORVANE_HAVE_PIXMAN
+// OVER with a solid mask needs the desktop in the destination first: the copy is
+// part of producing the frame.
+void Pixman(Stage& s, int k) {
+  std::memcpy(s.frame.bytes, s.desktop.bytes, s.frame.size);
+  const int stride = 4 * s.width;
+  pixman_image_t* src = pixman_image_create_bits(PIXMAN_x8r8g8b8, s.width, s.height,
+                                                 reinterpret_cast<uint32_t*>(s.picture.bytes), stride);
+  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, s.width, s.height,
+                                                 reinterpret_cast<uint32_t*>(s.frame.bytes), stride);
+  const pixman_color_t alpha = {0, 0, 0, uint16_t(k * 65535 / 100)};
+  pixman_image_t* mask = pixman_image_create_solid_fill(&alpha);
+  pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, s.width, s.height);
+  pixman_image_unref(mask);
+  pixman_image_unref(dst);
+  pixman_image_unref(src);
+}
+#endif
+
+#ifdef SORVANE_HAVE_LIBYUV
+void LibYuv(Stage& s, int k) {
+  const int stride = 4 * s.width;
+  libyuv::ARGBInterpolate(s.desktop.bytes, stride, s.picture.bytes, stride, s.frame.bytes, stride, s.width,
+                          s.height, std::min(255, k * 256 / 100));
+}
+#endif
+
+struct Contender {
+  std::string name;
+  std::function<void(Stage&, int)> run;
+  bool comment_only = false;  // extra rows, printed as comments
+  std::vector<double> ms;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Channels that differ from the formula over one frame at k = 50.
+long Mismatches(Stage& s, const std::function<void(Stage&, int)>& run) {
+  std::memset(s.frame.bytes, 0, s.frame.size);
+  run(s, 50);
+  long bad = 0;
+  for (size_t i = 0; i < s.frame.size; ++i)
+    if (i % 4 != 3 && s.frame.bytes[i] != BlendReference(s.desktop.bytes[i], s.picture.bytes[i], 50)) ++bad;
+  return bad;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double seconds_per_size = 3.0;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--seconds=", 10) == 0) seconds_per_size = std::atof(argv[i] + 10);
+#ifdef SORVANE_HAVE_OPENCV
+  cv::setNumThreads(1);
+#endif
+  const BlendKernel best = BestBlendKernel();
+
+  std::vector<Contender> contenders;
+  contenders.push_back({"sorvane", [best](Stage& s, int k) { Sorvane(s, k, best); }});
+  contenders.push_back({"literal", Literal});
+#ifdef SORVANE_HAVE_OPENCV
+  contenders.push_back({"opencv", OpenCv});
+#endif
+#ifdef SORVANE_HAVE_PIXMAN
+  contenders.push_back({"pixman", Pixman});
+#endif
+#ifdef SORVANE_HAVE_LIBYUV
+  contenders.push_back({"libyuv", LibYuv});
+#endif
+  contenders.push_back({"limit", [](Stage& s, int) { Limit(s); }});
+  contenders.push_back({"memcpy", [](Stage& s, int) { std::memcpy(s.frame.bytes, s.desktop.bytes, s.frame.size); },
+                        true});
+  for (BlendKernel kernel : {BlendKernel::kScalar, BlendKernel::kSse2, BlendKernel::kSsse3, BlendKernel::kAvx2})
+    if (BlendKernelSupported(kernel))
+      contenders.push_back({std::string("sorvane-") + BlendKernelName(kernel),
+                            [kernel](Stage& s, int k) { Sorvane(s, k, kernel); }, true});
+  for (int k : {37, 40, 25, 50, 75})
+    contenders.push_back({"sorvane-k" + std::to_string(k), [best, k](Stage& s, int) { Sorvane(s, k, best); },
+                          true});
+
+  std::printf("# emergence blend, one frame; sorvane kernel %s; strengths cycle 0, 5, ..., 100\n",
+              BlendKernelName(best));
+  std::vector<std::string> table;
+  for (auto [w, h] : {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+    Stage stage(w, h);
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    for (Contender& c : contenders) {
+      c.ms.clear();
+      c.run(stage, 50);  // warm up
+      if (c.name == "sorvane" || c.name == "opencv" || c.name == "pixman" || c.name == "libyuv")
+        std::printf("# %s %s: %ld channels differ from the formula at k=50\n", size.c_str(), c.name.c_str(),
+                    Mismatches(stage, c.run));
+    }
+    // Rounds until the time is up, at least a full cycle of strengths; the slow
+    // literal pass sits out rounds once it has enough samples.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds_per_size);
+    for (int round = 0; round < 21 || std::chrono::steady_clock::now() < end; ++round) {
+      for (Contender& c : contenders) {
+        if (c.name == "literal" && c.ms.size() >= 5 && round % 20 != 0) continue;
+        const int k = StrengthOfRound(round);
+        const auto t0 = std::chrono::steady_clock::now();
+        c.run(stage, k);
+        const auto t1 = std::chrono::steady_clock::now();
+        c.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      }
+      if (round > 2000) break;
+    }
+    double limit = 0;
+    for (const Contender& c : contenders)
+      if (c.name == "limit") limit = Median(c.ms);
+    for (const Contender& c : contenders) {
+      char line[160];
+      const double ms = Median(c.ms);
+      std::snprintf(line, sizeof line, "%s%s %s %.3f %.2f", c.comment_only ? "# " : "", size.c_str(), c.name.c_str(),
+                    ms, ms / limit);
+      table.push_back(line);
+    }
+  }
+  std::printf("# bench\n");
+  for (const std::string& line : table) std::printf("%s\n", line.c_str());
+  return 0;
+}
