@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,14 +73,17 @@ TEST(ReliabilityShow, MixedFolderRunsWithFlatObjectsAndMemory) {
   LockedFile lock(pics + L"\\locked.jpg");
   ASSERT_TRUE(lock.locked());
 
+  const DWORD seconds = SecondsFromEnvironment(L"SORVANE_SOAK_SECONDS", kShortRunSeconds);
+  const bool longRun = seconds > 120;
+  // One cut makes a cycle four frames, so the short run still sees several
+  // passes; the long run uses the dialog's smallest offer.
   ShowSettings settings;
   settings.folder = pics;
-  settings.emergeCuts = 10;
+  settings.emergeCuts = longRun ? 10 : 1;
   WriteSettingsFile(folder, settings);
 
-  const DWORD seconds = SecondsFromEnvironment(L"SORVANE_SOAK_SECONDS", kShortRunSeconds);
   const DWORD runMs = seconds * 1000;
-  const DWORD sampleEvery = seconds > 120 ? 10000 : 1500;
+  const DWORD sampleEvery = longRun ? 10000 : 1500;
   // Everything a first pass creates exists by then; later growth is a leak.
   const DWORD settledAt = std::max<DWORD>(15000, runMs / 4);
 
@@ -89,20 +93,27 @@ TEST(ReliabilityShow, MixedFolderRunsWithFlatObjectsAndMemory) {
   ASSERT_NE(show, nullptr) << "the show did not start";
   ASSERT_TRUE(DeleteFileW((pics + L"\\zz_vanishes.jpg").c_str()));
 
-  std::printf("show soak: %lu s over %s; %s\n", seconds, "every fixture, good and bad", GuiObjectsMethod().c_str());
+  std::printf("show soak: %lu s, %d cuts, every fixture good and bad; %s\n", seconds, settings.emergeCuts,
+              GuiObjectsMethod().c_str());
   std::vector<Sample> samples;
+  std::set<uint64_t> screens;  // what the middle of the screen has shown
+  const RECT middle{512 - 64, 384 - 48, 512 + 64, 384 + 48};
   const DWORD start = GetTickCount();
   for (;;) {
     const DWORD now = GetTickCount() - start;
     ASSERT_TRUE(saver.Running()) << "the saver died after " << now / 1000.0 << " s, exit code " << std::hex
                                  << saver.ExitCode();
+    ASSERT_TRUE(Responds(show, 5000)) << "the show stopped answering after " << now / 1000.0 << " s";
+    screens.insert(ScreenHash(middle));
     samples.push_back({now, CountGuiObjects(saver.handle(), saver.pid()), ProcessMemory(saver.handle())});
-    if (seconds > 120 || samples.size() % 5 == 1) Print(samples.back());
+    if (longRun || samples.size() % 5 == 1) Print(samples.back());
     if (now >= runMs) break;
     PumpMessages(sampleEvery);
   }
   Print(samples.back());
   EXPECT_TRUE(ChildProcesses(saver.pid()).empty());
+  // Good pictures keep coming round, so a running show keeps changing the screen.
+  EXPECT_GE(screens.size(), 3u) << "the screen hardly changed: the show is stuck";
 
   // The baseline is the highest figure of the settled stretch's first samples, so
   // objects that exist only for part of a cycle do not look like growth.
@@ -139,6 +150,7 @@ TEST(ReliabilityShow, MixedFolderRunsWithFlatObjectsAndMemory) {
       EXPECT_LE(s.memory.virtualSize, base.memory.virtualSize + kMemoryNoise)
           << "virtual size grows, at " << s.at / 1000.0 << " s";
   }
+  std::printf("%zu different screens in %zu samples\n", screens.size(), samples.size());
   std::printf("settled at %.0f s: gdi %ld, user %ld, working set %.1f MB, virtual %.1f MB; "
               "highest later: gdi %ld, user %ld, working set %.1f MB, virtual %.1f MB\n",
               settledAt / 1000.0, base.objects.gdi, base.objects.user, Mb(base.memory.workingSet),

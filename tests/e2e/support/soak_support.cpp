@@ -188,6 +188,39 @@ int ProcessesNamed(const wchar_t* exeName) {
   return n;
 }
 
+uint64_t ScreenHash(const RECT& r) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return 0;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  uint64_t hash = 1469598103934665603ull;
+  if (bmp && bits) {
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const auto* p = static_cast<const uint8_t*>(bits);
+    for (size_t i = 0; i < size_t(w) * h * 4; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+    SelectObject(mem, old);
+  }
+  if (bmp) DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return hash;
+}
+
+bool Responds(HWND wnd, DWORD ms) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, ms, &result) != 0;
+}
+
 void PressKey(WORD virtualKey) {
   INPUT in[2] = {};
   in[0].type = in[1].type = INPUT_KEYBOARD;

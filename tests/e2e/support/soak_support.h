@@ -144,6 +144,11 @@ int ProcessesNamed(const wchar_t* exeName);
 // Every window of the process, hidden and child windows included.
 std::vector<HWND> AllWindowsOf(DWORD pid);
 
+// A hash of what the screen shows inside r: tells whether the show moves on.
+uint64_t ScreenHash(const RECT& r);
+// True when the window's thread answers a message within ms.
+bool Responds(HWND wnd, DWORD ms);
+
 // One key press and release, delivered to the foreground window as the user's would be.
 void PressKey(WORD virtualKey);
 
