@@ -128,4 +128,36 @@ class SelectObjectScope {
   HGDIOBJ old_;
 };
 
+// A COM interface pointer, released exactly once. put() hands out the slot for a
+// function that returns a new reference (OleLoadPicture, SHCreateMemStream).
+template <typename T>
+class ComRef {
+ public:
+  ComRef() noexcept = default;
+  ~ComRef() { reset(); }
+  ComRef(const ComRef&) = delete;
+  ComRef& operator=(const ComRef&) = delete;
+  ComRef(ComRef&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  ComRef& operator=(ComRef&& o) noexcept {
+    if (this != &o) {
+      reset();
+      p_ = std::exchange(o.p_, nullptr);
+    }
+    return *this;
+  }
+  void reset() noexcept {
+    if (p_) std::exchange(p_, nullptr)->Release();
+  }
+  T** put() noexcept {
+    reset();
+    return &p_;
+  }
+  T* get() const noexcept { return p_; }
+  T* operator->() const noexcept { return p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
+
 }  // namespace sorvane

@@ -7,4 +7,8 @@ namespace sorvane {
 // when the preview window is gone (at once when pane names no window).
 int RunPreview(HWND pane);
 
+// The same with the picture taken from another module's resources (tests load
+// the built saver as a data file).
+int RunPreview(HWND pane, HMODULE art);
+
 }  // namespace sorvane

@@ -1,0 +1,249 @@
+// The preview as the Display settings see it: a pane window of ours, the saver
+// started with "/p" and the pane's handle, judged by its windows and the screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "e2e/support/saver_process.h"
+#include "e2e/support/screen_capture.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr DWORD kQuick = 5000;  // generous for Wine; a hanging saver fails here
+const wchar_t kPreviewCaption[] = L"Preview Window";
+constexpr uint32_t kPaneColour = 0xff00ff;  // anything the preview leaves uncovered shows magenta
+
+// A borderless window standing in for the system's preview pane, in a colour the
+// preview never draws.
+class Pane {
+ public:
+  Pane(int width, int height, int x = 40, int y = 40) {
+    static const wchar_t kClass[] = L"SorvaneE2EPreviewPane";
+    static bool registered = false;
+    if (!registered) {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = DefWindowProcW;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
+      wc.lpszClassName = kClass;
+      RegisterClassW(&wc);
+      registered = true;
+    }
+    wnd_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClass, L"pane",
+                           WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y, width, height, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
+    PumpMessages(50);
+  }
+  ~Pane() { Destroy(); }
+  Pane(const Pane&) = delete;
+  Pane& operator=(const Pane&) = delete;
+  HWND get() const { return wnd_; }
+  std::wstring Argument() const { return L"/p " + std::to_wstring(reinterpret_cast<INT_PTR>(wnd_)); }
+  void Destroy() {
+    if (wnd_) DestroyWindow(wnd_);
+    wnd_ = nullptr;
+  }
+
+ private:
+  HWND wnd_ = nullptr;
+};
+
+// The saver's child captioned "Preview Window" inside the pane, or null after ms.
+HWND WaitForPreview(HWND pane, DWORD pid, DWORD ms) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    for (HWND w = FindWindowExW(pane, nullptr, nullptr, kPreviewCaption); w;
+         w = FindWindowExW(pane, w, nullptr, kPreviewCaption)) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(w, &owner);
+      if (owner == pid) return w;
+    }
+    if (GetTickCount() - start > ms) return nullptr;
+    PumpMessages(50);
+  }
+}
+
+std::wstring ResourcePath(const char* name) {
+  return WinPath(std::string(SORVANE_TEST_FIXTURES) + "/../../resources/" + name);
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+  return std::abs(Red(a) - Red(b)) <= tolerance && std::abs(Green(a) - Green(b)) <= tolerance &&
+         std::abs(Blue(a) - Blue(b)) <= tolerance;
+}
+
+struct Judgement {
+  int wrongPicture = 0;  // pixels of the picture area that differ from the picture
+  int notBlack = 0;      // pixels beyond the picture that are not black
+  uint32_t firstWrong = 0;
+};
+
+Judgement Judge(const Pixels& screen, const Pixels& picture) {
+  Judgement j;
+  for (int y = 0; y < screen.height; ++y)
+    for (int x = 0; x < screen.width; ++x) {
+      const uint32_t got = screen.rgb(x, y);
+      if (x < picture.width && y < picture.height) {
+        if (!Near(got, picture.rgb(x, y), 2) && j.wrongPicture++ == 0) j.firstWrong = got;
+      } else if (got != 0) {
+        ++j.notBlack;
+      }
+    }
+  return j;
+}
+
+struct PaneCase {
+  int width, height;
+};
+
+// Wine (8.0) keeps a child window of another process off the screen: its drawing
+// has no X drawable to go to. The same pixels are judged in-process by
+// tests/win/preview_window_test.cpp; here they are read only where the system shows them.
+bool ScreenShowsOtherProcessesChildren() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
+}
+
+TEST(Preview, FillsThePaneWithThePictureAtItsOwnSizeAndBlackBeyond) {
+  const Pixels picture = DecodePictureFile(ResourcePath("preview.jpg"));
+  ASSERT_EQ(picture.width, 152);
+  ASSERT_EQ(picture.height, 112);
+
+  SaverFolder folder;
+  for (const PaneCase c : {PaneCase{152, 112}, PaneCase{200, 150}, PaneCase{120, 90}}) {
+    SCOPED_TRACE(testing::Message() << "pane " << c.width << "x" << c.height);
+    Pane pane(c.width, c.height);
+    ASSERT_NE(pane.get(), nullptr);
+    SaverProcess saver(folder, pane.Argument());
+    ASSERT_TRUE(saver.started());
+
+    const HWND preview = WaitForPreview(pane.get(), saver.pid(), kQuick);
+    ASSERT_NE(preview, nullptr) << "no child captioned \"Preview Window\" in the pane";
+    EXPECT_EQ(GetParent(preview), pane.get());
+    const LONG style = GetWindowLongW(preview, GWL_STYLE);
+    EXPECT_TRUE(style & WS_CHILD);
+    EXPECT_TRUE(IsWindowVisible(preview));
+    EXPECT_EQ(style & (WS_CAPTION | WS_BORDER | WS_THICKFRAME | WS_DLGFRAME), 0) << "it has a frame";
+    RECT outer{};
+    GetWindowRect(preview, &outer);
+    const RECT area = ClientRectOnScreen(pane.get());
+    EXPECT_TRUE(EqualRect(&outer, &area)) << "does not fill the pane: " << outer.left << "," << outer.top
+                                          << " " << outer.right - outer.left << "x"
+                                          << outer.bottom - outer.top;
+    EXPECT_TRUE(saver.TopLevelWindows().empty()) << "the preview shows a window of its own";
+    if (!ScreenShowsOtherProcessesChildren()) continue;
+
+    // Painting happens on the saver's own time: look until it is right or time is up.
+    Judgement j;
+    Pixels screen;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < kQuick;) {
+      PumpMessages(100);
+      screen = CaptureScreen(area);
+      ASSERT_FALSE(screen.empty());
+      j = Judge(screen, picture);
+      if (j.wrongPicture == 0 && j.notBlack == 0) break;
+    }
+    EXPECT_EQ(j.wrongPicture, 0) << "picture pixels differ, e.g. " << std::hex << j.firstWrong;
+    EXPECT_EQ(j.notBlack, 0) << "beyond the picture should be black";
+    EXPECT_TRUE(saver.Running());
+  }
+}
+
+TEST(Preview, TheBandsBeyondThePictureInALargerPaneAreBlack) {
+  // The Display settings' own example: 48 pixels on the right, 38 at the bottom.
+  if (!ScreenShowsOtherProcessesChildren())
+    GTEST_SKIP() << "this system does not show another process's child windows on the screen";
+  SaverFolder folder;
+  Pane pane(200, 150);
+  SaverProcess saver(folder, pane.Argument());
+  ASSERT_NE(WaitForPreview(pane.get(), saver.pid(), kQuick), nullptr);
+  const RECT area = ClientRectOnScreen(pane.get());
+  int right = -1, bottom = -1, brightSun = 0;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < kQuick;) {
+    PumpMessages(100);
+    const Pixels s = CaptureScreen(area);
+    ASSERT_EQ(s.width, 200);
+    right = bottom = brightSun = 0;
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const uint32_t p = s.rgb(x, y);
+        if (x >= 152 && p != 0) ++right;
+        if (y >= 112 && p != 0) ++bottom;
+        // The sun at the bottom middle of the picture: bright yellow.
+        if (x >= 56 && x < 96 && y >= 96 && y < 112 && Red(p) > 230 && Green(p) > 190 && Blue(p) < 150)
+          ++brightSun;
+      }
+    if (right == 0 && bottom == 0 && brightSun > 0) break;
+  }
+  EXPECT_EQ(right, 0) << "right band of 48 pixels not black";
+  EXPECT_EQ(bottom, 0) << "bottom band of 38 pixels not black";
+  EXPECT_GT(brightSun, 0) << "the picture's sun does not show";
+}
+
+TEST(Preview, EndsWhenThePaneIsDestroyed) {
+  SaverFolder folder;
+  Pane pane(152, 112);
+  SaverProcess saver(folder, pane.Argument());
+  ASSERT_NE(WaitForPreview(pane.get(), saver.pid(), kQuick), nullptr);
+  pane.Destroy();
+  EXPECT_TRUE(saver.WaitForExit(kQuick)) << "the preview outlived its pane";
+  EXPECT_EQ(saver.ExitCode(), 0u);
+}
+
+TEST(Preview, AHandleThatNamesNoWindowEndsAtOnce) {
+  SaverFolder folder;
+  std::wstring stale;
+  {
+    Pane gone(152, 112);
+    stale = gone.Argument();
+  }
+  for (const std::wstring& args : {std::wstring(L"/p"), std::wstring(L"/p 12345"), stale}) {
+    SCOPED_TRACE(std::string(args.begin(), args.end()));
+    SaverProcess saver(folder, args);
+    ASSERT_TRUE(saver.started());
+    EXPECT_TRUE(saver.WaitForExit(kQuick)) << "still running with nowhere to show";
+    EXPECT_EQ(saver.ExitCode(), 0u);
+  }
+}
+
+TEST(Preview, APaneBeyondSixteenBitTwipsIsShown) {
+  // 2300 pixels are 34500 twips at 15 per pixel: more than a 16-bit form can hold.
+  SaverFolder folder;
+  Pane pane(2300, 60, 0, 0);
+  RECT area = ClientRectOnScreen(pane.get());
+  ASSERT_EQ(area.right - area.left, 2300) << "this display cannot make so wide a window";
+  SaverProcess saver(folder, pane.Argument());
+  const HWND preview = WaitForPreview(pane.get(), saver.pid(), kQuick);
+  ASSERT_NE(preview, nullptr);
+  RECT outer{};
+  GetWindowRect(preview, &outer);
+  EXPECT_TRUE(EqualRect(&outer, &area));
+  EXPECT_TRUE(saver.Running());
+}
+
+TEST(Preview, ARunningShowOrDialogStopsItButAnotherPreviewDoesNot) {
+  SaverFolder folder;
+  for (const wchar_t* mark : {L"Sorvane_Main", L"Sorvaneの設定"}) {
+    SCOPED_TRACE(std::string("beside ") + (mark[7] == L'_' ? "the show" : "the dialog"));
+    CaptionedWindow other(mark);
+    Pane pane(152, 112);
+    SaverProcess saver(folder, pane.Argument());
+    ASSERT_TRUE(saver.started());
+    EXPECT_TRUE(saver.WaitForExit(kQuick));
+    EXPECT_EQ(FindWindowExW(pane.get(), nullptr, nullptr, kPreviewCaption), nullptr);
+  }
+
+  // Neither a running preview nor a top-level window with its caption counts.
+  CaptionedWindow lookalike(kPreviewCaption);
+  Pane first(152, 112, 40, 40), second(152, 112, 240, 40);
+  SaverProcess a(folder, first.Argument());
+  ASSERT_NE(WaitForPreview(first.get(), a.pid(), kQuick), nullptr);
+  SaverProcess b(folder, second.Argument());
+  EXPECT_NE(WaitForPreview(second.get(), b.pid(), kQuick), nullptr) << "the second preview did not start";
+  EXPECT_TRUE(a.Running());
+  EXPECT_TRUE(b.Running());
+}
+
+}  // namespace
