@@ -14,7 +14,7 @@ std::u16string FolderOf(const std::u16string& path) {
 // overwrite an unreadable file refuses instead (see SaveInto).
 std::string ReadOrEmpty(SettingsFileSystem& fs, const std::u16string& path) {
   std::string bytes;
-  if (fs.ReadFile(path, bytes) != SettingsFileSystem::ReadResult::Ok) bytes.clear();
+  if (fs.Read(path, bytes) != SettingsFileSystem::ReadResult::Ok) bytes.clear();
   return bytes;
 }
 
@@ -59,7 +59,7 @@ std::optional<std::string> SettingsFileBytes(std::string_view old, const TextCod
 
 bool WriteFileAtomically(SettingsFileSystem& fs, const std::u16string& path, std::string_view bytes) {
   const std::u16string temp = TemporaryPathFor(path);
-  auto file = fs.CreateFile(temp);
+  auto file = fs.Create(temp);
   if (!file) return false;
   bool ok = file->Write(bytes) && file->Flush();
   ok = file->Close() && ok;
@@ -76,7 +76,7 @@ bool SaveInto(SettingsFileSystem& fs, const std::u16string& target, const TextCo
               const Settings& settings) {
   std::string old;
   // An existing file that cannot be read is not overwritten: its other lines would be lost.
-  if (fs.ReadFile(target, old) == SettingsFileSystem::ReadResult::Failed) return false;
+  if (fs.Read(target, old) == SettingsFileSystem::ReadResult::Failed) return false;
   const auto bytes = SettingsFileBytes(old, codec, settings);
   return bytes && WriteFileAtomically(fs, target, *bytes);
 }
@@ -92,7 +92,7 @@ bool SaveSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const
   if (at.perUser.empty() || !fs.CreateFolder(FolderOf(at.perUser))) return false;
   // The per-user file starts from what the old one held, so its other lines move along.
   std::string old;
-  if (fs.ReadFile(at.besideExe, old) == SettingsFileSystem::ReadResult::Failed) old.clear();
+  if (fs.Read(at.besideExe, old) == SettingsFileSystem::ReadResult::Failed) old.clear();
   const auto bytes = SettingsFileBytes(old, codec, settings);
   return bytes && WriteFileAtomically(fs, at.perUser, *bytes);
 }

@@ -30,11 +30,11 @@ class SettingsFileSystem {
   enum class ReadResult { Ok, Missing, Failed };
   virtual ~SettingsFileSystem() = default;
   virtual bool FileExists(const std::u16string& path) = 0;
-  virtual ReadResult ReadFile(const std::u16string& path, std::string& bytes) = 0;
+  virtual ReadResult Read(const std::u16string& path, std::string& bytes) = 0;
   // True when the folder exists afterwards.
   virtual bool CreateFolder(const std::u16string& path) = 0;
   // Creates or truncates; null when that fails.
-  virtual std::unique_ptr<WritableFile> CreateFile(const std::u16string& path) = 0;
+  virtual std::unique_ptr<WritableFile> Create(const std::u16string& path) = 0;
   // Puts `from` in the place of `to` in one step: afterwards `to` is either
   // the old file or the new one.
   virtual bool Replace(const std::u16string& from, const std::u16string& to) = 0;

@@ -38,7 +38,7 @@ class FakeFileSystem : public SettingsFileSystem {
 
   bool FileExists(const std::u16string& path) override { return files.count(path) != 0; }
 
-  ReadResult ReadFile(const std::u16string& path, std::string& bytes) override {
+  ReadResult Read(const std::u16string& path, std::string& bytes) override {
     const auto it = files.find(path);
     if (it == files.end()) return ReadResult::Missing;
     if (Fails(Step::Read, path)) return ReadResult::Failed;
@@ -71,7 +71,7 @@ class FakeFileSystem : public SettingsFileSystem {
     std::u16string path_;
   };
 
-  std::unique_ptr<WritableFile> CreateFile(const std::u16string& path) override {
+  std::unique_ptr<WritableFile> Create(const std::u16string& path) override {
     const size_t slash = path.find_last_of(u'\\');
     if (Fails(Step::Create, path) || !folders.count(path.substr(0, slash))) return nullptr;
     files[path].clear();
