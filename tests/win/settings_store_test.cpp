@@ -12,6 +12,7 @@
 #include "platform/handles_win.h"
 #include "platform/text_win.h"
 #include "settings/ini_text.h"
+#include "unit/cp932_table.h"
 
 using namespace sorvane;
 using namespace std::string_literals;
@@ -147,6 +148,18 @@ TEST(Cp932, DecodesWhateverItIsGiven) {
   EXPECT_FALSE(codec.Decode("\x81").empty());       // a lead byte alone
   EXPECT_FALSE(codec.Decode("\xFF\xFE\xA0").empty());
   EXPECT_EQ(codec.Decode(""), u"");
+}
+
+// The portable tests lean on a small table; it must agree with the system's code page.
+TEST(Cp932, TheTestTableAgreesWithTheSystem) {
+  const Cp932Codec system;
+  const fakes::Cp932Table table;
+  std::u16string text = u"画像種類の浮き出る数度合い設定写真フォルダ日本語アヂソゾ表～①　";
+  for (char16_t c = 0x20; c < 0x7F; ++c) text += c;
+  for (char16_t c = 0xFF61; c <= 0xFF9F; ++c) text += c;
+  EXPECT_EQ(table.Encode(text), system.Encode(text));
+  const std::string bytes = system.Encode(text).value_or("");
+  EXPECT_EQ(table.Decode(bytes), system.Decode(bytes));
 }
 
 // The reader against the platform's own GetPrivateProfileStringA.
