@@ -1,0 +1,279 @@
+// The show as the user sees it: started by the system with /s (or with an empty
+// command line), over a desktop of known content, read back from the screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "e2e/support/saver_process.h"
+#include "e2e/support/show_support.h"
+#include "e2e/support/soak_support.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr DWORD kAppears = 20000;
+constexpr DWORD kEnds = 10000;
+constexpr DWORD kFullStrengthWithin = 20000;
+constexpr DWORD kStaysFor = 1500;
+const wchar_t kShowCaption[] = L"Sorvane_Main";
+
+bool ScreenIs1024By768() { return GetSystemMetrics(SM_CXSCREEN) == 1024 && GetSystemMetrics(SM_CYSCREEN) == 768; }
+
+// One picture folder and the settings naming it, beside a copy of the saver.
+struct ShowSetup {
+  SaverFolder folder;
+  std::wstring pics = folder.MakeSubfolder(L"pics");
+
+  void Write(int sizeMode, int cuts = 1) {
+    ShowSettings settings;
+    settings.folder = pics;
+    settings.sizeMode = sizeMode;
+    settings.emergeCuts = cuts;  // 1: strengths 0, 100, 100, 0 - the picture stays long enough to read back
+    WriteSettingsFile(folder, settings);
+  }
+};
+
+void EndWithKey(SaverProcess& saver, HWND show) {
+  SetForegroundWindow(show);
+  PressKey(VK_SPACE);
+  EXPECT_TRUE(saver.WaitForExit(kEnds)) << "a key press did not end the show";
+  EXPECT_EQ(saver.ExitCode(), 0u);
+}
+
+TEST(Show, TheWindowCoversTheScreenTopmostAndStaysOutOfTheTaskBar) {
+  DesktopWindow desktop;
+  ShowSetup setup;
+  WriteBmp(setup.pics + L"\\a.bmp", 64, 48, [](int x, int y) { return 0x102030u + uint32_t(x + y); });
+  setup.Write(0);
+  SaverProcess saver(setup.folder, L"/s");
+  const HWND show = saver.WaitForWindow(kShowCaption, kAppears);
+  ASSERT_NE(show, nullptr);
+
+  RECT r{};
+  GetWindowRect(show, &r);
+  EXPECT_EQ(r.left, GetSystemMetrics(SM_XVIRTUALSCREEN));
+  EXPECT_EQ(r.top, GetSystemMetrics(SM_YVIRTUALSCREEN));
+  EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+  EXPECT_EQ(r.bottom - r.top, GetSystemMetrics(SM_CYVIRTUALSCREEN));
+  const LONG ex = GetWindowLongW(show, GWL_EXSTYLE);
+  EXPECT_TRUE(ex & WS_EX_TOPMOST);
+  EXPECT_TRUE(ex & WS_EX_TOOLWINDOW);
+  const LONG style = GetWindowLongW(show, GWL_STYLE);
+  EXPECT_TRUE(style & WS_POPUP);
+  EXPECT_FALSE(style & WS_CAPTION);
+  // Even a topmost window of our own stays below it once the show is up.
+  for (POINT p : {POINT{1, 1}, POINT{512, 384}, POINT{1022, 766}}) EXPECT_EQ(WindowFromPoint(p), show);
+  EndWithKey(saver, show);
+}
+
+struct Placed {
+  const char* name;
+  int width, height, sizeMode;
+  RECT onScreen;  // where the picture lands, possibly reaching off screen
+  uint32_t (*colour)(int, int);
+  int quadrantMargin;  // > 0: a stretched picture of four flat quadrants; check away from their edges
+};
+
+uint32_t Pattern(int x, int y) { return uint32_t((x * 7) & 0xFF) << 16 | uint32_t((y * 11) & 0xFF) << 8 | 0x55; }
+// Four flat quadrants of a 160 x 90 and of a 90 x 160 picture.
+uint32_t Quadrant(bool left, bool top) { return left ? (top ? 0xE01010u : 0x10E010u) : (top ? 0x1010E0u : 0xE0E010u); }
+uint32_t QuadrantsWide(int x, int y) { return Quadrant(x < 80, y < 45); }
+uint32_t QuadrantsTall(int x, int y) { return Quadrant(x < 45, y < 80); }
+
+// The colour the screen must show at (x, y) at full strength; false where a
+// stretched picture's sampling leaves it open.
+bool Expected(const Placed& c, int x, int y, uint32_t& colour) {
+  const bool inside = x >= c.onScreen.left && x < c.onScreen.right && y >= c.onScreen.top && y < c.onScreen.bottom;
+  if (!inside) {
+    colour = DesktopColour(x, y);
+    return true;
+  }
+  if (c.quadrantMargin == 0) {
+    colour = c.colour(x - c.onScreen.left, y - c.onScreen.top);
+    return true;
+  }
+  const int w = c.onScreen.right - c.onScreen.left, h = c.onScreen.bottom - c.onScreen.top;
+  const int dx = x - c.onScreen.left, dy = y - c.onScreen.top;
+  if (std::abs(dx - w / 2) < c.quadrantMargin || std::abs(dy - h / 2) < c.quadrantMargin) return false;
+  colour = c.colour(dx * c.width / w, dy * c.height / h);
+  return true;
+}
+
+int Mismatches(const Placed& c, const Screenshot& shot, bool insideOnly, std::string* first = nullptr) {
+  int bad = 0;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      const bool inside = x >= c.onScreen.left && x < c.onScreen.right && y >= c.onScreen.top && y < c.onScreen.bottom;
+      if (insideOnly && !inside) continue;
+      uint32_t want = 0;
+      if (!Expected(c, x, y, want)) continue;
+      if (shot.At(x, y) != want) {
+        if (bad++ == 0 && first) {
+          char buf[96];
+          std::snprintf(buf, sizeof buf, "(%d, %d) is %06x, not %06x", x, y, shot.At(x, y), want);
+          *first = buf;
+        }
+      }
+    }
+  return bad;
+}
+
+TEST(Show, AtFullStrengthThePictureSitsWherePlacementPutsItOverTheUnchangedDesktop) {
+  if (!ScreenIs1024By768()) GTEST_SKIP() << "placements below are for a 1024 x 768 screen";
+  const Placed cases[] = {
+      {"own size, halves to even", 333, 333, 0, {346, 218, 679, 551}, Pattern, 0},
+      {"own size, larger than the screen", 2000, 1500, 0, {-488, -366, 1512, 1134}, Pattern, 0},
+      {"fitted, wider than tall", 160, 90, 1, {0, 96, 1024, 672}, QuadrantsWide, 8},
+      {"fitted, taller than wide", 90, 160, 1, {296, 0, 728, 768}, QuadrantsTall, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DesktopWindow desktop;
+    ShowSetup setup;
+    WriteBmp(setup.pics + L"\\p.bmp", c.width, c.height, c.colour);
+    setup.Write(c.sizeMode);
+    SaverProcess saver(setup.folder, L"/s");
+    const HWND show = saver.WaitForWindow(kShowCaption, kAppears);
+    ASSERT_NE(show, nullptr);
+
+    Screenshot shot;
+    bool full = false;
+    const DWORD start = GetTickCount();
+    while (!full && GetTickCount() - start < kFullStrengthWithin) {
+      shot = TakeScreenshot();
+      full = Mismatches(c, shot, true) == 0;
+      if (!full) PumpMessages(20);
+    }
+    std::string where;
+    Mismatches(c, shot, true, &where);
+    ASSERT_TRUE(full) << "the picture never showed exactly; last look: " << where;
+    EXPECT_EQ(Mismatches(c, shot, false, &where), 0) << "outside the picture: " << where;
+    EndWithKey(saver, show);
+  }
+}
+
+TEST(Show, KeysClicksAndMovementEndTheShowAsTheSwitchSays) {
+  struct Case {
+    const wchar_t* args;
+    const char* action;
+    bool ends;
+  };
+  const Case cases[] = {
+      {L"/s", "key", true},           {L"/s", "click", true},
+      {L"/s", "column moves", false}, {L"/s", "diagonal move", true},
+      {L"", "key", true},             {L"", "click", true},
+      {L"", "column moves", false},   {L"", "diagonal move", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.args[0] ? "/s, " : "empty command line, ") + c.action);
+    DesktopWindow desktop;
+    ShowSetup setup;
+    WriteBmp(setup.pics + L"\\a.bmp", 200, 100, Pattern);
+    setup.Write(1, 20);
+    SetCursorPos(100, 100);  // whichever movement the show records, it has x 100
+    PumpMessages(100);
+    SaverProcess saver(setup.folder, c.args);
+    const HWND show = saver.WaitForWindow(kShowCaption, kAppears);
+    ASSERT_NE(show, nullptr);
+    PumpMessages(500);
+    const std::string action = c.action;
+    if (action == "key") {
+      SetForegroundWindow(show);
+      PressKey('A');
+    } else if (action == "click") {
+      ClickAt(600, 400);
+    } else {
+      for (int y : {300, 500, 700}) MoveMouseTo(100, y);  // never leaves the recorded column
+      if (action == "diagonal move") MoveMouseTo(400, 600);
+    }
+    if (c.ends) {
+      EXPECT_TRUE(saver.WaitForExit(kEnds)) << "the show went on";
+      EXPECT_EQ(saver.ExitCode(), 0u);
+    } else {
+      EXPECT_FALSE(saver.WaitForExit(kStaysFor)) << "the show ended";
+      EndWithKey(saver, show);
+    }
+  }
+}
+
+TEST(Show, WithoutPicturesAMessageSaysSoAndOkEndsTheProcess) {
+  for (const wchar_t* args : {L"/s", L""}) {
+    SCOPED_TRACE(args[0] ? "/s" : "empty command line");
+    ShowSetup setup;
+    setup.Write(0);  // the folder exists but holds no picture
+    SaverProcess saver(setup.folder, args);
+    const HWND box = WaitForCaption(saver.pid(), L"Sorvane(スクリーンセーバー)", kAppears);
+    ASSERT_NE(box, nullptr) << "no message";
+    const auto texts = ChildTexts(box, L"Static");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), std::wstring(L"画像ﾌｧｲﾙを設定して下さい ！")), texts.end());
+    const auto buttons = ChildTexts(box, L"Button");
+    ASSERT_EQ(buttons.size(), 1u) << "OK only";
+    EXPECT_TRUE(saver.TopLevelWindows().size() == 1) << "the show window must not be up behind the message";
+    EXPECT_TRUE(CursorShowing()) << "the cursor must be visible for the message";
+    const HWND ok = FindWindowExW(box, nullptr, L"Button", nullptr);
+    SendMessageW(ok, BM_CLICK, 0, 0);
+    EXPECT_TRUE(saver.WaitForExit(kEnds)) << "OK did not end the process";
+    EXPECT_EQ(saver.ExitCode(), 0u);
+  }
+}
+
+size_t Lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
+
+bool WaitForLines(const SaverFolder& folder, const std::wstring& name, size_t lines, DWORD ms) {
+  const DWORD start = GetTickCount();
+  while (Lines(folder.ReadFile(name)) < lines) {
+    if (GetTickCount() - start > ms) return false;
+    PumpMessages(50);
+  }
+  return true;
+}
+
+TEST(Show, OnWindows98ARefusedPasswordKeepsTheShowWithTheCursorHiddenAndAnAcceptedOneEndsIt) {
+  DesktopWindow desktop;
+  ShowSetup setup;
+  WriteBmp(setup.pics + L"\\a.bmp", 200, 100, Pattern);
+  setup.Write(1, 20);
+  setup.folder.InstallFake(L"password.cpl");
+  setup.folder.WriteFile(L"password-answer.txt", "0");
+  Windows98Mode win98;
+  SaverProcess saver(setup.folder, L"/s");
+  const HWND show = saver.WaitForWindow(kShowCaption, kAppears);
+  ASSERT_NE(show, nullptr);
+  PumpMessages(300);
+  EXPECT_FALSE(CursorShowing()) << "the show hides the cursor";
+
+  SetForegroundWindow(show);
+  PressKey(VK_SPACE);
+  ASSERT_TRUE(WaitForLines(setup.folder, L"password-calls.txt", 1, kEnds)) << "the password was not asked for";
+  EXPECT_FALSE(saver.WaitForExit(kStaysFor)) << "a refused password ended the show";
+  EXPECT_FALSE(CursorShowing()) << "the cursor must be hidden again after a refusal";
+
+  setup.folder.WriteFile(L"password-answer.txt", "1");
+  SetForegroundWindow(show);
+  PressKey(VK_SPACE);
+  EXPECT_TRUE(saver.WaitForExit(kEnds)) << "an accepted password did not end the show";
+  EXPECT_EQ(saver.ExitCode(), 0u);
+  EXPECT_EQ(Lines(setup.folder.ReadFile(L"password-calls.txt")), 2u);
+}
+
+TEST(Show, OnWindowsNTNoPasswordIsAskedFor) {
+  DesktopWindow desktop;
+  ShowSetup setup;
+  WriteBmp(setup.pics + L"\\a.bmp", 200, 100, Pattern);
+  setup.Write(1, 20);
+  setup.folder.InstallFake(L"password.cpl");
+  setup.folder.WriteFile(L"password-answer.txt", "0");
+  SaverProcess saver(setup.folder, L"/s");
+  const HWND show = saver.WaitForWindow(kShowCaption, kAppears);
+  ASSERT_NE(show, nullptr);
+  PumpMessages(300);
+  EndWithKey(saver, show);
+  EXPECT_FALSE(setup.folder.Exists(L"password-calls.txt"));
+  EXPECT_TRUE(CursorShowing()) << "the cursor is shown again on leaving";
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "e2e/support/show_support.h"
+
+#include <gtest/gtest.h>
+
+#include "e2e/support/saver_process.h"
+
+namespace e2e {
+
+uint32_t DesktopColour(int x, int y) {
+  // Stripes and a gradient: every row and column differs from its neighbours.
+  const uint32_t r = uint32_t(x * 3 + y) & 0xFF;
+  const uint32_t g = uint32_t(y * 5) & 0xFF;
+  const uint32_t b = ((x / 16 + y / 16) % 2) ? 0x30 : 0xC0;
+  return r << 16 | g << 8 | b;
+}
+
+namespace {
+
+const wchar_t kDesktopClass[] = L"SorvaneE2EDesktop";
+
+LRESULT CALLBACK DesktopProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(wnd, &ps);
+    const HDC source = reinterpret_cast<HDC>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+    if (source)
+      BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+             ps.rcPaint.bottom - ps.rcPaint.top, source, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+    EndPaint(wnd, &ps);
+    return 0;
+  }
+  if (msg == WM_ERASEBKGND) return 1;
+  return DefWindowProcW(wnd, msg, wp, lp);
+}
+
+}  // namespace
+
+DesktopWindow::DesktopWindow() {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap_) {
+    ADD_FAILURE() << "no desktop bitmap";
+    return;
+  }
+  auto* px = static_cast<uint32_t*>(bits);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) px[size_t(y) * size_t(w) + size_t(x)] = DesktopColour(x, y);
+  dc_ = CreateCompatibleDC(nullptr);
+  old_ = SelectObject(dc_, bitmap_);
+
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DesktopProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kDesktopClass;
+  RegisterClassW(&wc);
+  wnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kDesktopClass, L"desktop", WS_POPUP, 0, 0, w, h, nullptr, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(wnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(dc_));
+  ShowWindow(wnd_, SW_SHOWNOACTIVATE);
+  UpdateWindow(wnd_);
+  PumpMessages(300);
+}
+
+DesktopWindow::~DesktopWindow() {
+  if (wnd_) DestroyWindow(wnd_);
+  if (dc_) {
+    SelectObject(dc_, old_);
+    DeleteDC(dc_);
+  }
+  if (bitmap_) DeleteObject(bitmap_);
+  PumpMessages(100);
+}
+
+Screenshot TakeScreenshot() {
+  Screenshot shot;
+  shot.width = GetSystemMetrics(SM_CXSCREEN);
+  shot.height = GetSystemMetrics(SM_CYSCREEN);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = shot.width;
+  info.bmiHeader.biHeight = -shot.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  HDC screen = GetDC(nullptr);
+  BitBlt(mem, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  GdiFlush();
+  const auto* px = static_cast<const uint32_t*>(bits);
+  shot.pixels.assign(px, px + size_t(shot.width) * size_t(shot.height));
+  for (auto& p : shot.pixels) p &= 0xFFFFFF;
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(bitmap);
+  return shot;
+}
+
+void WriteBmp(const std::wstring& path, int width, int height, const std::function<uint32_t(int, int)>& colour) {
+  const int rowBytes = (width * 3 + 3) & ~3;
+  std::string data(size_t(54) + size_t(rowBytes) * size_t(height), '\0');
+  auto put16 = [&](size_t at, uint32_t v) { data[at] = char(v & 0xFF); data[at + 1] = char(v >> 8 & 0xFF); };
+  auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
+  data[0] = 'B';
+  data[1] = 'M';
+  put32(2, uint32_t(data.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, uint32_t(width));
+  put32(22, uint32_t(height));  // bottom-up
+  put16(26, 1);
+  put16(28, 24);
+  for (int y = 0; y < height; ++y) {
+    const size_t row = 54 + size_t(height - 1 - y) * size_t(rowBytes);
+    for (int x = 0; x < width; ++x) {
+      const uint32_t c = colour(x, y);
+      data[row + size_t(x) * 3 + 0] = char(c & 0xFF);
+      data[row + size_t(x) * 3 + 1] = char(c >> 8 & 0xFF);
+      data[row + size_t(x) * 3 + 2] = char(c >> 16 & 0xFF);
+    }
+  }
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(h, data.data(), DWORD(data.size()), &written, nullptr);
+  CloseHandle(h);
+}
+
+void MoveMouseTo(int x, int y) {
+  SetCursorPos(x, y);
+  PumpMessages(50);
+}
+
+void ClickAt(int x, int y) {
+  SetCursorPos(x, y);
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_MOUSE;
+  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, in, sizeof(INPUT));
+}
+
+bool CursorShowing() {
+  CURSORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetCursorInfo(&info)) return true;
+  return (info.flags & CURSOR_SHOWING) != 0;
+}
+
+HWND WaitForCaption(DWORD pid, const std::wstring& caption, DWORD ms) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    HWND found = nullptr;
+    for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, caption.c_str()); w;
+         w = FindWindowExW(nullptr, w, nullptr, caption.c_str())) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(w, &owner);
+      if (owner == pid && IsWindowVisible(w)) found = w;
+    }
+    if (found || GetTickCount() - start > ms) return found;
+    PumpMessages(50);
+  }
+}
+
+namespace {
+struct ChildSearch {
+  std::wstring className;
+  std::vector<std::wstring> texts;
+};
+BOOL CALLBACK CollectChild(HWND wnd, LPARAM lp) {
+  auto* search = reinterpret_cast<ChildSearch*>(lp);
+  if (_wcsicmp(ClassName(wnd).c_str(), search->className.c_str()) == 0) search->texts.push_back(WindowCaption(wnd));
+  return TRUE;
+}
+}  // namespace
+
+std::vector<std::wstring> ChildTexts(HWND parent, const std::wstring& className) {
+  ChildSearch search{className, {}};
+  EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&search));
+  return search.texts;
+}
+
+}  // namespace e2e

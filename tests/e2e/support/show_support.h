@@ -1,0 +1,56 @@
+#pragma once
+// Helpers for driving the show from outside: a "desktop" of known content for
+// the saver to copy, test pictures, reading the screen back, and the user's input.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// 0xRRGGBB of the known desktop at a screen pixel.
+uint32_t DesktopColour(int x, int y);
+
+// A full-screen window of the test process painted with DesktopColour: what the
+// saver finds on the screen when it starts.
+class DesktopWindow {
+ public:
+  DesktopWindow();
+  ~DesktopWindow();
+  DesktopWindow(const DesktopWindow&) = delete;
+  DesktopWindow& operator=(const DesktopWindow&) = delete;
+  HWND get() const { return wnd_; }
+
+ private:
+  HWND wnd_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HDC dc_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+// The screen as it is now, 0xRRGGBB per pixel.
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+Screenshot TakeScreenshot();
+
+// Writes a 24-bit BMP whose pixel (x, y) is colour(x, y) as 0xRRGGBB.
+void WriteBmp(const std::wstring& path, int width, int height, const std::function<uint32_t(int, int)>& colour);
+
+// The user's input, through the system's input queue.
+void MoveMouseTo(int x, int y);
+void ClickAt(int x, int y);
+
+// Whether the cursor is currently shown to the user (of the foreground thread).
+bool CursorShowing();
+
+// A visible top-level window of process pid with this caption, or null; waits up to ms.
+HWND WaitForCaption(DWORD pid, const std::wstring& caption, DWORD ms);
+// The texts of the window's children of the given class.
+std::vector<std::wstring> ChildTexts(HWND parent, const std::wstring& className);
+
+}  // namespace e2e
