@@ -40,6 +40,7 @@ TEST(IniText, ReadsValuesAsTheProfileFunctionsDo) {
       {"[Section]\r\nkey=\"\r\n", "key", "\""},
       {"[Section]\r\nkey=\"mixed'\r\n", "key", "\"mixed'"},
       {"[Section]\r\nkey=a\"b\"\r\n", "key", "a\"b\""},
+      {"[Section]\r\nkey=''''\r\n", "key", "''"},                  // one pair only (found by fuzzing)
       {"[Section]\r\nkey=a=b\r\n", "key", "a=b"},
       {"[Section]\r\nkey\r\n", "key", std::nullopt},                  // no "=": no value
       {"[Section]\r\nkey=1\r\nkey=2\r\n", "key", "1"},                // first of duplicates

@@ -174,6 +174,7 @@ TEST_F(SettingsStore, ReadsWhatTheProfileFunctionsRead) {
       "[Section]\r\nkey=\" inner \"\r\n",
       "[Section]\r\nkey=\"\r\n",
       "[Section]\r\nkey=\"mixed'\r\n",
+      "[Section]\r\nkey=''''\r\n",
       "[Section]\r\nkey=a=b\r\n",
       "[Section]\r\nkey\r\n",
       "[Section]\r\nkey=1\r\nkey=2\r\n",
