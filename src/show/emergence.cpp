@@ -46,30 +46,63 @@ int ExactChannel(int base, int pic, int k, const TieTable& t) {
   return flip ? ((q - 1) | 1) : (q & ~1);
 }
 
+// The rounded q of a tie and whether the double formula leaves half-even there.
+struct Tie {
+  int q;
+  bool flipped;
+};
+
+Tie TieAt(int b, int d, int k) {
+  int q = (100 * b + d * k + 50) / 100;
+  return {q, BlendReference(b, b + d, k) != (q & ~1)};
+}
+
+bool IsTie(int d, int k) { return ((d * k) % 100 + 100) % 100 == 50; }
+
 void BuildTable(int k, TieTable& t) {
+  int top[256] = {};  // largest flipped q for each d >> 1
   for (int d = -255; d <= 255; ++d) {
-    if (((d * k) % 100 + 100) % 100 != 50) continue;
+    if (!IsTie(d, k)) continue;
     t.has_ties = true;
-    int lo = std::max(0, -d), hi = std::min(255, 255 - d);
-    int flip_max = 0;
-    for (int b = lo; b <= hi; ++b) {
-      int q = (100 * b + d * k + 50) / 100;
-      int ref = BlendReference(b, b + d, k);
-      if (ref == (q & ~1)) continue;
-      if (ref != ((q - 1) | 1)) t.irregular = true;
-      flip_max = std::max(flip_max, q);
+    int& flip_max = top[128 + (d >> 1)];
+    for (int b = std::max(0, -d); b <= std::min(255, 255 - d); ++b) {
+      Tie tie = TieAt(b, d, k);
+      if (!tie.flipped) continue;
+      if (BlendReference(b, b + d, k) != ((tie.q - 1) | 1)) t.irregular = true;
+      flip_max = std::max(flip_max, tie.q);
     }
     if (flip_max == 0) continue;
-    for (int b = lo; b <= hi; ++b) {
-      int q = (100 * b + d * k + 50) / 100;
-      bool flipped = BlendReference(b, b + d, k) != (q & ~1);
-      if (flipped != (q <= flip_max && ((q ^ flip_max) & 1) == 0)) t.irregular = true;
+    for (int b = std::max(0, -d); b <= std::min(255, 255 - d); ++b) {
+      Tie tie = TieAt(b, d, k);
+      if (tie.flipped != (tie.q <= flip_max && ((tie.q ^ flip_max) & 1) == 0)) t.irregular = true;
     }
     t.flip_max[128 + (d >> 1)] = static_cast<uint8_t>(flip_max);
     t.has_flips = true;
   }
-  for (int h = 0; h < 16; ++h) {
-    const uint8_t* part = t.flip_max + 16 * h;
+
+  for (int a = 1; a <= 255; ++a) {
+    if (!IsTie(a, k)) continue;
+    int pos = top[128 + (a >> 1)], neg = top[128 + (-a >> 1)];
+    if (pos == 0 && neg == 0) continue;
+    // Positive d flips at the parity of its own largest q, negative d at the other.
+    int parity = pos ? pos & 1 : (neg & 1) ^ 1;
+    int limit = (std::max(pos, neg) + 1) & ~1;
+    int entry = limit | parity;
+    if (entry > 255) {
+      t.unfoldable = true;
+      continue;
+    }
+    t.fold[a >> 1] = static_cast<uint8_t>(entry);
+    for (int d : {a, -a})
+      for (int b = std::max(0, -d); b <= std::min(255, 255 - d); ++b) {
+        Tie tie = TieAt(b, d, k);
+        bool predicted = tie.q <= limit && ((tie.q ^ parity ^ (d < 0)) & 1) == 0;
+        if (predicted != tie.flipped) t.unfoldable = true;
+      }
+  }
+
+  for (int h = 0; h < 8; ++h) {
+    const uint8_t* part = t.fold + 16 * h;
     if (std::all_of(part, part + 16, [](uint8_t v) { return v == 0; })) continue;
     t.bucket_high[t.bucket_count] = static_cast<uint8_t>(h);
     std::copy(part, part + 16, t.bucket_lut[t.bucket_count]);

@@ -10,9 +10,9 @@ namespace {
 
 enum class Ties { kNone, kHalfEven, kFlipBuckets, kFlipTree };
 
-// Looking up 256 entries costs 31 shuffles and blends as a tree, 4 operations per
+// Looking up 128 entries costs 15 shuffles and blends as a tree, 4 operations per
 // non-empty sixteenth as a sum; take whichever is cheaper for this strength.
-constexpr int kTreeCost = 36;
+constexpr int kTreeCost = 18;
 
 template <Ties kTies>
 void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k, const TieTable& t) {
@@ -21,13 +21,13 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
   const __m256i hundred = _mm256_set1_epi16(100);
   const __m256i div = _mm256_set1_epi16(static_cast<short>(kDiv100Multiplier));
   const __m256i one = _mm256_set1_epi8(1);
-  const __m256i ones = _mm256_set1_epi8(-1);
-  const __m256i low_nibble = _mm256_set1_epi8(0x0F);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i seven_bits = _mm256_set1_epi8(0x7F);
   const __m256i lift = _mm256_set1_epi8(0x70);
   const __m256i reserved = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
 
   constexpr bool kFlips = kTies == Ties::kFlipBuckets || kTies == Ties::kFlipTree;
-  __m256i lut[16], select[16];
+  __m256i lut[8], select[8];
   int buckets = 0;
   if (kTies == Ties::kFlipBuckets) {
     buckets = t.bucket_count;
@@ -36,8 +36,8 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
       select[j] = _mm256_set1_epi8(static_cast<char>(t.bucket_high[j] << 4));
     }
   } else if (kTies == Ties::kFlipTree) {
-    for (int h = 0; h < 16; ++h)
-      lut[h] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.flip_max + 16 * h)));
+    for (int h = 0; h < 8; ++h)
+      lut[h] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.fold + 16 * h)));
   }
 
   for (int i = 0; i + 32 <= bytes; i += 32) {
@@ -57,29 +57,32 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
                                              _mm256_cmpeq_epi16(_mm256_mullo_epi16(q_hi, hundred), n_hi));
       __m256i odd = _mm256_and_si256(q, one);
       if (kFlips) {
-        // 128 + ((pic - base) >> 1), without widening.
-        const __m256i key = _mm256_avg_epu8(p, _mm256_xor_si256(b, ones));
-        __m256i limit;
+        const __m256i up = _mm256_subs_epu8(p, b), down = _mm256_subs_epu8(b, p);
+        const __m256i key = _mm256_and_si256(_mm256_srli_epi16(_mm256_or_si256(up, down), 1), seven_bits);
+        const __m256i negative = _mm256_and_si256(_mm256_cmpeq_epi8(up, zero), one);
+        __m256i entry;
         if (kTies == Ties::kFlipBuckets) {
-          limit = _mm256_setzero_si256();
+          entry = zero;
           for (int j = 0; j < buckets; ++j) {
             const __m256i index = _mm256_adds_epu8(_mm256_xor_si256(key, select[j]), lift);
-            limit = _mm256_or_si256(limit, _mm256_shuffle_epi8(lut[j], index));
+            entry = _mm256_or_si256(entry, _mm256_shuffle_epi8(lut[j], index));
           }
         } else {
-          const __m256i index = _mm256_and_si256(key, low_nibble);
-          __m256i level[16];
-          for (int h = 0; h < 16; ++h) level[h] = _mm256_shuffle_epi8(lut[h], index);
-          // Blends look at the top bit of each byte: key bits 7, 6, 5, 4 in turn.
-          __m256i bit = key;
-          for (int width = 8; width >= 1; width /= 2) {
+          // The key's top bit is clear, so it indexes the shuffles as it is.
+          __m256i level[8];
+          for (int h = 0; h < 8; ++h) level[h] = _mm256_shuffle_epi8(lut[h], key);
+          // Blends look at the top bit of each byte: key bits 6, 5, 4 in turn.
+          __m256i bit = _mm256_add_epi8(key, key);
+          for (int width = 4; width >= 1; width /= 2) {
             for (int h = 0; h < width; ++h) level[h] = _mm256_blendv_epi8(level[h], level[h + width], bit);
             bit = _mm256_add_epi8(bit, bit);
           }
-          limit = level[0];
+          entry = level[0];
         }
+        const __m256i limit = _mm256_andnot_si256(one, entry);
         const __m256i below = _mm256_cmpeq_epi8(_mm256_min_epu8(q, limit), q);
-        const __m256i same_parity = _mm256_andnot_si256(_mm256_xor_si256(q, limit), one);
+        const __m256i same_parity =
+            _mm256_andnot_si256(_mm256_xor_si256(_mm256_xor_si256(q, entry), negative), one);
         odd = _mm256_xor_si256(odd, _mm256_and_si256(below, same_parity));
       }
       r = _mm256_sub_epi8(q, _mm256_and_si256(tie, odd));
@@ -93,7 +96,7 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
 
 void BlendRowAvx2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k) {
   const TieTable& t = TieTables()[k];
-  if (t.irregular) return BlendRowScalar(desktop, picture, frame, n, k);
+  if (t.irregular || t.unfoldable) return BlendRowScalar(desktop, picture, frame, n, k);
   const int bytes = 4 * n;
   if (t.has_flips) {
     if (4 * t.bucket_count < kTreeCost) Blend<Ties::kFlipBuckets>(desktop, picture, frame, bytes, k, t);

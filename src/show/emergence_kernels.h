@@ -17,19 +17,24 @@ namespace sorvane::emergence_detail {
 // With q = (N + 50) / 100 at a tie, half-even gives q & ~1 and the double formula
 // gives the other neighbour, (q - 1) | 1, exactly when
 //   q <= flip_max[128 + (d >> 1)] and q has the parity of that entry
-// (0 means never). Tables are built from the double formula itself and checked
-// against it; a k whose exceptions do not fit this shape is marked irregular and
-// goes through the scalar path.
+// (0 means never). The error of -d is that of d with the other sign, so the SIMD
+// kernels use a table half the size, indexed by |d| >> 1: flip exactly when
+//   q <= (fold & ~1) and q has parity (fold & 1), inverted for negative d.
+// Tables are built from the double formula itself and checked against it. A k
+// whose exceptions do not fit the first shape is irregular and takes the formula
+// at its ties; one that does not fit the folded shape is left to the scalar path.
 struct TieTable {
   bool has_ties = false;
   bool has_flips = false;
   bool irregular = false;
+  bool unfoldable = false;
   uint8_t flip_max[256] = {};
-  // flip_max split by the high nibble of its index, only the non-empty sixteenths,
+  alignas(16) uint8_t fold[128] = {};
+  // fold split by the high nibble of its index, only the non-empty sixteenths,
   // for byte shuffles.
   int bucket_count = 0;
-  uint8_t bucket_high[16] = {};
-  alignas(16) uint8_t bucket_lut[16][16] = {};
+  uint8_t bucket_high[8] = {};
+  alignas(16) uint8_t bucket_lut[8][16] = {};
 };
 
 // Tables for k = 0..100, built on first use.

@@ -15,11 +15,12 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
   const __m128i hundred = _mm_set1_epi16(100);
   const __m128i div = _mm_set1_epi16(static_cast<short>(kDiv100Multiplier));
   const __m128i one = _mm_set1_epi8(1);
-  const __m128i ones = _mm_set1_epi8(-1);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i seven_bits = _mm_set1_epi8(0x7F);
   const __m128i lift = _mm_set1_epi8(0x70);
   const __m128i reserved = _mm_set1_epi32(static_cast<int>(0xFF000000u));
 
-  __m128i lut[16], select[16];
+  __m128i lut[8], select[8];
   const int buckets = kFlips ? t.bucket_count : 0;
   for (int j = 0; j < buckets; ++j) {
     lut[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(t.bucket_lut[j]));
@@ -42,15 +43,17 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
                                           _mm_cmpeq_epi16(_mm_mullo_epi16(q_hi, hundred), n_hi));
       __m128i odd = _mm_and_si128(q, one);
       if (kFlips) {
-        // 128 + ((pic - base) >> 1), without widening.
-        const __m128i key = _mm_avg_epu8(p, _mm_xor_si128(b, ones));
-        __m128i limit = _mm_setzero_si128();
+        const __m128i up = _mm_subs_epu8(p, b), down = _mm_subs_epu8(b, p);
+        const __m128i key = _mm_and_si128(_mm_srli_epi16(_mm_or_si128(up, down), 1), seven_bits);
+        const __m128i negative = _mm_and_si128(_mm_cmpeq_epi8(up, zero), one);
+        __m128i entry = zero;
         for (int j = 0; j < buckets; ++j) {
           const __m128i index = _mm_adds_epu8(_mm_xor_si128(key, select[j]), lift);
-          limit = _mm_or_si128(limit, _mm_shuffle_epi8(lut[j], index));
+          entry = _mm_or_si128(entry, _mm_shuffle_epi8(lut[j], index));
         }
+        const __m128i limit = _mm_andnot_si128(one, entry);
         const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(q, limit), q);
-        const __m128i same_parity = _mm_andnot_si128(_mm_xor_si128(q, limit), one);
+        const __m128i same_parity = _mm_andnot_si128(_mm_xor_si128(_mm_xor_si128(q, entry), negative), one);
         odd = _mm_xor_si128(odd, _mm_and_si128(below, same_parity));
       }
       r = _mm_sub_epi8(q, _mm_and_si128(tie, odd));
@@ -64,7 +67,7 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
 
 void BlendRowSsse3(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k) {
   const TieTable& t = TieTables()[k];
-  if (t.irregular) return BlendRowScalar(desktop, picture, frame, n, k);
+  if (t.irregular || t.unfoldable) return BlendRowScalar(desktop, picture, frame, n, k);
   const int bytes = 4 * n;
   if (t.has_flips) Blend<true, true>(desktop, picture, frame, bytes, k, t);
   else if (t.has_ties) Blend<true, false>(desktop, picture, frame, bytes, k, t);
