@@ -44,15 +44,17 @@ TEST(ReliabilityPreview, FiftyPanesComeAndGoWithoutLeavingAProcess) {
   // The system has two ways to drop a preview: destroy the pane with it inside,
   // or close the preview window itself.
   enum class Teardown { DestroyPane, ClosePreview };
-  DWORD slowest = 0;
+  DWORD slowest = 0, appearTotal = 0, endTotal = 0;
   for (int round = 0; round < kRounds; ++round) {
     const Teardown how = round % 2 ? Teardown::ClosePreview : Teardown::DestroyPane;
     SCOPED_TRACE("round " + std::to_string(round) + (how == Teardown::DestroyPane ? ", pane destroyed" : ", preview closed"));
     CaptionedWindow pane(L"Display settings pane", WS_OVERLAPPEDWINDOW, 40, 40, 152 + 16, 112 + 39);
     ASSERT_NE(pane.get(), nullptr);
+    const DWORD launched = GetTickCount();
     SaverProcess saver(folder, L"/p " + std::to_wstring(reinterpret_cast<INT_PTR>(pane.get())));
     ASSERT_TRUE(saver.started());
     const HWND preview = WaitForPreview(pane.get(), saver);
+    appearTotal += GetTickCount() - launched;
     ASSERT_NE(preview, nullptr) << "no preview inside the pane";
     const DWORD start = GetTickCount();
     if (how == Teardown::DestroyPane)
@@ -61,11 +63,13 @@ TEST(ReliabilityPreview, FiftyPanesComeAndGoWithoutLeavingAProcess) {
       PostMessageW(preview, WM_CLOSE, 0, 0);
     ASSERT_TRUE(saver.WaitForExit(kEndsWithPane)) << "the preview process outlived its window";
     slowest = std::max(slowest, GetTickCount() - start);
+    endTotal += GetTickCount() - start;
     EXPECT_EQ(saver.ExitCode(), 0u);
   }
   PumpMessages(200);
   EXPECT_EQ(RunningSavers(), before) << "a saver process is left behind";
-  std::printf("preview: %d rounds, slowest end after its window went: %lu ms\n", kRounds, slowest);
+  std::printf("preview: %d rounds; on average %lu ms to appear, %lu ms to end after its window went (slowest %lu ms)\n",
+              kRounds, appearTotal / kRounds, endTotal / kRounds, slowest);
 }
 
 }  // namespace
