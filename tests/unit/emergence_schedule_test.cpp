@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "show/frame_pacing.h"
@@ -46,8 +45,13 @@ TEST(EmergenceSchedule, StepIsTheQuotientRoundedDown) {
       {101, 0}, {150, 0}, {32767, 0}, {0, 0}, {-1, -100}, {-3, -34}, {-100, -1}, {-150, -1}, {-32768, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(EmergenceStep(c.cuts), c.step) << c.cuts;
-  for (int cuts = INT16_MIN; cuts <= INT16_MAX; ++cuts)
-    if (cuts != 0) ASSERT_EQ(EmergenceStep(static_cast<int16_t>(cuts)), std::floor(100.0 / cuts)) << cuts;
+  // Rounded down means the largest integer not above the double quotient.
+  for (int cuts = INT16_MIN; cuts <= INT16_MAX; ++cuts) {
+    if (cuts == 0) continue;
+    const double quotient = 100.0 / cuts;
+    const int step = EmergenceStep(static_cast<int16_t>(cuts));
+    ASSERT_TRUE(step <= quotient && quotient < step + 1) << cuts;
+  }
 }
 
 TEST(EmergenceSchedule, FramesRiseAndFallPictureAfterPicture) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace sorvane;
@@ -191,4 +193,7 @@ TEST(Emergence, RectBlendsOnlyInsideTheRectAndFollowsTheStride) {
 TEST(Emergence, BestKernelIsSupported) {
   EXPECT_TRUE(BlendKernelSupported(BestBlendKernel()));
   EXPECT_TRUE(BlendKernelSupported(BlendKernel::kScalar));
+  std::string names;
+  for (BlendKernel k : Kernels()) names += std::string(" ") + BlendKernelName(k);
+  std::printf("kernels tested:%s; the show uses %s\n", names.c_str(), BlendKernelName(BestBlendKernel()));
 }
