@@ -1,0 +1,229 @@
+// The settings dialog as the user meets it: the window, its controls and what
+// the settings file holds after each way of leaving it.
+#include <gtest/gtest.h>
+
+#include "e2e/support/dialog_support.h"
+#include "e2e/support/saver_process.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr DWORD kOpen = 10000;   // generous for Wine; a hanging dialog fails here
+constexpr DWORD kQuick = 5000;
+const std::wstring kCaption = L"Sorvaneの設定";
+
+const Spot kSet{Panel::Background, 5100, 4980, 1395, 255};
+const Spot kCancel{Panel::Background, 6600, 4980, 1395, 255};
+const Spot kClear{Panel::Left, 2940, 4140, 1395, 255};
+const Spot kRandomLabel{Panel::Right, 600, 900, 480, 195};
+const Spot kOwnSizeLabel{Panel::Right, 600, 1740, 630, 195};
+const Spot kBmpMark{Panel::Left, 3120, 2880, 180, 180};
+const Spot kGifMark{Panel::Left, 3120, 3180, 180, 180};
+
+std::string Key(const wchar_t* name) { return ToCp932(name); }
+
+struct Stored {
+  std::string order = " 0", size = " 1", folder, kinds[4] = {" 1", " 1", " 1", " 1"}, cuts = " 20",
+              degree = " 100";
+};
+
+// The file as the settings are written: one section, nine keys, code page 932.
+std::string FileBytes(const Stored& s) {
+  std::string f = "[Section]\r\n";
+  f += Key(L"画像ﾁｪﾝｼﾞ") + "=" + s.order + "\r\n";
+  f += Key(L"画像のｻｲｽﾞ") + "=" + s.size + "\r\n";
+  f += Key(L"画像のﾌｫﾙﾀﾞ") + "=" + s.folder + "\r\n";
+  for (int k = 0; k < 4; ++k) f += Key(L"画像種類_") + char('0' + k) + "=" + s.kinds[k] + "\r\n";
+  f += Key(L"浮き出るｶｯﾄ数") + "=" + s.cuts + "\r\n";
+  f += Key(L"浮き出る度合い") + "=" + s.degree + "\r\n";
+  return f;
+}
+
+std::string Narrow(const std::wstring& w) { return ToCp932(w); }
+
+class Dialog : public ::testing::Test {
+ protected:
+  // A folder of pictures beside the saver: two BMP files and a BMP under a JPEG name.
+  std::wstring MakePictures() {
+    const std::wstring dir = folder.MakeSubfolder(L"pics");
+    folder.WriteFile(L"pics\\b.bmp", BmpBytes(30, 20, RGB(200, 0, 0)));
+    folder.WriteFile(L"pics\\a.bmp", BmpBytes(640, 480, RGB(0, 0, 200)));
+    folder.WriteFile(L"pics\\c.jpg", BmpBytes(8, 8, RGB(0, 200, 0)));
+    return dir;
+  }
+
+  HWND Open(SaverProcess& saver) {
+    EXPECT_TRUE(saver.started());
+    const HWND w = saver.WaitForWindow(kCaption, kOpen);
+    EXPECT_NE(w, nullptr) << "no settings window";
+    PumpMessages(300);  // the first paint and the opening animation
+    return w;
+  }
+
+  SaverFolder folder;
+};
+
+TEST_F(Dialog, OpensCentredWithTheBackgroundAsItsClientArea) {
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  DialogDriver d(w);
+  EXPECT_EQ(d.ClientSize().cx, 549);
+  EXPECT_EQ(d.ClientSize().cy, 397);
+  RECT r{};
+  GetWindowRect(w, &r);
+  EXPECT_NEAR((r.left + r.right) / 2.0, GetSystemMetrics(SM_CXSCREEN) / 2.0, 1.0);
+  EXPECT_NEAR((r.top + r.bottom) / 2.0, GetSystemMetrics(SM_CYSCREEN) / 2.0, 1.0);
+  // The defaults show: the cut bar at 20 and the strength bar at 100, no files.
+  EXPECT_EQ(d.ScrollValueAt(0), 20);
+  EXPECT_EQ(d.ScrollValueAt(1), 100);
+  EXPECT_TRUE(d.ListRows().empty());
+  // Not in the task bar: the dialog has an owner.
+  EXPECT_NE(GetWindow(w, GW_OWNER), nullptr);
+  d.Click(kCancel);
+  EXPECT_TRUE(saver.WaitForExit(kQuick));
+}
+
+TEST_F(Dialog, CancelAndTheCloseBoxLeaveTheFileAsItWas) {
+  const std::string before = FileBytes(Stored{});
+  folder.WriteFile(L"Sorvane.ini", before);
+  for (int way = 0; way < 2; ++way) {
+    SaverProcess saver(folder, L"/c");
+    const HWND w = Open(saver);
+    ASSERT_NE(w, nullptr);
+    DialogDriver d(w);
+    d.Click(kRandomLabel);  // a change that must not reach the file
+    if (way == 0)
+      d.Click(kCancel);
+    else
+      PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(saver.WaitForExit(kQuick)) << "way " << way;
+    EXPECT_EQ(saver.ExitCode(), 0u);
+    EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), before) << "way " << way;
+  }
+}
+
+TEST_F(Dialog, SetWritesTheNineKeysWithTheChosenValues) {
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  DialogDriver d(w);
+  d.Click(kRandomLabel);
+  d.Click(kOwnSizeLabel);
+  d.Click(kGifMark);
+  // One page right on the cut bar, one page left on the strength bar, as the
+  // bars report a click beside their thumbs.
+  d.ScrollBy(0, SB_PAGERIGHT);
+  d.ScrollBy(1, SB_PAGELEFT);
+  PumpMessages(200);
+  EXPECT_EQ(d.ScrollValueAt(0), 22);
+  EXPECT_EQ(d.ScrollValueAt(1), 90);
+  d.Click(kSet);
+  ASSERT_TRUE(saver.WaitForExit(kQuick));
+  Stored want;
+  want.order = " 1";
+  want.size = " 0";
+  want.kinds[1] = " 0";
+  want.cuts = " 22";
+  want.degree = " 90";
+  EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(want));
+}
+
+TEST_F(Dialog, AFailedSaveIsToldAndTheDialogStaysOpen) {
+  // Neither the file beside the saver nor the per-user one can be written.
+  folder.MakeSubfolder(L"Sorvane.ini");
+  folder.WriteFile(L"appdata\\Sorvane", "not a folder");
+  const AppDataRedirect appData(folder.appData());
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  DialogDriver(w).Click(kSet);
+  const HWND box = saver.WaitForWindow(L"Sorvane", kQuick);
+  ASSERT_NE(box, nullptr) << "no message about the failed save";
+  EXPECT_TRUE(saver.Running());
+  EXPECT_TRUE(IsWindow(w));
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  PumpMessages(300);
+  EXPECT_TRUE(saver.Running()) << "the dialog must stay after the message";
+  EXPECT_TRUE(IsWindowVisible(w));
+  DialogDriver(w).Click(kCancel);
+  EXPECT_TRUE(saver.WaitForExit(kQuick));
+}
+
+TEST_F(Dialog, StoredValuesShowInTheControls) {
+  const std::wstring pics = MakePictures();
+  struct Case { const char* cuts; const char* degree; int cutBar, degreeBar; };
+  const Case cases[] = {{" 33", " 70", 33, 70}, {" 5", " 120", 10, 100}};  // outside: the nearer end
+  for (const auto& c : cases) {
+    Stored s;
+    s.folder = Narrow(pics);
+    s.cuts = c.cuts;
+    s.degree = c.degree;
+    folder.WriteFile(L"Sorvane.ini", FileBytes(s));
+    SaverProcess saver(folder, L"/c");
+    const HWND w = Open(saver);
+    ASSERT_NE(w, nullptr);
+    DialogDriver d(w);
+    EXPECT_EQ(d.ListRows(), (std::vector<std::wstring>{L"a.bmp", L"b.bmp", L"c.jpg"}));
+    EXPECT_EQ(d.ScrollValueAt(0), c.cutBar);
+    EXPECT_EQ(d.ScrollValueAt(1), c.degreeBar);
+    d.Click(kCancel);
+    EXPECT_TRUE(saver.WaitForExit(kQuick));
+  }
+}
+
+TEST_F(Dialog, AKindSwitchRescansTheFolder) {
+  Stored s;
+  s.folder = Narrow(MakePictures());
+  folder.WriteFile(L"Sorvane.ini", FileBytes(s));
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  DialogDriver d(w);
+  d.Click(kBmpMark);
+  EXPECT_EQ(d.ListRows(), (std::vector<std::wstring>{L"c.jpg"}));
+  d.Click(kBmpMark);
+  EXPECT_EQ(d.ListRows().size(), 3u);
+  d.Click(kCancel);
+  EXPECT_TRUE(saver.WaitForExit(kQuick));
+}
+
+TEST_F(Dialog, ClickingARowShowsItsThumbnail) {
+  Stored s;
+  s.folder = Narrow(MakePictures());
+  folder.WriteFile(L"Sorvane.ini", FileBytes(s));
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  DialogDriver d(w);
+  EXPECT_EQ(d.ThumbnailSize().cx, 100);
+  EXPECT_EQ(d.ThumbnailSize().cy, 100);
+  struct Case { int row; LONG w, h; };
+  for (const Case c : {Case{0, 100, 75}, Case{1, 100, 67}, Case{2, 100, 100}}) {
+    d.ClickListRow(c.row);
+    EXPECT_EQ(d.ThumbnailSize().cx, c.w) << "row " << c.row;
+    EXPECT_EQ(d.ThumbnailSize().cy, c.h) << "row " << c.row;
+  }
+  d.Click(kCancel);
+  EXPECT_TRUE(saver.WaitForExit(kQuick));
+}
+
+TEST_F(Dialog, ClearThenSetStoresAnEmptyFolder) {
+  Stored s;
+  s.folder = Narrow(MakePictures());
+  folder.WriteFile(L"Sorvane.ini", FileBytes(s));
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  DialogDriver d(w);
+  d.Click(kClear);
+  EXPECT_TRUE(d.ListRows().empty());
+  d.Click(kSet);
+  ASSERT_TRUE(saver.WaitForExit(kQuick));
+  Stored want = s;
+  want.folder.clear();
+  EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(want));
+}
+
+}  // namespace

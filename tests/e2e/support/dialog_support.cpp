@@ -1,0 +1,181 @@
+#include "e2e/support/dialog_support.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "e2e/support/saver_process.h"
+
+namespace e2e {
+namespace {
+
+// Where each panel's inner area starts in the dialog's client area at 96 DPI:
+// the background's sunken edge is 2 pixels, the panels stand 12 pixels in with
+// an edge of their own.
+POINT PanelOrigin(Panel p) {
+  switch (p) {
+    case Panel::Background: return {2, 2};
+    case Panel::Left: return {2 + 12 + 2, 2 + 12 + 2};
+    case Panel::Right: return {2 + 336 + 2, 2 + 12 + 2};
+  }
+  return {0, 0};
+}
+
+struct Children {
+  std::vector<HWND> all;
+};
+BOOL CALLBACK Collect(HWND wnd, LPARAM lp) {
+  reinterpret_cast<Children*>(lp)->all.push_back(wnd);
+  return TRUE;
+}
+std::vector<HWND> ChildrenOf(HWND parent) {
+  Children c;
+  EnumChildWindows(parent, Collect, reinterpret_cast<LPARAM>(&c));
+  return c.all;
+}
+
+bool ClassIs(HWND wnd, const wchar_t* name) { return _wcsicmp(ClassName(wnd).c_str(), name) == 0; }
+
+}  // namespace
+
+SIZE DialogDriver::ClientSize() const {
+  RECT r{};
+  GetClientRect(dialog_, &r);
+  return {r.right, r.bottom};
+}
+
+POINT DialogDriver::ClientPoint(const Spot& s) const {
+  const POINT o = PanelOrigin(s.panel);
+  return {o.x + (s.left + s.width / 2) / 15, o.y + (s.top + s.height / 2) / 15};
+}
+
+void DialogDriver::SendClick(POINT p, bool down, bool up) const {
+  POINT screen = p;
+  ClientToScreen(dialog_, &screen);
+  HWND target = WindowFromPoint(screen);
+  if (!target) return;
+  POINT local = screen;
+  ScreenToClient(target, &local);
+  const LPARAM at = MAKELPARAM(local.x, local.y);
+  if (down) PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  if (up) PostMessageW(target, WM_LBUTTONUP, 0, at);
+  PumpMessages(150);
+}
+
+void DialogDriver::Click(const Spot& spot) const { SendClick(ClientPoint(spot), true, true); }
+void DialogDriver::Press(const Spot& spot, bool down) const { SendClick(ClientPoint(spot), down, !down); }
+
+HWND DialogDriver::ListBox() const {
+  for (HWND w : ChildrenOf(dialog_))
+    if (ClassIs(w, L"ListBox")) return w;
+  return nullptr;
+}
+
+std::vector<std::wstring> DialogDriver::ListRows() const {
+  std::vector<std::wstring> rows;
+  const HWND list = ListBox();
+  if (!list) return rows;
+  const LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    wchar_t buf[1024] = {};
+    if (SendMessageW(list, LB_GETTEXTLEN, WPARAM(i), 0) >= 1024) continue;
+    SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(buf));
+    rows.push_back(buf);
+  }
+  return rows;
+}
+
+HWND DialogDriver::ScrollBarAt(int index) const {
+  std::vector<std::pair<LONG, HWND>> bars;
+  for (HWND w : ChildrenOf(dialog_))
+    if (ClassIs(w, L"ScrollBar")) {
+      RECT r{};
+      GetWindowRect(w, &r);
+      bars.push_back({r.top, w});
+    }
+  std::sort(bars.begin(), bars.end());
+  if (index < 0 || size_t(index) >= bars.size()) return nullptr;
+  return bars[size_t(index)].second;
+}
+
+int DialogDriver::ScrollValueAt(int index) const {
+  const HWND bar = ScrollBarAt(index);
+  return bar ? GetScrollPos(bar, SB_CTL) : -1;
+}
+
+void DialogDriver::ScrollBy(int index, int code) const {
+  const HWND bar = ScrollBarAt(index);
+  if (!bar) return;
+  PostMessageW(GetParent(bar), WM_HSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(bar));
+  PumpMessages(150);
+}
+
+SIZE DialogDriver::ThumbnailSize() const {
+  for (HWND w : ChildrenOf(dialog_)) {
+    if (!ClassIs(w, L"SorvanePictureBox") || (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) continue;
+    RECT r{};
+    GetWindowRect(w, &r);
+    return {r.right - r.left, r.bottom - r.top};
+  }
+  return {0, 0};
+}
+
+void DialogDriver::ClickListRow(int row) const {
+  const HWND list = ListBox();
+  if (!list) return;
+  const LRESULT h = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+  const int y = int(h > 0 ? h : 13) * row + int(h > 0 ? h : 13) / 2;
+  const LPARAM at = MAKELPARAM(8, y);
+  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(list, WM_LBUTTONUP, 0, at);
+  PumpMessages(300);
+}
+
+namespace {
+const wchar_t kShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+}
+
+AppDataRedirect::AppDataRedirect(const std::wstring& folder) {
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+    return;
+  wchar_t buf[1024] = {};
+  DWORD size = sizeof buf - sizeof(wchar_t);
+  if (RegQueryValueExW(key, L"AppData", nullptr, &oldType_, reinterpret_cast<BYTE*>(buf), &size) == ERROR_SUCCESS) {
+    old_ = buf;
+    saved_ = true;
+    RegSetValueExW(key, L"AppData", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   DWORD((folder.size() + 1) * sizeof(wchar_t)));
+  }
+  RegCloseKey(key);
+}
+
+AppDataRedirect::~AppDataRedirect() {
+  if (!saved_) return;
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  RegSetValueExW(key, L"AppData", 0, oldType_, reinterpret_cast<const BYTE*>(old_.c_str()),
+                 DWORD((old_.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+std::string BmpBytes(int width, int height, COLORREF colour) {
+  const int stride = (width * 3 + 3) & ~3;
+  const uint32_t image = uint32_t(stride) * uint32_t(height);
+  std::string b;
+  auto u16 = [&](uint16_t v) { b.push_back(char(v & 0xFF)), b.push_back(char(v >> 8)); };
+  auto u32 = [&](uint32_t v) { u16(uint16_t(v & 0xFFFF)), u16(uint16_t(v >> 16)); };
+  b += "BM";
+  u32(54 + image), u32(0), u32(54);
+  u32(40), u32(uint32_t(width)), u32(uint32_t(height)), u16(1), u16(24), u32(0), u32(image), u32(2835), u32(2835),
+      u32(0), u32(0);
+  std::string row(size_t(stride), '\0');
+  for (int x = 0; x < width; ++x) {
+    row[size_t(x) * 3] = char(GetBValue(colour));
+    row[size_t(x) * 3 + 1] = char(GetGValue(colour));
+    row[size_t(x) * 3 + 2] = char(GetRValue(colour));
+  }
+  for (int y = 0; y < height; ++y) b += row;
+  return b;
+}
+
+}  // namespace e2e

@@ -1,0 +1,64 @@
+#pragma once
+// Driving the settings dialog from outside: clicks at places of its layout,
+// and reading what its windowed controls show.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The dialog's panels, whose inner areas its controls are placed in.
+enum class Panel { Background, Left, Right };
+
+// A control's place as designed, in twips inside its panel.
+struct Spot {
+  Panel panel;
+  int left, top, width, height;
+};
+
+class DialogDriver {
+ public:
+  explicit DialogDriver(HWND dialog) : dialog_(dialog) {}
+  HWND hwnd() const { return dialog_; }
+  SIZE ClientSize() const;
+  // Presses and releases the left button over the middle of a spot (96 DPI).
+  void Click(const Spot& spot) const;
+  void Press(const Spot& spot, bool down) const;
+  // The first list box, scroll bars left to right by position, and the picture
+  // boxes without a border (the thumbnail), as the child windows report them.
+  HWND ListBox() const;
+  std::vector<std::wstring> ListRows() const;
+  int ScrollValueAt(int index) const;  // 0 the cut bar, 1 the strength bar
+  // What a bar tells its parent when clicked beside the thumb (SB_PAGELEFT...).
+  void ScrollBy(int index, int code) const;
+  SIZE ThumbnailSize() const;
+  void ClickListRow(int row) const;
+
+ private:
+  POINT ClientPoint(const Spot& spot) const;
+  HWND ScrollBarAt(int index) const;
+  void SendClick(POINT clientPoint, bool down, bool up) const;
+  HWND dialog_;
+};
+
+// While it lives, the user's application-data folder (where the per-user
+// settings file is looked for) is the given folder. Wine takes it from the
+// registry, not from the environment.
+class AppDataRedirect {
+ public:
+  explicit AppDataRedirect(const std::wstring& folder);
+  ~AppDataRedirect();
+  AppDataRedirect(const AppDataRedirect&) = delete;
+  AppDataRedirect& operator=(const AppDataRedirect&) = delete;
+
+ private:
+  std::wstring old_;
+  DWORD oldType_ = REG_EXPAND_SZ;
+  bool saved_ = false;
+};
+
+// The bytes of a 24-bit BMP of the given size, one colour.
+std::string BmpBytes(int width, int height, COLORREF colour);
+
+}  // namespace e2e
