@@ -1,0 +1,154 @@
+// The settings dialog opened on a folder nobody curated: every row previewed
+// again and again, broken pictures included, and the dialog opened and closed
+// round after round. Its objects and memory stay flat, it keeps answering, and
+// closing it without the set button leaves the settings file as it was.
+// SORVANE_SOAK_ROUNDS makes the runs long (scripts/soak).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "e2e/support/saver_process.h"
+#include "e2e/support/soak_support.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr DWORD kDialogAppears = 20000;
+constexpr DWORD kEndsAfterClose = 10000;
+constexpr wchar_t kCaption[] = L"Sorvaneの設定";
+
+BOOL CALLBACK FindListBox(HWND wnd, LPARAM lp) {
+  if (lstrcmpiW(ClassName(wnd).c_str(), L"ListBox") == 0) {
+    *reinterpret_cast<HWND*>(lp) = wnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND ListOf(HWND dialog) {
+  HWND list = nullptr;
+  EnumChildWindows(dialog, FindListBox, reinterpret_cast<LPARAM>(&list));
+  return list;
+}
+
+// Selects a row the way a click does: the selection moves, then the list tells
+// its parent.
+void ClickRow(HWND list, int row) {
+  SendMessageW(list, LB_SETCURSEL, WPARAM(row), 0);
+  SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE), LPARAM(list));
+}
+
+void CloseAndExpectTheEnd(SaverProcess& saver, HWND dialog) {
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(saver.WaitForExit(kEndsAfterClose)) << "the dialog did not end the process when closed";
+  EXPECT_EQ(saver.ExitCode(), 0u);
+}
+
+double Mb(size_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
+
+// A folder of every fixture plus the runtime cases, and settings that point at it.
+struct MixedFolder {
+  MixedFolder() : pics(saver.MakeSubfolder(L"pics")) {
+    files = CopyFiles(BadPicturesFolder(), pics);
+    CopyFileW((pics + L"\\good.jpg").c_str(), (pics + L"\\locked.jpg").c_str(), FALSE);
+    CopyFileW((pics + L"\\good.bmp").c_str(), (pics + L"\\vanishes.bmp").c_str(), FALSE);
+    files += 2;
+    CreateDirectoryW((pics + L"\\x.jpg").c_str(), nullptr);
+    ShowSettings settings;
+    settings.folder = pics;
+    WriteSettingsFile(saver, settings);
+    iniBefore = saver.ReadFile(L"Sorvane.ini");
+  }
+  SaverFolder saver;
+  std::wstring pics;
+  int files = 0;
+  std::string iniBefore;
+};
+
+TEST(ReliabilityDialog, PreviewingEveryRowAgainAndAgainKeepsObjectsFlat) {
+  MixedFolder folder;
+  HANDLE lock = CreateFileW((folder.pics + L"\\locked.jpg").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  const int rounds = int(SecondsFromEnvironment(L"SORVANE_SOAK_ROUNDS", 8));
+
+  SaverProcess saver(folder.saver, L"/c");
+  ASSERT_TRUE(saver.started());
+  const HWND dialog = saver.WaitForWindow(kCaption, kDialogAppears);
+  ASSERT_NE(dialog, nullptr) << "the dialog did not open";
+  const HWND list = ListOf(dialog);
+  ASSERT_NE(list, nullptr) << "no list box in the dialog";
+  const int rows = int(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  EXPECT_EQ(rows, folder.files) << "every matching file is a row; the directory x.jpg is not";
+  ASSERT_TRUE(DeleteFileW((folder.pics + L"\\vanishes.bmp").c_str()));
+
+  std::printf("dialog: %d rows previewed %d times; %s\n", rows, rounds, GuiObjectsMethod().c_str());
+  GuiObjects base{};
+  MemoryFigures baseMemory{};
+  GuiObjects top{};
+  size_t topWorkingSet = 0;
+  for (int round = 0; round < rounds; ++round) {
+    for (int row = 0; row < rows; ++row) {
+      ClickRow(list, row);
+      ASSERT_TRUE(saver.Running()) << "the dialog died previewing row " << row << ", exit code " << std::hex
+                                   << saver.ExitCode();
+    }
+    ASSERT_TRUE(Responds(dialog, 5000)) << "the dialog stopped answering in round " << round;
+    const GuiObjects now = CountGuiObjects(saver.handle(), saver.pid());
+    const MemoryFigures memory = ProcessMemory(saver.handle());
+    if (round == 1) {
+      // The first round may set up decoders and the thumbnail for good.
+      base = top = now;
+      baseMemory = memory;
+      topWorkingSet = memory.workingSet;
+    } else if (round > 1) {
+      top.gdi = std::max(top.gdi, now.gdi);
+      top.user = std::max(top.user, now.user);
+      topWorkingSet = std::max(topWorkingSet, memory.workingSet);
+      if (base.gdi >= 0) EXPECT_LE(now.gdi, base.gdi + 3) << "GDI objects grow, round " << round;
+      EXPECT_LE(now.user, base.user + 3) << "USER objects grow, round " << round;
+      EXPECT_LE(memory.workingSet, baseMemory.workingSet + (12u << 20)) << "memory grows, round " << round;
+    }
+    if (round < 3 || round % 10 == 0 || round == rounds - 1)
+      std::printf("  round %3d  gdi %5ld  user %4ld  working set %7.1f MB\n", round, now.gdi, now.user,
+                  Mb(memory.workingSet));
+  }
+  std::printf("dialog after round 1: gdi %ld, user %ld, working set %.1f MB; highest later: gdi %ld, user %ld, "
+              "working set %.1f MB\n",
+              base.gdi, base.user, Mb(baseMemory.workingSet), top.gdi, top.user, Mb(topWorkingSet));
+  CloseAndExpectTheEnd(saver, dialog);
+  CloseHandle(lock);
+  EXPECT_EQ(folder.saver.ReadFile(L"Sorvane.ini"), folder.iniBefore) << "closing without setting wrote the file";
+}
+
+TEST(ReliabilityDialog, OpeningAndClosingRoundAfterRoundLeavesNothingBehind) {
+  MixedFolder folder;
+  const int rounds = int(SecondsFromEnvironment(L"SORVANE_SOAK_ROUNDS", 10));
+  const int saversBefore = ProcessesNamed(L"Sorvane.scr");
+  long firstGdi = -1, lowest = -1, highest = -1;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    SaverProcess saver(folder.saver, L"/c");
+    ASSERT_TRUE(saver.started());
+    const HWND dialog = saver.WaitForWindow(kCaption, kDialogAppears);
+    ASSERT_NE(dialog, nullptr) << "the dialog did not open";
+    ASSERT_TRUE(Responds(dialog, 5000));
+    const long gdi = CountGuiObjects(saver.handle(), saver.pid()).gdi;
+    if (round == 0) firstGdi = lowest = highest = gdi;
+    lowest = std::min(lowest, gdi);
+    highest = std::max(highest, gdi);
+    CloseAndExpectTheEnd(saver, dialog);
+  }
+  PumpMessages(200);
+  EXPECT_EQ(ProcessesNamed(L"Sorvane.scr"), saversBefore) << "a dialog process is left behind";
+  EXPECT_EQ(folder.saver.ReadFile(L"Sorvane.ini"), folder.iniBefore) << "closing without setting wrote the file";
+  // Every opening does the same work, so it ends up with the same objects.
+  if (firstGdi >= 0) EXPECT_LE(highest - lowest, 3) << "GDI objects at opening vary from round to round";
+  std::printf("dialog: %d openings, GDI objects once open %ld..%ld\n", rounds, lowest, highest);
+}
+
+}  // namespace
