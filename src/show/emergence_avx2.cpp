@@ -18,7 +18,9 @@ template <Ties kTies>
 void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k, const TieTable& t) {
   const __m256i weights = _mm256_set1_epi16(static_cast<short>((k << 8) | (100 - k)));
   const __m256i half = _mm256_set1_epi16(50);
-  const __m256i hundred = _mm256_set1_epi16(100);
+  __m256i hundred = _mm256_set1_epi16(100);
+  // Kept opaque: the compiler would otherwise turn the one multiply into five shifts and adds.
+  __asm__("" : "+x"(hundred));
   const __m256i div = _mm256_set1_epi16(static_cast<short>(kDiv100Multiplier));
   const __m256i one = _mm256_set1_epi8(1);
   const __m256i zero = _mm256_setzero_si256();

@@ -15,7 +15,9 @@ void BlendRowSse2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame
   const __m128i w_base = _mm_set1_epi16(static_cast<short>(100 - k));
   const __m128i w_pic = _mm_set1_epi16(static_cast<short>(k));
   const __m128i half = _mm_set1_epi16(50);
-  const __m128i hundred = _mm_set1_epi16(100);
+  __m128i hundred = _mm_set1_epi16(100);
+  // Kept opaque: the compiler would otherwise turn the one multiply into five shifts and adds.
+  __asm__("" : "+x"(hundred));
   const __m128i div = _mm_set1_epi16(static_cast<short>(kDiv100Multiplier));
   const __m128i one = _mm_set1_epi8(1);
   const __m128i reserved = _mm_set1_epi32(static_cast<int>(0xFF000000u));

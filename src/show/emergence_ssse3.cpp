@@ -12,7 +12,9 @@ template <bool kTies, bool kFlips>
 void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k, const TieTable& t) {
   const __m128i weights = _mm_set1_epi16(static_cast<short>((k << 8) | (100 - k)));
   const __m128i half = _mm_set1_epi16(50);
-  const __m128i hundred = _mm_set1_epi16(100);
+  __m128i hundred = _mm_set1_epi16(100);
+  // Kept opaque: the compiler would otherwise turn the one multiply into five shifts and adds.
+  __asm__("" : "+x"(hundred));
   const __m128i div = _mm_set1_epi16(static_cast<short>(kDiv100Multiplier));
   const __m128i one = _mm_set1_epi8(1);
   const __m128i zero = _mm_setzero_si128();
