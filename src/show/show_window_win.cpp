@@ -7,7 +7,6 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <optional>
 
 #include "pictures/show_order.h"
 #include "platform/desktop_capture_win.h"
@@ -18,6 +17,8 @@
 #include "platform/text_win.h"
 #include "show/dismissal.h"
 #include "show/emergence.h"
+#include "show/emergence_schedule.h"
+#include "show/frame_pacing.h"
 #include "show/staging.h"
 
 namespace sorvane {
@@ -28,42 +29,6 @@ constexpr wchar_t kCaption[] = L"Sorvane_Main";
 constexpr wchar_t kNoPicturesText[] = L"画像ﾌｧｲﾙを設定して下さい ！";
 constexpr wchar_t kNoPicturesTitle[] = L"Sorvane(スクリーンセーバー)";
 constexpr UINT kNoPicturesStyle = 48;  // MB_ICONEXCLAMATION, OK only
-constexpr int64_t kMinFrameMilliseconds = 100;
-
-// The strengths of one picture's cycle: rising from 0 by the step up to the
-// degree, then falling from the degree by the step while not below 0.
-class FrameSchedule {
- public:
-  FrameSchedule(int16_t cuts, int16_t degree) noexcept : degree_(degree) {
-    // A step that cannot be formed or points the wrong way never leaves 0.
-    step_ = cuts > 0 ? 100 / cuts : 0;
-    k_ = 0;
-  }
-  std::optional<int> Next() noexcept {
-    if (rising_) {
-      if (k_ <= degree_) {
-        const int k = k_;
-        k_ += step_;
-        return k;
-      }
-      rising_ = false;
-      k_ = degree_;
-    }
-    if (k_ >= 0) {
-      const int k = k_;
-      k_ -= step_;
-      return k;
-    }
-    return std::nullopt;
-  }
-
- private:
-  int degree_;
-  int step_ = 0;
-  int k_ = 0;
-  bool rising_ = true;
-};
-
 void BecomeDpiAware() {
   // The manifest asks for this already; a loader that ignored it gets it here.
   const HMODULE user32 = GetModuleHandleW(L"user32.dll");
@@ -121,12 +86,14 @@ class ShowWindow {
   bool Prepare() noexcept;
   bool CreateShowWindow() noexcept;
   void RunEmergence() noexcept;
+  void RestoreDesktop(const PixelRect& rect) noexcept;
   PixelRect StageNextPicture() noexcept;
   void ProduceFrame(const PixelRect& rect, int k) noexcept;
   void Present(const PixelRect& rect) noexcept;
   // Processes every pending message; false once the show is over.
   bool PumpPending() noexcept;
-  void HoldUntil(int64_t deadline) noexcept;
+  // Waits, handling input at once, until the frame shown at shownAt has had its time.
+  void HoldFrom(int64_t shownAt) noexcept;
   int64_t NowMs() const noexcept;
 
   AppState& app_;
@@ -238,13 +205,13 @@ bool ShowWindow::PumpPending() noexcept {
   return !over_;
 }
 
-void ShowWindow::HoldUntil(int64_t deadline) noexcept {
+void ShowWindow::HoldFrom(int64_t shownAt) noexcept {
   while (!over_) {
-    const int64_t left = deadline - NowMs();
-    if (left <= 0) break;
-    const DWORD r = MsgWaitForMultipleObjectsEx(0, nullptr, DWORD(left), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    const int wait = FrameWaitMilliseconds(NowMs(), shownAt);
+    if (wait <= 0) break;
+    const DWORD r = MsgWaitForMultipleObjectsEx(0, nullptr, DWORD(wait), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (r == WAIT_OBJECT_0) PumpPending();
-    else if (r == WAIT_FAILED) Sleep(DWORD(std::min<int64_t>(left, 10)));
+    else if (r == WAIT_FAILED) Sleep(DWORD(wait));
   }
 }
 
@@ -342,44 +309,44 @@ void ShowWindow::Present(const PixelRect& rect) noexcept {
   UpdateWindow(wnd_.get());
 }
 
+void ShowWindow::RestoreDesktop(const PixelRect& rect) noexcept {
+  if (rect.Empty()) return;
+  const PixelPlane& d = desktop_.plane();
+  const PixelPlane& f = frame_.plane();
+  GdiFlush();
+  for (int y = rect.top; y < rect.bottom; ++y)
+    std::copy_n(d.Row(y) + size_t(rect.left) * 4, size_t(rect.Width()) * 4, f.Row(y) + size_t(rect.left) * 4);
+}
+
 void ShowWindow::RunEmergence() noexcept {
-  PixelRect previous;
+  EmergenceSchedule schedule(app_.settings.EmergeCuts, app_.settings.EmergeDegree);
+  PixelRect pasted, dirty;
+  int64_t shownAt = NowMs() - kMinFrameMilliseconds;
   while (!over_) {
-    const PixelRect pasted = StageNextPicture();
-    // The last picture's area goes back to the desktop with this picture's first frame.
-    if (!previous.Empty()) {
-      const PixelPlane& d = desktop_.plane();
-      const PixelPlane& f = frame_.plane();
-      GdiFlush();
-      for (int y = previous.top; y < previous.bottom; ++y)
-        std::copy_n(d.Row(y) + size_t(previous.left) * 4, size_t(previous.Width()) * 4,
-                    f.Row(y) + size_t(previous.left) * 4);
-    }
-    PixelRect dirty = Union(previous, pasted);
-    FrameSchedule schedule(app_.settings.EmergeCuts, app_.settings.EmergeDegree);
-    bool anyFrame = false;
-    int64_t shownAt = NowMs() - kMinFrameMilliseconds;
-    while (!over_) {
-      const auto k = schedule.Next();
-      if (!k) break;
-      anyFrame = true;
-      HoldUntil(shownAt + kMinFrameMilliseconds);
-      if (over_) break;
-      ProduceFrame(pasted, *k);
-      if (over_) break;
-      Present(dirty);
+    FrameStep step;
+    if (!schedule.Next(step)) {
+      // Settings that give no frame at all: the desktop stays, input is still handled.
       shownAt = NowMs();
-      dirty = pasted;
-      if (!PumpPending()) break;
+      HoldFrom(shownAt);
+      continue;
     }
-    // A cycle without frames (hand-edited settings) still waits, so the loop never spins.
-    if (!anyFrame) {
-      Present(dirty);
-      HoldUntil(NowMs() + kMinFrameMilliseconds);
-    } else {
-      HoldUntil(shownAt + kMinFrameMilliseconds);
+    if (step.new_picture) {
+      // Staging runs while the last frame is still on screen, so it counts
+      // towards that frame's time.
+      const PixelRect previous = pasted;
+      pasted = StageNextPicture();
+      // The last picture's area goes back to the desktop with this picture's first frame.
+      RestoreDesktop(previous);
+      dirty = Union(previous, pasted);
     }
-    previous = pasted;
+    HoldFrom(shownAt);
+    if (over_) break;
+    ProduceFrame(pasted, step.strength);
+    if (over_) break;
+    Present(dirty);
+    shownAt = NowMs();
+    dirty = pasted;
+    PumpPending();
   }
 }
 
