@@ -159,6 +159,9 @@ int BlendReference(int base, int pic, int k) {
 }
 
 bool BlendKernelSupported(BlendKernel kernel) {
+#ifdef SORVANE_X86
+  __builtin_cpu_init();  // a no-op once done; callers may run before static constructors
+#endif
   switch (kernel) {
     case BlendKernel::kScalar: return true;
 #ifdef SORVANE_X86
@@ -172,9 +175,6 @@ bool BlendKernelSupported(BlendKernel kernel) {
 
 BlendKernel BestBlendKernel() {
   static const BlendKernel best = [] {
-#ifdef SORVANE_X86
-    __builtin_cpu_init();
-#endif
     for (BlendKernel k : {BlendKernel::kAvx2, BlendKernel::kSsse3, BlendKernel::kSse2})
       if (BlendKernelSupported(k)) return k;
     return BlendKernel::kScalar;
