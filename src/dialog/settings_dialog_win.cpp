@@ -79,15 +79,6 @@ int SkinResource(SkinPicture p) {
   return 0;
 }
 
-// A shell item list from the folder browser, freed with the shell's allocator.
-struct ItemList {
-  PIDLIST_ABSOLUTE items = nullptr;
-  ItemList() = default;
-  ItemList(const ItemList&) = delete;
-  ItemList& operator=(const ItemList&) = delete;
-  ~ItemList() { CoTaskMemFree(items); }
-};
-
 class OwnerWindow : public ui::BaseWindow<OwnerWindow> {
  public:
   bool Create() noexcept {
@@ -515,10 +506,9 @@ std::u16string SettingsDialog::ChooseFolder() {
   info.hwndOwner = form_.hwnd();
   info.pszDisplayName = displayName;
   info.lpszTitle = kBrowseTitle;
-  ItemList chosen;
-  chosen.items = SHBrowseForFolderW(&info);
+  const UniqueTaskMemory<PIDLIST_ABSOLUTE> chosen(SHBrowseForFolderW(&info));
   wchar_t path[MAX_PATH] = {};
-  if (chosen.items && !SHGetPathFromIDListW(chosen.items, path)) path[0] = L'\0';
+  if (chosen && !SHGetPathFromIDListW(chosen.get(), path)) path[0] = L'\0';
   return FromWide(path);
 }
 

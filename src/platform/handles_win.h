@@ -2,6 +2,7 @@
 // Move-only owners for every kind of Win32 handle the saver uses. Copying is
 // impossible, so a handle is freed exactly once, by the owner that made it.
 #include <windows.h>
+#include <objbase.h>
 
 #include <utility>
 
@@ -66,6 +67,12 @@ struct Window {
   static HWND invalid() noexcept { return nullptr; }
   static void close(HWND h) noexcept { DestroyWindow(h); }
 };
+// Memory the shell hands out with its task allocator (item id lists).
+template <typename T>
+struct TaskMemory {
+  static T invalid() noexcept { return nullptr; }
+  static void close(T p) noexcept { CoTaskMemFree(p); }
+};
 }  // namespace handle_traits
 
 using UniqueKernelHandle = UniqueHandle<HANDLE, handle_traits::Kernel>;
@@ -79,6 +86,8 @@ using UniqueMemoryDc = UniqueHandle<HDC, handle_traits::MemoryDc>;
 using UniqueModule = UniqueHandle<HMODULE, handle_traits::Module>;
 using UniqueIcon = UniqueHandle<HICON, handle_traits::Icon>;
 using UniqueWindow = UniqueHandle<HWND, handle_traits::Window>;
+template <typename T>
+using UniqueTaskMemory = UniqueHandle<T, handle_traits::TaskMemory<T>>;
 
 // A DC from GetDC, released to its window.
 class WindowDc {
