@@ -104,3 +104,36 @@ TEST(ResourcePicture, TheSampleMetafileDrawsItsBoat) {
 }
 
 }  // namespace
+
+namespace {
+
+BOOL CALLBACK FirstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR out) {
+  *reinterpret_cast<ULONG_PTR*>(out) = IS_INTRESOURCE(name) ? reinterpret_cast<ULONG_PTR>(name) : 0;
+  return FALSE;  // only the first
+}
+
+TEST(ResourcePicture, TheIconIsTheFirstAndTheCursorPointsWithItsFingertip) {
+  UniqueModule art = SaverArt();
+  ASSERT_TRUE(art);
+  ULONG_PTR first = 0;
+  EnumResourceNamesW(art.get(), RT_GROUP_ICON, FirstName, reinterpret_cast<LONG_PTR>(&first));
+  EXPECT_EQ(first, ULONG_PTR(ART_ICON_APP)) << "Explorer shows the first icon of the file";
+
+  for (int size : {16, 24, 32, 48}) {
+    UniqueIcon icon(static_cast<HICON>(
+        LoadImageW(art.get(), MAKEINTRESOURCEW(ART_ICON_APP), IMAGE_ICON, size, size, 0)));
+    EXPECT_TRUE(icon) << size;
+  }
+
+  UniqueIcon cursor(static_cast<HICON>(
+      LoadImageW(art.get(), MAKEINTRESOURCEW(ART_CURSOR_HAND), IMAGE_CURSOR, 32, 32, 0)));
+  ASSERT_TRUE(cursor);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(cursor.get(), &info));
+  UniqueBitmap mask(info.hbmMask), colour(info.hbmColor);
+  EXPECT_FALSE(info.fIcon);
+  EXPECT_EQ(info.xHotspot, 12u);
+  EXPECT_EQ(info.yHotspot, 1u);
+}
+
+}  // namespace

@@ -8,6 +8,11 @@ CURSOR = "CURSOR"
 RCDATA = "RCDATA"
 
 
+# Id ranges, one per module, so modules never collide: 1 the window icon (the
+# lowest icon id is the one Explorer shows), 101.. cursors, 201.. the preview,
+# 301.. the dialog's skin. make_resources.py refuses a duplicate.
+
+
 @dataclass(frozen=True)
 class Resource:
     symbol: str   # macro name in art_ids.h, e.g. ART_ICON_APP
