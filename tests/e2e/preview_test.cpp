@@ -7,6 +7,7 @@
 
 #include "e2e/support/saver_process.h"
 #include "e2e/support/screen_capture.h"
+#include "platform/handles_win.h"
 
 using namespace e2e;
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr DWORD kQuick = 5000;  // generous for Wine; a hanging saver fails here
 const wchar_t kPreviewCaption[] = L"Preview Window";
-constexpr uint32_t kPaneColour = 0xff00ff;  // anything the preview leaves uncovered shows magenta
 
 // A borderless window standing in for the system's preview pane, in a colour the
 // preview never draws.
@@ -27,28 +27,23 @@ class Pane {
       WNDCLASSW wc{};
       wc.lpfnWndProc = DefWindowProcW;
       wc.hInstance = GetModuleHandleW(nullptr);
-      wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
+      static const sorvane::UniqueBrush magenta(CreateSolidBrush(RGB(255, 0, 255)));
+      wc.hbrBackground = magenta.get();
       wc.lpszClassName = kClass;
       RegisterClassW(&wc);
       registered = true;
     }
-    wnd_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClass, L"pane",
-                           WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y, width, height, nullptr,
-                           nullptr, GetModuleHandleW(nullptr), nullptr);
+    wnd_.reset(CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClass, L"pane",
+                               WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y, width, height, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr));
     PumpMessages(50);
   }
-  ~Pane() { Destroy(); }
-  Pane(const Pane&) = delete;
-  Pane& operator=(const Pane&) = delete;
-  HWND get() const { return wnd_; }
-  std::wstring Argument() const { return L"/p " + std::to_wstring(reinterpret_cast<INT_PTR>(wnd_)); }
-  void Destroy() {
-    if (wnd_) DestroyWindow(wnd_);
-    wnd_ = nullptr;
-  }
+  HWND get() const { return wnd_.get(); }
+  std::wstring Argument() const { return L"/p " + std::to_wstring(reinterpret_cast<INT_PTR>(wnd_.get())); }
+  void Destroy() { wnd_.reset(); }
 
  private:
-  HWND wnd_ = nullptr;
+  sorvane::UniqueWindow wnd_;
 };
 
 // The saver's child captioned "Preview Window" inside the pane, or null after ms.

@@ -85,7 +85,8 @@ class Pane {
       WNDCLASSW wc{};
       wc.lpfnWndProc = DefWindowProcW;
       wc.hInstance = GetModuleHandleW(nullptr);
-      wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
+      static const UniqueBrush magenta(CreateSolidBrush(RGB(255, 0, 255)));
+      wc.hbrBackground = magenta.get();
       wc.lpszClassName = L"SorvaneTestPane";
       RegisterClassW(&wc);
       registered = true;

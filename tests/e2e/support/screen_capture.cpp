@@ -3,8 +3,16 @@
 #include <ocidl.h>
 #include <olectl.h>
 
+#include "platform/handles_win.h"
+
 namespace e2e {
 namespace {
+
+using sorvane::SelectObjectScope;
+using sorvane::UniqueBitmap;
+using sorvane::UniqueMemoryDc;
+using sorvane::UniqueModule;
+using sorvane::WindowDc;
 
 // The test support links no OLE libraries; the decoder is bound by name.
 const IID kIidIPicture = {0x7BF80980, 0xBF32, 0x101A, {0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};
@@ -19,30 +27,33 @@ Pixels ReadDc(HDC from, int x, int y, int width, int height) {
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(from, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!dib) return out;
-  HDC mem = CreateCompatibleDC(from);
-  HGDIOBJ old = SelectObject(mem, dib);
-  if (BitBlt(mem, 0, 0, width, height, from, x, y, SRCCOPY)) {
-    GdiFlush();
-    out.width = width;
-    out.height = height;
-    const auto* p = static_cast<const uint32_t*>(bits);
-    out.bgrx.assign(p, p + size_t(width) * height);
+  UniqueBitmap dib(CreateDIBSection(from, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  UniqueMemoryDc mem(CreateCompatibleDC(from));
+  if (!dib || !mem) return out;
+  bool copied;
+  {
+    SelectObjectScope select(mem.get(), dib.get());
+    copied = BitBlt(mem.get(), 0, 0, width, height, from, x, y, SRCCOPY) != FALSE;
   }
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  DeleteObject(dib);
+  if (!copied) return out;
+  GdiFlush();
+  out.width = width;
+  out.height = height;
+  const auto* p = static_cast<const uint32_t*>(bits);
+  out.bgrx.assign(p, p + size_t(width) * height);
   return out;
+}
+
+template <typename F>
+F Bind(HMODULE module, const char* name) {
+  return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
 
 }  // namespace
 
 Pixels CaptureScreen(const RECT& rect) {
-  HDC screen = GetDC(nullptr);
-  Pixels out = ReadDc(screen, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-  ReleaseDC(nullptr, screen);
-  return out;
+  WindowDc screen(nullptr);
+  return ReadDc(screen.get(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
 
 RECT ClientRectOnScreen(HWND wnd) {
@@ -55,33 +66,30 @@ RECT ClientRectOnScreen(HWND wnd) {
 Pixels DecodePictureFile(const std::wstring& path) {
   using LoadPath = HRESULT(WINAPI*)(LPOLESTR, LPUNKNOWN, DWORD, OLE_COLOR, REFIID, LPVOID*);
   using CoInit = HRESULT(WINAPI*)(LPVOID, DWORD);
-  HMODULE ole = LoadLibraryW(L"ole32.dll");
-  HMODULE oleaut = LoadLibraryW(L"oleaut32.dll");
+  using CoUninit = void(WINAPI*)();
+  UniqueModule ole(LoadLibraryW(L"ole32.dll"));
+  UniqueModule oleaut(LoadLibraryW(L"oleaut32.dll"));
+  const auto coInit = Bind<CoInit>(ole.get(), "CoInitializeEx");
+  const auto coUninit = Bind<CoUninit>(ole.get(), "CoUninitialize");
+  const auto load = Bind<LoadPath>(oleaut.get(), "OleLoadPicturePath");
   Pixels out;
-  auto coInit = ole ? reinterpret_cast<CoInit>(reinterpret_cast<void*>(GetProcAddress(ole, "CoInitializeEx"))) : nullptr;
-  auto load = oleaut ? reinterpret_cast<LoadPath>(reinterpret_cast<void*>(GetProcAddress(oleaut, "OleLoadPicturePath")))
-                     : nullptr;
-  if (coInit && load) {
-    coInit(nullptr, COINIT_APARTMENTTHREADED);
-    IPicture* picture = nullptr;
+  if (!coInit || !coUninit || !load) return out;
+  const bool com = SUCCEEDED(coInit(nullptr, COINIT_APARTMENTTHREADED));
+  {
+    sorvane::ComRef<IPicture> picture;
     std::wstring p = path;
-    if (SUCCEEDED(load(p.data(), nullptr, 0, 0, kIidIPicture, reinterpret_cast<void**>(&picture))) && picture) {
-      OLE_HANDLE handle = 0;
-      BITMAP info{};
-      if (SUCCEEDED(picture->get_Handle(&handle)) &&
-          GetObjectW(reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle)), sizeof info, &info)) {
-        HDC screen = GetDC(nullptr);
-        HDC src = CreateCompatibleDC(screen);
-        HGDIOBJ old = SelectObject(src, reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle)));
-        out = ReadDc(src, 0, 0, info.bmWidth, info.bmHeight);
-        SelectObject(src, old);
-        DeleteDC(src);
-        ReleaseDC(nullptr, screen);
-      }
-      picture->Release();
+    OLE_HANDLE handle = 0;
+    BITMAP info{};
+    if (SUCCEEDED(load(p.data(), nullptr, 0, 0, kIidIPicture, reinterpret_cast<void**>(picture.put()))) &&
+        picture && SUCCEEDED(picture->get_Handle(&handle)) &&
+        GetObjectW(reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle)), sizeof info, &info)) {
+      WindowDc screen(nullptr);
+      UniqueMemoryDc source(CreateCompatibleDC(screen.get()));
+      SelectObjectScope select(source.get(), reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle)));
+      out = ReadDc(source.get(), 0, 0, info.bmWidth, info.bmHeight);
     }
   }
-  // Left loaded: COM stays initialised on this thread for the rest of the run.
+  if (com) coUninit();
   return out;
 }
 
