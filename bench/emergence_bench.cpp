@@ -149,12 +149,20 @@ struct Contender {
   std::string name;
   std::function<void(Stage&, int)> run;
   bool comment_only = false;  // extra rows, printed as comments
-  std::vector<double> ms;
+  std::vector<double> ms[21];  // by round of the strength cycle
 };
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Strengths differ in cost (some need the exceptional ties), so a frame's time is
+// the mean over the cycle of each strength's median.
+double MsPerFrame(const Contender& c) {
+  double sum = 0;
+  for (const auto& samples : c.ms) sum += Median(samples);
+  return sum / 21;
 }
 
 // Channels that differ from the formula over one frame at k = 50.
@@ -208,32 +216,32 @@ int main(int argc, char** argv) {
     Stage stage(w, h);
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     for (Contender& c : contenders) {
-      c.ms.clear();
+      for (auto& samples : c.ms) samples.clear();
       c.run(stage, 50);  // warm up
       if (c.name == "sorvane" || c.name == "opencv" || c.name == "pixman" || c.name == "libyuv")
         std::printf("# %s %s: %ld channels differ from the formula at k=50\n", size.c_str(), c.name.c_str(),
                     Mismatches(stage, c.run));
     }
     // Rounds until the time is up, at least a full cycle of strengths; the slow
-    // literal pass sits out rounds once it has enough samples.
+    // literal pass runs one cycle only.
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds_per_size);
     for (int round = 0; round < 21 || std::chrono::steady_clock::now() < end; ++round) {
       for (Contender& c : contenders) {
-        if (c.name == "literal" && c.ms.size() >= 5 && round % 20 != 0) continue;
+        if (c.name == "literal" && round >= 21) continue;
         const int k = StrengthOfRound(round);
         const auto t0 = std::chrono::steady_clock::now();
         c.run(stage, k);
         const auto t1 = std::chrono::steady_clock::now();
-        c.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        c.ms[round % 21].push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       }
       if (round > 2000) break;
     }
     double limit = 0;
     for (const Contender& c : contenders)
-      if (c.name == "limit") limit = Median(c.ms);
+      if (c.name == "limit") limit = MsPerFrame(c);
     for (const Contender& c : contenders) {
       char line[160];
-      const double ms = Median(c.ms);
+      const double ms = MsPerFrame(c);
       std::snprintf(line, sizeof line, "%s%s %s %.3f %.2f", c.comment_only ? "# " : "", size.c_str(), c.name.c_str(),
                     ms, ms / limit);
       table.push_back(line);

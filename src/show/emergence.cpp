@@ -146,8 +146,6 @@ void BlendRowScalar(const uint8_t* desktop, const uint8_t* picture, uint8_t* fra
   }
 }
 
-int BlendChannel(int base, int pic, int k) { return ExactChannel(base, pic, k, TieTables()[k]); }
-
 }  // namespace emergence_detail
 
 using namespace emergence_detail;

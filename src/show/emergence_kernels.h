@@ -44,9 +44,6 @@ const TieTable* TieTables();
 constexpr int kDiv100Multiplier = 41944;
 constexpr int kDiv100Shift = 6;
 
-// One channel for k in 0..100, exact; for the SIMD kernels' rare lanes.
-int BlendChannel(int base, int pic, int k);
-
 // Row kernels for k in 0..100 (callers route other strengths to the scalar path).
 void BlendRowScalar(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
 void BlendRowSse2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);

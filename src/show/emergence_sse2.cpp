@@ -1,5 +1,5 @@
-// The i686 baseline. Without byte shuffles the rare exceptional ties are mended
-// lane by lane; SSE2-only CPUs are old enough that this is the right trade.
+// The i686 baseline. Without byte shuffles the exceptional ties are looked up
+// lane by lane through memory.
 #include "show/emergence_kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -9,7 +9,7 @@ namespace sorvane::emergence_detail {
 
 void BlendRowSse2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k) {
   const TieTable& t = TieTables()[k];
-  if (t.irregular) return BlendRowScalar(desktop, picture, frame, n, k);
+  if (t.irregular || t.unfoldable) return BlendRowScalar(desktop, picture, frame, n, k);
 
   const __m128i zero = _mm_setzero_si128();
   const __m128i w_base = _mm_set1_epi16(static_cast<short>(100 - k));
@@ -20,6 +20,7 @@ void BlendRowSse2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame
   __asm__("" : "+x"(hundred));
   const __m128i div = _mm_set1_epi16(static_cast<short>(kDiv100Multiplier));
   const __m128i one = _mm_set1_epi8(1);
+  const __m128i seven_bits = _mm_set1_epi8(0x7F);
   const __m128i reserved = _mm_set1_epi32(static_cast<int>(0xFF000000u));
 
   const int bytes = 4 * n;
@@ -41,19 +42,21 @@ void BlendRowSse2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame
     if (t.has_ties) {
       const __m128i tie = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_mullo_epi16(q_lo, hundred), n_lo),
                                           _mm_cmpeq_epi16(_mm_mullo_epi16(q_hi, hundred), n_hi));
-      r = _mm_sub_epi8(r, _mm_and_si128(tie, _mm_and_si128(r, one)));
-      if (t.has_flips) {
-        int lanes = _mm_movemask_epi8(tie) & 0x7777;
-        if (lanes) {
-          alignas(16) uint8_t out[16];
-          _mm_store_si128(reinterpret_cast<__m128i*>(out), r);
-          for (; lanes; lanes &= lanes - 1) {
-            int j = __builtin_ctz(static_cast<unsigned>(lanes));
-            out[j] = static_cast<uint8_t>(BlendChannel(desktop[i + j], picture[i + j], k));
-          }
-          r = _mm_load_si128(reinterpret_cast<const __m128i*>(out));
-        }
+      __m128i odd = _mm_and_si128(r, one);
+      if (t.has_flips && _mm_movemask_epi8(tie) & 0x7777) {
+        const __m128i up = _mm_subs_epu8(p, b), down = _mm_subs_epu8(b, p);
+        const __m128i key = _mm_and_si128(_mm_srli_epi16(_mm_or_si128(up, down), 1), seven_bits);
+        const __m128i negative = _mm_and_si128(_mm_cmpeq_epi8(up, zero), one);
+        alignas(16) uint8_t keys[16], entries[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(keys), key);
+        for (int j = 0; j < 16; ++j) entries[j] = t.fold[keys[j]];
+        const __m128i entry = _mm_load_si128(reinterpret_cast<const __m128i*>(entries));
+        const __m128i limit = _mm_andnot_si128(one, entry);
+        const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(r, limit), r);
+        const __m128i same_parity = _mm_andnot_si128(_mm_xor_si128(_mm_xor_si128(r, entry), negative), one);
+        odd = _mm_xor_si128(odd, _mm_and_si128(below, same_parity));
       }
+      r = _mm_sub_epi8(r, _mm_and_si128(tie, odd));
     }
     r = _mm_or_si128(_mm_and_si128(reserved, f), _mm_andnot_si128(reserved, r));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + i), r);
