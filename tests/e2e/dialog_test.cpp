@@ -226,4 +226,82 @@ TEST_F(Dialog, ClearThenSetStoresAnEmptyFolder) {
   EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(want));
 }
 
+// The skin as drawn at 96 DPI, read back from the screen.
+std::wstring SkinFile(const wchar_t* name) {
+  return WinPath(SORVANE_TEST_FIXTURES) + L"\\..\\..\\resources\\" + name;
+}
+
+std::string Hex(COLORREF c) {
+  char b[16];
+  snprintf(b, sizeof b, "%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+  return b;
+}
+
+TEST_F(Dialog, TheSkinIsDrawnPixelForPixel) {
+  const Bitmap24 texture = ReadBmp(SkinFile(L"skin_texture.bmp"));
+  const Bitmap24 raised = ReadBmp(SkinFile(L"skin_plate_raised.bmp"));
+  const Bitmap24 pressed = ReadBmp(SkinFile(L"skin_plate_pressed.bmp"));
+  const Bitmap24 on = ReadBmp(SkinFile(L"skin_option_on.bmp"));
+  const Bitmap24 off = ReadBmp(SkinFile(L"skin_option_off.bmp"));
+  ASSERT_EQ(texture.width, 555);
+  ASSERT_EQ(texture.height, 20);
+  ASSERT_EQ(raised.width, 95);
+  ASSERT_EQ(on.width, 13);
+
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  DialogDriver d(w);
+  // The background's texture, tiled from the top-left of its inner area, where
+  // no control covers it: beside the link, and between the panels.
+  for (POINT p : {POINT{2, 2}, POINT{3, 394}, POINT{330, 100}, POINT{546, 320}, POINT{200, 380}}) {
+    const POINT inner{p.x - 2, p.y - 2};
+    EXPECT_EQ(Hex(d.ScreenColour(p)), Hex(texture.At(inner.x % 555, inner.y % 20))) << p.x << "," << p.y;
+  }
+  // The panels are tiled from their own corners.
+  EXPECT_EQ(Hex(d.ScreenColour({16, 16})), Hex(texture.At(0, 0)));
+  EXPECT_EQ(Hex(d.ScreenColour({340 + 190, 16 + 270})), Hex(texture.At(190, 270 % 20)));
+
+  // The set button's plate, raised, along its top two rows (above the label).
+  const Spot setPlate{Panel::Background, 5100, 4920, 1425, 330};
+  for (int x : {1, 50, 93})
+    for (int y : {0, 1}) EXPECT_EQ(Hex(d.ColourInSpot(setPlate, x, y)), Hex(raised.At(x, y))) << x << "," << y;
+
+  // The order marks: sequential selected, random not; a click on the label swaps them.
+  const Spot sequential{Panel::Right, 360, 600, 195, 195};
+  const Spot random{Panel::Right, 360, 900, 195, 195};
+  for (int x = 0; x < 13; x += 3) {
+    EXPECT_EQ(Hex(d.ColourInSpot(sequential, x, 6)), Hex(on.At(x, 6))) << x;
+    EXPECT_EQ(Hex(d.ColourInSpot(random, x, 6)), Hex(off.At(x, 6))) << x;
+  }
+  d.Click(kRandomLabel);
+  EXPECT_EQ(Hex(d.ColourInSpot(sequential, 6, 6)), Hex(off.At(6, 6)));
+  EXPECT_EQ(Hex(d.ColourInSpot(random, 6, 6)), Hex(on.At(6, 6)));
+
+  // Pressing the cancel label shows the pressed plate; the release cancels.
+  const Spot cancelPlate{Panel::Background, 6600, 4920, 1425, 330};
+  d.Press(kCancel, true);
+  for (int x : {1, 50, 93}) EXPECT_EQ(Hex(d.ColourInSpot(cancelPlate, x, 1)), Hex(pressed.At(x, 1))) << x;
+  d.Press(kCancel, false);
+  EXPECT_TRUE(saver.WaitForExit(kQuick));
+  EXPECT_FALSE(folder.Exists(L"Sorvane.ini"));
+}
+
+TEST_F(Dialog, TheThumbnailShowsThePicture) {
+  Stored s;
+  s.folder = Narrow(MakePictures());
+  folder.WriteFile(L"Sorvane.ini", FileBytes(s));
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  DialogDriver d(w);
+  d.ClickListRow(0);  // a.bmp, 640 x 480 of one blue
+  const Spot thumbnail{Panel::Left, 2880, 780, 1500, 1125};
+  EXPECT_EQ(Hex(d.ColourInSpot(thumbnail, 50, 37)), Hex(RGB(0, 0, 200)));
+  EXPECT_EQ(Hex(d.ColourInSpot(thumbnail, 97, 37)), Hex(RGB(0, 0, 200))) << "inside the raised edge";
+  EXPECT_NE(Hex(d.ColourInSpot(thumbnail, 99, 37)), Hex(RGB(0, 0, 200))) << "the raised edge";
+  d.Click(kCancel);
+  EXPECT_TRUE(saver.WaitForExit(kQuick));
+}
+
 }  // namespace

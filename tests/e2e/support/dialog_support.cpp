@@ -158,6 +158,50 @@ AppDataRedirect::~AppDataRedirect() {
   RegCloseKey(key);
 }
 
+COLORREF DialogDriver::ScreenColour(POINT p) const {
+  ClientToScreen(dialog_, &p);
+  const HDC screen = GetDC(nullptr);
+  const COLORREF c = GetPixel(screen, p.x, p.y);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
+COLORREF DialogDriver::ColourInSpot(const Spot& s, int dx, int dy) const {
+  const POINT o = PanelOrigin(s.panel);
+  return ScreenColour({o.x + s.left / 15 + dx, o.y + s.top / 15 + dy});
+}
+
+Bitmap24 ReadBmp(const std::wstring& path) {
+  Bitmap24 out;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  std::string bytes;
+  char buf[65536];
+  DWORD got = 0;
+  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
+  CloseHandle(h);
+  if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) return out;
+  auto u32 = [&](size_t at) { return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+                                      uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24; };
+  const uint32_t offset = u32(10);
+  const int w = int(u32(18)), hgt = int(int32_t(u32(22)));
+  if (w <= 0 || hgt == 0 || (uint8_t(bytes[28]) | uint8_t(bytes[29]) << 8) != 24) return out;
+  const int rows = hgt < 0 ? -hgt : hgt;
+  const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+  if (bytes.size() < offset + stride * size_t(rows)) return out;
+  out.width = w;
+  out.height = rows;
+  out.pixels.resize(size_t(w) * size_t(rows));
+  for (int y = 0; y < rows; ++y) {
+    const size_t row = offset + stride * size_t(hgt < 0 ? y : rows - 1 - y);
+    for (int x = 0; x < w; ++x) {
+      const size_t at = row + size_t(x) * 3;
+      out.pixels[size_t(y) * size_t(w) + size_t(x)] = RGB(uint8_t(bytes[at + 2]), uint8_t(bytes[at + 1]), uint8_t(bytes[at]));
+    }
+  }
+  return out;
+}
+
 std::string BmpBytes(int width, int height, COLORREF colour) {
   const int stride = (width * 3 + 3) & ~3;
   const uint32_t image = uint32_t(stride) * uint32_t(height);

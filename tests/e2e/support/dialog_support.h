@@ -34,6 +34,10 @@ class DialogDriver {
   void ScrollBy(int index, int code) const;
   SIZE ThumbnailSize() const;
   void ClickListRow(int row) const;
+  // The colour on screen at a point of the client area, or of a spot's top-left
+  // corner moved by (dx, dy) pixels.
+  COLORREF ScreenColour(POINT clientPoint) const;
+  COLORREF ColourInSpot(const Spot& spot, int dx, int dy) const;
 
  private:
   POINT ClientPoint(const Spot& spot) const;
@@ -57,6 +61,14 @@ class AppDataRedirect {
   DWORD oldType_ = REG_EXPAND_SZ;
   bool saved_ = false;
 };
+
+// The pixels of a 24-bit BMP file, top row first; empty when it cannot be read.
+struct Bitmap24 {
+  int width = 0, height = 0;
+  std::vector<COLORREF> pixels;
+  COLORREF At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+Bitmap24 ReadBmp(const std::wstring& path);
 
 // The bytes of a 24-bit BMP of the given size, one colour.
 std::string BmpBytes(int width, int height, COLORREF colour);
