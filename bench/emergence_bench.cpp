@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -179,8 +180,15 @@ long Mismatches(Stage& s, const std::function<void(Stage&, int)>& run) {
 
 int main(int argc, char** argv) {
   double seconds_per_size = 3.0;
-  for (int i = 1; i < argc; ++i)
+  for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--seconds=", 10) == 0) seconds_per_size = std::atof(argv[i] + 10);
+    // scripts/bench hands every program the same Google Benchmark filter.
+    if (std::strncmp(argv[i], "--benchmark_filter=", 19) == 0 &&
+        !std::regex_search("emergence", std::regex(argv[i] + 19))) {
+      std::printf("# emergence: filtered out\n");
+      return 0;
+    }
+  }
 #ifdef SORVANE_HAVE_OPENCV
   cv::setNumThreads(1);
 #endif
