@@ -2,6 +2,9 @@
 // the settings file holds after each way of leaving it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "e2e/support/dialog_support.h"
 #include "e2e/support/saver_process.h"
 
@@ -300,6 +303,43 @@ TEST_F(Dialog, TheThumbnailShowsThePicture) {
   EXPECT_EQ(Hex(d.ColourInSpot(thumbnail, 50, 37)), Hex(RGB(0, 0, 200)));
   EXPECT_EQ(Hex(d.ColourInSpot(thumbnail, 97, 37)), Hex(RGB(0, 0, 200))) << "inside the raised edge";
   EXPECT_NE(Hex(d.ColourInSpot(thumbnail, 99, 37)), Hex(RGB(0, 0, 200))) << "the raised edge";
+  d.Click(kCancel);
+  EXPECT_TRUE(saver.WaitForExit(kQuick));
+}
+
+TEST_F(Dialog, TheLinkWandersThroughColoursOnTheGrid) {
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  DialogDriver d(w);
+  // The link's underline: the row under its text where nearly every pixel is ink.
+  const Bitmap24 texture = ReadBmp(SkinFile(L"skin_texture.bmp"));
+  ASSERT_EQ(texture.width, 555);
+  const int left = 2 + 2880 / 15, top = 2 + 5460 / 15;
+  auto differs = [&](int x, int y) {
+    const COLORREF a = d.ScreenColour({x, y}), b = texture.At((x - 2) % 555, (y - 2) % 20);
+    return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+               std::abs(GetBValue(a) - GetBValue(b)) > 12;
+  };
+  int underline = -1;
+  for (int attempt = 0; attempt < 20 && underline < 0; ++attempt) {
+    for (int y = top + 6; y < top + 20 && underline < 0; ++y) {
+      int ink = 0;
+      for (int x = left + 2; x < left + 150; x += 4) ink += differs(x, y);
+      if (ink >= 34) underline = y;
+    }
+    if (underline < 0) PumpMessages(100);  // the colour may stand near the texture's grey
+  }
+  ASSERT_GE(underline, 0) << "no underline found under the link";
+  std::vector<COLORREF> seen;
+  for (int i = 0; i < 12; ++i) {
+    const COLORREF c = d.ScreenColour({left + 40, underline});
+    for (int v : {int(GetRValue(c)), int(GetGValue(c)), int(GetBValue(c))})
+      EXPECT_TRUE(v % 10 == 0 && v <= 250) << Hex(c);
+    if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+    PumpMessages(120);
+  }
+  EXPECT_GE(seen.size(), 2u) << "the link's colour does not change";
   d.Click(kCancel);
   EXPECT_TRUE(saver.WaitForExit(kQuick));
 }
