@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
     for (Contender& c : contenders) {
       for (auto& samples : c.ms) samples.clear();
       c.run(stage, 50);  // warm up
-      if (c.name == "sorvane" || c.name == "opencv" || c.name == "pixman" || c.name == "libyuv")
+      if (c.name == "sorvane" || c.name == "literal" || c.name == "opencv" || c.name == "pixman" || c.name == "libyuv")
         std::printf("# %s %s: %ld channels differ from the formula at k=50\n", size.c_str(), c.name.c_str(),
                     Mismatches(stage, c.run));
     }
