@@ -29,6 +29,9 @@ constexpr wchar_t kCaption[] = L"Sorvane_Main";
 constexpr wchar_t kNoPicturesText[] = L"画像ﾌｧｲﾙを設定して下さい ！";
 constexpr wchar_t kNoPicturesTitle[] = L"Sorvane(スクリーンセーバー)";
 constexpr UINT kNoPicturesStyle = 48;  // MB_ICONEXCLAMATION, OK only
+// The longest a frame's computation goes without asking the queue for input: a
+// few columns' worth of double arithmetic per channel, far below what anyone notices.
+constexpr int64_t kInputLookMicroseconds = 250;
 void BecomeDpiAware() {
   // The manifest asks for this already; a loader that ignored it gets it here.
   const HMODULE user32 = GetModuleHandleW(L"user32.dll");
@@ -89,6 +92,8 @@ class ShowWindow {
   void RestoreDesktop(const PixelRect& rect) noexcept;
   PixelRect StageNextPicture() noexcept;
   void ProduceFrame(const PixelRect& rect, int k) noexcept;
+  // Handles pending input; false once the show is over.
+  bool LookAtInput() noexcept;
   void Present(const PixelRect& rect) noexcept;
   // Processes every pending message; false once the show is over.
   bool PumpPending() noexcept;
@@ -111,6 +116,8 @@ class ShowWindow {
   UniqueWindow wnd_;
   int16_t showPosition_ = 0;
   LARGE_INTEGER frequency_{};
+  int64_t lastLook_ = 0;
+  int64_t lookInterval_ = 0;  // counter ticks between two looks at the queue
 };
 
 int64_t ShowWindow::NowMs() const noexcept {
@@ -218,6 +225,7 @@ void ShowWindow::HoldFrom(int64_t shownAt) noexcept {
 bool ShowWindow::Prepare() noexcept {
   BecomeDpiAware();
   QueryPerformanceFrequency(&frequency_);
+  lookInterval_ = frequency_.QuadPart * kInputLookMicroseconds / 1'000'000;
   screens_ = MeasureScreens();
   const int w = screens_.Width(), h = screens_.Height();
   const RECT& p = screens_.primary;
@@ -282,22 +290,38 @@ PixelRect ShowWindow::StageNextPicture() noexcept {
   return pasted;
 }
 
+bool ShowWindow::LookAtInput() noexcept {
+  // Asking the queue is a round trip to the server under Wine (once per row it
+  // cost more CPU than the blend), so between two asks at least a short time passes.
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  if (now.QuadPart - lastLook_ < lookInterval_) return true;
+  lastLook_ = now.QuadPart;
+  if (HIWORD(GetQueueStatus(QS_INPUT)) != 0) PumpPending();
+  return !over_;
+}
+
 void ShowWindow::ProduceFrame(const PixelRect& rect, int k) noexcept {
   if (rect.Empty()) return;
   GdiFlush();  // no blit may still be reading the frame we overwrite
   const PixelPlane& d = desktop_.plane();
   const PixelPlane& p = picture_.plane();
   const PixelPlane& f = frame_.plane();
-  const int width = rect.Width();
-  // Look at input after about one column's worth of pixels, however the rect is shaped.
-  const int rowsPerLook = std::max(1, stage_.height / std::max(1, width));
-  int sinceLook = 0;
+  // Input is looked at after every column's worth of pixels (the stage's
+  // height), however wide or narrow the rectangle is.
+  const int perLook = std::max(1, stage_.height);
+  int budget = perLook;
   for (int y = rect.top; y < rect.bottom; ++y) {
-    const size_t offset = size_t(rect.left) * 4;
-    BlendRow(d.Row(y) + offset, p.Row(y) + offset, f.Row(y) + offset, width, k);
-    if (++sinceLook == rowsPerLook) {
-      sinceLook = 0;
-      if (HIWORD(GetQueueStatus(QS_INPUT)) != 0 && !PumpPending()) return;
+    for (int x = rect.left; x < rect.right;) {
+      const int n = std::min(rect.right - x, budget);
+      const size_t offset = size_t(x) * 4;
+      BlendRow(d.Row(y) + offset, p.Row(y) + offset, f.Row(y) + offset, n, k);
+      x += n;
+      budget -= n;
+      if (budget == 0) {
+        budget = perLook;
+        if (!LookAtInput()) return;
+      }
     }
   }
 }
@@ -321,6 +345,7 @@ void ShowWindow::RestoreDesktop(const PixelRect& rect) noexcept {
 void ShowWindow::RunEmergence() noexcept {
   EmergenceSchedule schedule(app_.settings.EmergeCuts, app_.settings.EmergeDegree);
   PixelRect pasted, dirty;
+  int lastStrength = -1;
   int64_t shownAt = NowMs() - kMinFrameMilliseconds;
   while (!over_) {
     FrameStep step;
@@ -341,11 +366,17 @@ void ShowWindow::RunEmergence() noexcept {
     }
     HoldFrom(shownAt);
     if (over_) break;
-    ProduceFrame(pasted, step.strength);
-    if (over_) break;
-    Present(dirty);
+    // The same strength again (the top of a cycle, a step of 0) gives the same
+    // bytes: keep the frame on screen for its time instead of computing it anew.
+    const bool same = !step.new_picture && step.strength == lastStrength;
+    if (!same) {
+      ProduceFrame(pasted, step.strength);
+      if (over_) break;
+      Present(dirty);
+      lastStrength = step.strength;
+      dirty = pasted;
+    }
     shownAt = NowMs();
-    dirty = pasted;
     PumpPending();
   }
 }
