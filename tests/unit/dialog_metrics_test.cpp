@@ -25,9 +25,9 @@ TEST(DialogMetrics, TheBackgroundFillsTheClientAreaAtDesignDpi) {
   ASSERT_NE(picC, nullptr);
   EXPECT_EQ(TwipsToPixels(picC->width, 96), 549);
   EXPECT_EQ(TwipsToPixels(picC->height, 96), 397);
-  // With the 8 and 27 pixels of a sizable captioned frame this is the 8355 x 6360 twip window.
-  EXPECT_EQ((549 + 8) * 15, 8355);
-  EXPECT_EQ((397 + 27) * 15, 6360);
+  // At 120 DPI it grows with the display.
+  EXPECT_EQ(TwipsToPixels(picC->width, 120), 686);
+  EXPECT_EQ(TwipsToPixels(picC->height, 120), 496);
 }
 
 TEST(DialogMetrics, CentredWindowsSplitTheRestEvenly) {
