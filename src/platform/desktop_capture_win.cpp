@@ -54,6 +54,7 @@ ScreenLayout MeasureScreens() {
   // The primary monitor's corner is the origin of screen coordinates.
   s.primary = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   if (s.Width() <= 0 || s.Height() <= 0) s.virtualScreen = s.primary;
+  EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&s.monitors));
   return s;
 }
 
@@ -81,8 +82,7 @@ void PaintWallpaper(DibSection& dib, const ScreenLayout& screens) {
   if (style == WallpaperStyle::Span) {
     DrawWallpaperInto(dib.dc(), wallpaper.image, style, all);
   } else {
-    std::vector<RECT> monitors;
-    EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
+    std::vector<RECT> monitors = screens.monitors;
     if (monitors.empty()) monitors.push_back(screens.primary);
     for (const RECT& m : monitors)
       DrawWallpaperInto(dib.dc(), wallpaper.image, style, RECT{m.left - ox, m.top - oy, m.right - ox, m.bottom - oy});

@@ -2,6 +2,8 @@
 // The picture of the user's desktop that the show starts from.
 #include <windows.h>
 
+#include <vector>
+
 #include "platform/dib_section_win.h"
 
 namespace sorvane {
@@ -10,6 +12,7 @@ namespace sorvane {
 struct ScreenLayout {
   RECT virtualScreen{};
   RECT primary{};
+  std::vector<RECT> monitors;  // each monitor; empty means the primary alone
   int Width() const noexcept { return virtualScreen.right - virtualScreen.left; }
   int Height() const noexcept { return virtualScreen.bottom - virtualScreen.top; }
 };
