@@ -106,7 +106,8 @@ __attribute__((target("avx2"))) void LimitAvx2(const uint8_t* a, const uint8_t* 
 void Limit(Stage& s) {
   const size_t n = s.frame.size;
 #if defined(__x86_64__) || defined(__i386__)
-  if (__builtin_cpu_supports("avx2") && n % 32 == 0) return LimitAvx2(s.desktop.bytes, s.picture.bytes, s.frame.bytes, n);
+  if (__builtin_cpu_supports("avx2") && n % 32 == 0)
+    return LimitAvx2(s.desktop.bytes, s.picture.bytes, s.frame.bytes, n);
 #endif
   for (size_t i = 0; i < n; ++i) s.frame.bytes[i] = uint8_t((s.desktop.bytes[i] + s.picture.bytes[i] + 1) >> 1);
 }

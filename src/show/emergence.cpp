@@ -101,6 +101,19 @@ void BuildTable(int k, TieTable& t) {
       }
   }
 
+  for (int g = 0; g < 16; ++g) {
+    const uint8_t* part = t.fold + 8 * g;
+    t.group_base[g] = 0x80;
+    if (std::all_of(part, part + 8, [](uint8_t v) { return v == 0; })) continue;
+    if (t.group_count == 8) {
+      t.groups_fit = false;
+      continue;
+    }
+    t.group_base[g] = static_cast<uint8_t>(8 * t.group_count);
+    std::copy(part, part + 8, t.group_lut + 8 * t.group_count);
+    ++t.group_count;
+  }
+
   for (int h = 0; h < 8; ++h) {
     const uint8_t* part = t.fold + 16 * h;
     if (std::all_of(part, part + 16, [](uint8_t v) { return v == 0; })) continue;

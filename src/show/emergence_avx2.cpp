@@ -8,11 +8,12 @@
 namespace sorvane::emergence_detail {
 namespace {
 
-enum class Ties { kNone, kHalfEven, kFlipBuckets, kFlipTree };
+enum class Ties { kNone, kHalfEven, kFlipBuckets, kFlipGroups };
 
-// Looking up 128 entries costs 15 shuffles and blends as a tree, 4 operations per
-// non-empty sixteenth as a sum; take whichever is cheaper for this strength.
-constexpr int kTreeCost = 18;
+// The exceptional ties' entries are looked up either as a sum over the non-empty
+// sixteenths of the table, 4 operations each, or through the table compacted to
+// its non-empty eighths, about 14 operations; whichever is cheaper for this k.
+constexpr int kGroupCost = 14;
 
 template <Ties kTies>
 void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k, const TieTable& t) {
@@ -28,7 +29,9 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
   const __m256i lift = _mm256_set1_epi8(0x70);
   const __m256i reserved = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
 
-  constexpr bool kFlips = kTies == Ties::kFlipBuckets || kTies == Ties::kFlipTree;
+  constexpr bool kFlips = kTies == Ties::kFlipBuckets || kTies == Ties::kFlipGroups;
+  const __m256i low3 = _mm256_set1_epi8(7), low4 = _mm256_set1_epi8(15);
+  __m256i group_base = zero;
   __m256i lut[8], select[8];
   int buckets = 0;
   if (kTies == Ties::kFlipBuckets) {
@@ -37,9 +40,10 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
       lut[j] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.bucket_lut[j])));
       select[j] = _mm256_set1_epi8(static_cast<char>(t.bucket_high[j] << 4));
     }
-  } else if (kTies == Ties::kFlipTree) {
-    for (int h = 0; h < 8; ++h)
-      lut[h] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.fold + 16 * h)));
+  } else if (kTies == Ties::kFlipGroups) {
+    group_base = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.group_base)));
+    for (int h = 0; h < 4; ++h)
+      lut[h] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.group_lut + 16 * h)));
   }
 
   for (int i = 0; i + 32 <= bytes; i += 32) {
@@ -70,12 +74,14 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
             entry = _mm256_or_si256(entry, _mm256_shuffle_epi8(lut[j], index));
           }
         } else {
-          // The key's top bit is clear, so it indexes the shuffles as it is.
-          __m256i level[8];
-          for (int h = 0; h < 8; ++h) level[h] = _mm256_shuffle_epi8(lut[h], key);
-          // Blends look at the top bit of each byte: key bits 6, 5, 4 in turn.
-          __m256i bit = _mm256_add_epi8(key, key);
-          for (int width = 4; width >= 1; width /= 2) {
+          const __m256i group = _mm256_and_si256(_mm256_srli_epi16(key, 3), low4);
+          const __m256i index =
+              _mm256_or_si256(_mm256_shuffle_epi8(group_base, group), _mm256_and_si256(key, low3));
+          __m256i level[4];
+          for (int h = 0; h < 4; ++h) level[h] = _mm256_shuffle_epi8(lut[h], index);
+          // Blends look at the top bit of each byte: index bit 5, then bit 4.
+          __m256i bit = _mm256_slli_epi16(index, 2);
+          for (int width = 2; width >= 1; width /= 2) {
             for (int h = 0; h < width; ++h) level[h] = _mm256_blendv_epi8(level[h], level[h + width], bit);
             bit = _mm256_add_epi8(bit, bit);
           }
@@ -101,8 +107,10 @@ void BlendRowAvx2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame
   if (t.irregular || t.unfoldable) return BlendRowScalar(desktop, picture, frame, n, k);
   const int bytes = 4 * n;
   if (t.has_flips) {
-    if (4 * t.bucket_count < kTreeCost) Blend<Ties::kFlipBuckets>(desktop, picture, frame, bytes, k, t);
-    else Blend<Ties::kFlipTree>(desktop, picture, frame, bytes, k, t);
+    if (t.groups_fit && 4 * t.bucket_count > kGroupCost)
+      Blend<Ties::kFlipGroups>(desktop, picture, frame, bytes, k, t);
+    else
+      Blend<Ties::kFlipBuckets>(desktop, picture, frame, bytes, k, t);
   } else if (t.has_ties) {
     Blend<Ties::kHalfEven>(desktop, picture, frame, bytes, k, t);
   } else {

@@ -30,11 +30,17 @@ struct TieTable {
   bool unfoldable = false;
   uint8_t flip_max[256] = {};
   alignas(16) uint8_t fold[128] = {};
-  // fold split by the high nibble of its index, only the non-empty sixteenths,
-  // for byte shuffles.
+  // fold split by the high nibble of its index, only the non-empty sixteenths.
   int bucket_count = 0;
   uint8_t bucket_high[8] = {};
   alignas(16) uint8_t bucket_lut[8][16] = {};
+  // fold compacted to its non-empty eighths, when there are at most eight:
+  // group_base[index >> 3] is the eighth's place in group_lut (0x80 when empty),
+  // and index & 7 the entry within it.
+  bool groups_fit = true;
+  int group_count = 0;
+  alignas(16) uint8_t group_base[16] = {};
+  alignas(16) uint8_t group_lut[64] = {};
 };
 
 // Tables for k = 0..100, built on first use.
