@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <ocidl.h>
 #include <olectl.h>
+#include <wincodec.h>
 
 #include <utility>
 #include <vector>
@@ -64,6 +65,12 @@ int ScreenDpiY() {
   const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 0;
   return dpi > 0 ? dpi : 96;
 }
+
+// Spelled out here rather than taken from a library, so no import library decides.
+constexpr GUID kClsidWicImagingFactory = {0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
+constexpr GUID kWicPixelFormat32bppBGR = {0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x0e}};
+
+bool IsJpeg(const std::vector<uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8; }
 
 }  // namespace
 
@@ -177,10 +184,64 @@ bool Picture::Render(HDC dc, const RECT& rect) const noexcept {
   return SUCCEEDED(hr);
 }
 
+PictureImage LoadJpegWithImagingComponent(const std::wstring& path) {
+  PictureImage out;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    out.error = PictureError::Unreadable;
+    return out;
+  }
+  out.error = PictureError::NotAPicture;
+  if (!IsJpeg(bytes)) return out;
+  const auto claimed = ClaimedPictureSize(bytes.data(), bytes.size());
+  if (!claimed || claimed->width == 0 || claimed->height == 0) return out;
+  if (!PictureSizeAcceptable(claimed->width, claimed->height)) {
+    out.error = PictureError::TooLarge;
+    return out;
+  }
+  ComPtr<IWICImagingFactory> factory;
+  ComPtr<IWICStream> stream;
+  ComPtr<IWICBitmapDecoder> decoder;
+  ComPtr<IWICBitmapFrameDecode> frame;
+  ComPtr<IWICFormatConverter> converter;
+  if (FAILED(CoCreateInstance(kClsidWicImagingFactory, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWICImagingFactory),
+                              reinterpret_cast<void**>(factory.put()))) ||
+      FAILED(factory->CreateStream(stream.put())) ||
+      FAILED(stream->InitializeFromMemory(bytes.data(), DWORD(bytes.size()))) ||
+      FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.put())) ||
+      FAILED(decoder->GetFrame(0, frame.put())))
+    return out;
+  UINT w = 0, h = 0;
+  if (FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0) return out;
+  if (!PictureSizeAcceptable(w, h)) {
+    out.error = PictureError::TooLarge;
+    return out;
+  }
+  if (FAILED(factory->CreateFormatConverter(converter.put())) ||
+      FAILED(converter->Initialize(frame.get(), kWicPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                   WICBitmapPaletteTypeCustom)))
+    return out;
+  DibSection image = DibSection::Create(int(w), int(h));
+  if (!image) {
+    out.error = PictureError::NoMemory;
+    return out;
+  }
+  const PixelPlane& plane = image.plane();
+  const UINT stride = UINT(plane.stride);
+  if (FAILED(converter->CopyPixels(nullptr, stride, stride * h, plane.bits))) return out;
+  out.image = std::move(image);
+  out.error = PictureError::None;
+  return out;
+}
+
 PictureImage LoadPictureImage(const std::wstring& path) {
   PictureImage out;
   const Picture picture = Picture::Open(path);
   if (!picture) {
+    if (picture.error() == PictureError::NotAPicture) {
+      PictureImage second = LoadJpegWithImagingComponent(path);
+      if (second.image) return second;
+    }
     out.error = picture.error();
     return out;
   }

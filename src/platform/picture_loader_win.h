@@ -67,7 +67,12 @@ struct PictureImage {
   PictureError error = PictureError::None;
 };
 
-// Loads a file and draws it at its own size.
+// Loads a file and draws it at its own size. A JPEG that the system's picture
+// loader refuses (older systems cannot read progressive ones) goes on to the
+// imaging component.
 PictureImage LoadPictureImage(const std::wstring& path);
+
+// The imaging component's decoder alone, for JPEG files.
+PictureImage LoadJpegWithImagingComponent(const std::wstring& path);
 
 }  // namespace sorvane
