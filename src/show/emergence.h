@@ -10,8 +10,9 @@
 
 namespace sorvane {
 
-// Blends rect (clipped by the caller to all three planes) of desktop and picture
-// at strength k into frame. Chooses the fastest kernel the CPU supports.
+// Blends rect of desktop and picture at strength k into frame; the rect is clipped
+// to all three planes. Chooses the fastest kernel the CPU supports and allocates
+// nothing.
 void BlendRect(const PixelPlane& desktop, const PixelPlane& picture, const PixelPlane& frame, PixelRect rect,
                int k);
 
