@@ -130,6 +130,10 @@ class SettingsDialog final : public DialogHost {
   static int Key(ControlRef r) { return int(r.name) * 256 + r.index + 1; }
 
   bool Build();
+  void MakeFonts(UniqueFont& plain, UniqueFont& underlined) const;
+  void SizeAndCentre(bool centre);
+  void OnDpiChanged(int dpi, const RECT& suggested);
+  void DrawThumbnail();
   void TileBackground(ui::Container& box);
   void DrawRaisedEdge(ui::Container& box, UINT edge);
   void AnimateOpen();
@@ -163,6 +167,7 @@ class SettingsDialog final : public DialogHost {
   ui::HScrollBar cut_, deg_;
   DibSection loadingBox_;  // Pic_F: what the thumbnail is drawn from
   POINT openPoint_{};
+  bool thumbnailShown_ = false;
   uint32_t shownRows_ = ~0u;
   bool closed_ = false;
 };
@@ -178,13 +183,7 @@ bool SettingsDialog::Build() {
                         SkinPicture::OptionOff})
     skin_[p] = LoadSkin(SkinResource(p), dpi_);
 
-  const int height = -RoundHalfEven(kFontPoints * dpi_ / 72.0);
-  const std::wstring face = ToWide(kFontFace);
-  for (bool underline : {false, true}) {
-    (underline ? underlined_ : font_)
-        .reset(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, underline, FALSE, kFontCharset, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
-  }
+  MakeFonts(font_, underlined_);
 
   const HCURSOR hand = static_cast<HCURSOR>(
       LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(ART_CURSOR_HAND), IMAGE_CURSOR, 0, 0,
@@ -281,6 +280,7 @@ bool SettingsDialog::Build() {
     if (isForm) {
       e.close = [this] { model_.OnCloseRequest(); };
       e.timer = [this] { OnTimer(); };
+      e.dpiChanged = [this](int dpi, const RECT& r) { OnDpiChanged(dpi, r); };
     }
     box.set_events(std::move(e));
   };
@@ -292,16 +292,8 @@ bool SettingsDialog::Build() {
 bool SettingsDialog::Load() {
   ui::SetBusyPointer(true);
   if (!Build()) return false;
-  const ControlSpec& picC = *FindControl({Name::Pic_C});
 
-  // The client area holds the background exactly, whatever the frame measures.
-  RECT frame{0, 0, Px(picC.width), Px(picC.height)};
-  const DWORD style = DWORD(GetWindowLongPtrW(form_.hwnd(), GWL_STYLE));
-  const DWORD exStyle = DWORD(GetWindowLongPtrW(form_.hwnd(), GWL_EXSTYLE));
-  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-  const Size window{frame.right - frame.left, frame.bottom - frame.top};
-  const Point at = CentreOnScreen({GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, window);
-  SetWindowPos(form_.hwnd(), nullptr, at.x, at.y, window.width, window.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  SizeAndCentre(true);
 
   {
     RECT r{};
@@ -328,6 +320,89 @@ bool SettingsDialog::Load() {
   SetForegroundWindow(form_.hwnd());
   ui::SetBusyPointer(false);
   return true;
+}
+
+void SettingsDialog::MakeFonts(UniqueFont& plain, UniqueFont& underlined) const {
+  const int height = -RoundHalfEven(kFontPoints * dpi_ / 72.0);
+  const std::wstring face = ToWide(kFontFace);
+  for (bool underline : {false, true}) {
+    (underline ? underlined : plain)
+        .reset(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, underline, FALSE, kFontCharset, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
+  }
+}
+
+void SettingsDialog::SizeAndCentre(bool centre) {
+  // The client area holds the background exactly, whatever the frame measures.
+  const ControlSpec& picC = *FindControl({Name::Pic_C});
+  RECT frame{0, 0, Px(picC.width), Px(picC.height)};
+  const DWORD style = DWORD(GetWindowLongPtrW(form_.hwnd(), GWL_STYLE));
+  const DWORD exStyle = DWORD(GetWindowLongPtrW(form_.hwnd(), GWL_EXSTYLE));
+  using ForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  const auto forDpi = reinterpret_cast<ForDpi>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  if (!forDpi || !forDpi(&frame, style, FALSE, exStyle, UINT(dpi_))) AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  const Size window{frame.right - frame.left, frame.bottom - frame.top};
+  if (centre) {
+    const Point at = CentreOnScreen({GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, window);
+    SetWindowPos(form_.hwnd(), nullptr, at.x, at.y, window.width, window.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    SetWindowPos(form_.hwnd(), nullptr, 0, 0, window.width, window.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+// Moved to a monitor of another DPI: every place, font and skin picture is
+// taken again from the table at the new scale, and what the controls showed stays.
+void SettingsDialog::OnDpiChanged(int dpi, const RECT& suggested) {
+  if (dpi <= 0 || dpi == dpi_ || closed_) return;
+  dpi_ = dpi;
+  for (auto& [picture, image] : skin_) image = LoadSkin(SkinResource(picture), dpi_);  // same nodes: images keep them
+  UniqueFont plain, underlined;
+  MakeFonts(plain, underlined);
+  const auto controls = DialogControls();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const ControlSpec& c = controls[i];
+    const RECT place = PlaceOf(c);
+    switch (c.kind) {
+      case Kind::PictureBox:
+        if (ui::Container* box = ContainerOf(c.ref); box && box != &form_) box->Place(place);
+        break;
+      case Kind::Image:
+        if (ui::ImageControl* img = Image(c.ref)) img->place = place;
+        break;
+      case Kind::Label:
+        if (ui::LabelControl* lbl = Label(c.ref)) {
+          lbl->place = place;
+          lbl->font = (c.flags & kUnderline) ? underlined.get() : plain.get();
+          if (lbl->autoSize) placed_[Key(c.ref)].container->FitLabel(*lbl);
+        }
+        break;
+      case Kind::ListBox:
+        MoveWindow(list_.hwnd(), place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+        SendMessageW(list_.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(plain.get()), TRUE);
+        list_.SetHorizontalExtent(ListHorizontalExtent(place.right - place.left, dpi_));
+        break;
+      case Kind::HScrollBar: {
+        const HWND bar = c.ref.name == Name::HS_Cut ? cut_.hwnd() : deg_.hwnd();
+        MoveWindow(bar, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+        break;
+      }
+      default: break;
+    }
+  }
+  font_ = std::move(plain);
+  underlined_ = std::move(underlined);
+  for (ControlRef ref : {ControlRef{Name::Pic_C}, ControlRef{Name::Pic_1, 0}, ControlRef{Name::Pic_1, 1}})
+    if (ui::Container* box = ContainerOf(ref)) TileBackground(*box);
+  if (thumbnailShown_) {
+    DrawThumbnail();
+  } else if (picK_) {
+    DrawRaisedEdge(*picK_, EDGE_RAISED);
+  }
+  SetWindowPos(form_.hwnd(), nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SizeAndCentre(false);
+  RedrawWindow(form_.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
 }
 
 void SettingsDialog::RunModal() {
@@ -483,9 +558,15 @@ void SettingsDialog::Preview() {
   PictureImage loaded = LoadPictureImage(ExtendedLengthPath(ToWide(path)));
   // A picture that cannot be loaded leaves the one before in the loading box.
   if (loaded.error == PictureError::None && loaded.image) loadingBox_ = std::move(loaded.image);
+  DrawThumbnail();
+  ShowWindow(picK_->hwnd(), SW_SHOW);
+  picK_->Redraw();
+  ui::SetBusyPointer(false);
+}
+
+void SettingsDialog::DrawThumbnail() {
   const int w = loadingBox_ ? loadingBox_.width() : 0, h = loadingBox_ ? loadingBox_.height() : 0;
   const Thumbnail t = model_.OnPictureMeasured(w, h, Px(1500));
-
   RECT place{};
   GetWindowRect(picK_->hwnd(), &place);
   MapWindowPoints(nullptr, GetParent(picK_->hwnd()), reinterpret_cast<POINT*>(&place), 2);
@@ -495,9 +576,7 @@ void SettingsDialog::Preview() {
     StretchBlt(picK_->image().dc(), 0, 0, t.pixelWidth, t.pixelHeight, loadingBox_.dc(), 0, 0, w, h, SRCCOPY);
   }
   DrawRaisedEdge(*picK_, EDGE_RAISED);
-  ShowWindow(picK_->hwnd(), SW_SHOW);
-  picK_->Redraw();
-  ui::SetBusyPointer(false);
+  thumbnailShown_ = true;
 }
 
 std::u16string SettingsDialog::ChooseFolder() {

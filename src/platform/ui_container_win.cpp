@@ -278,6 +278,12 @@ LRESULT Container::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
     case WM_TIMER:
       if (events_.timer) events_.timer();
       return 0;
+    case 0x02E0:  // WM_DPICHANGED, newer than the headers' target version
+      if (isForm_ && events_.dpiChanged && lp) {
+        events_.dpiChanged(LOWORD(wp), *reinterpret_cast<const RECT*>(lp));
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       if (isForm_ && events_.close) {
         events_.close();

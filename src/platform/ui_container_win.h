@@ -57,6 +57,7 @@ class Container : public BaseWindow<Container> {
     std::function<void(HWND bar, int code)> scroll;       // WM_HSCROLL from a child bar
     std::function<void()> close;                          // the close box (forms)
     std::function<void()> timer;
+    std::function<void(int dpi, const RECT& suggested)> dpiChanged;  // forms on another monitor
   };
 
   // A top-level form: frame, caption, no maximize box, owned by owner.
@@ -82,6 +83,7 @@ class Container : public BaseWindow<Container> {
   ImageControl* FindImage(int id) noexcept;
   LabelControl* FindLabel(int id) noexcept;
   void Invalidate(const RECT& r) noexcept;
+  std::deque<LabelControl>& labels() noexcept { return labels_; }
   // Fits an auto-sized label to its text.
   void FitLabel(LabelControl& label) noexcept;
 
