@@ -91,7 +91,7 @@ class OwnerWindow : public ui::BaseWindow<OwnerWindow> {
 class SettingsDialog final : public DialogHost {
  public:
   explicit SettingsDialog(AppState& app)
-      : app_(app), model_(app.settings, app.pictures, SystemFileLister(), *this) {}
+      : model_(app.settings, app.pictures, SystemFileLister(), *this) {}
   ~SettingsDialog() override {
     list_.Forget();
     cut_.Forget();
@@ -151,7 +151,6 @@ class SettingsDialog final : public DialogHost {
   void Preview();
   void OpenAddress();
 
-  AppState& app_;
   DialogModel model_;
   LinkColour link_;
   int dpi_ = kDesignDpi;
