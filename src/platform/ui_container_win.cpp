@@ -264,7 +264,10 @@ LRESULT Container::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
       captured_ = -1;
       return 0;
     case WM_SETCURSOR:
-      if (OnSetCursor(reinterpret_cast<HWND>(wp))) return TRUE;
+      // The frame keeps its sizing pointers; the client area and the children are ours.
+      if ((gBusy || reinterpret_cast<HWND>(wp) != wnd || LOWORD(lp) == HTCLIENT) &&
+          OnSetCursor(reinterpret_cast<HWND>(wp)))
+        return TRUE;
       break;
     case WM_COMMAND:
       if (lp && events_.command) events_.command(reinterpret_cast<HWND>(lp), HIWORD(wp));
