@@ -21,19 +21,7 @@ constexpr DWORD kDialogAppears = 20000;
 constexpr DWORD kEndsAfterClose = 10000;
 constexpr wchar_t kCaption[] = L"Sorvaneの設定";
 
-BOOL CALLBACK FindListBox(HWND wnd, LPARAM lp) {
-  if (lstrcmpiW(ClassName(wnd).c_str(), L"ListBox") == 0) {
-    *reinterpret_cast<HWND*>(lp) = wnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND ListOf(HWND dialog) {
-  HWND list = nullptr;
-  EnumChildWindows(dialog, FindListBox, reinterpret_cast<LPARAM>(&list));
-  return list;
-}
+HWND ListOf(HWND dialog) { return FindChildOfClass(dialog, L"ListBox"); }
 
 // Selects a row the way a click does: the selection moves, then the list tells
 // its parent.

@@ -69,8 +69,95 @@ void RemoveTree(const std::wstring& dir) {
   RemoveDirectoryW(base.c_str());
 }
 
+namespace {
+
+// Wine's own conversions between its paths and the host's; absent on Windows.
+std::string UnixPath(const std::wstring& path) {
+  using ToUnixFn = char*(CDECL*)(LPCWSTR);
+  static const auto toUnix = reinterpret_cast<ToUnixFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!toUnix) return {};
+  char* unix = toUnix(path.c_str());
+  if (!unix) return {};
+  std::string out = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  return out;
+}
+
+std::wstring DosPath(const char* unixPath) {
+  using ToDosFn = WCHAR*(CDECL*)(LPCSTR);
+  static const auto toDos = reinterpret_cast<ToDosFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+  if (!toDos) return {};
+  WCHAR* dos = toDos(unixPath);
+  if (!dos) return {};
+  std::wstring out = dos;
+  HeapFree(GetProcessHeap(), 0, dos);
+  return out;
+}
+
+std::string Quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Under Wine, runs a shell script on the host and waits for it to finish (Wine
+// hands out no real process handle for a host program, so the script leaves a
+// mark when done). False where there is no host shell.
+bool RunHostScript(const std::wstring& workDir, const std::string& body, DWORD waitMs) {
+  const std::wstring shell = DosPath("/bin/sh");
+  const std::string unixDir = UnixPath(workDir);
+  if (shell.empty() || unixDir.empty()) return false;
+  static int counter = 0;
+  const std::wstring tag = L"sorvane-host-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++);
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const std::wstring script = std::wstring(tmp) + tag + L".sh", done = std::wstring(tmp) + tag + L".done";
+  const std::string text = "cd " + Quoted(unixDir) + " || exit 1\n" + body + "\ntouch " + Quoted(UnixPath(done)) + "\n";
+  HANDLE h = CreateFileW(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr);
+  CloseHandle(h);
+  const std::string unixScript = UnixPath(script);
+  std::wstring cmd(size_t(MultiByteToWideChar(CP_UTF8, 0, unixScript.data(), int(unixScript.size()), nullptr, 0)), L' ');
+  MultiByteToWideChar(CP_UTF8, 0, unixScript.data(), int(unixScript.size()), cmd.data(), int(cmd.size()));
+  cmd = L"sh \"" + cmd + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  bool ok = CreateProcessW(shell.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  if (ok) {
+    if (pi.hThread) CloseHandle(pi.hThread);
+    if (pi.hProcess) CloseHandle(pi.hProcess);
+    const DWORD start = GetTickCount();
+    while (GetFileAttributesW(done.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < waitMs) Sleep(50);
+    ok = GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+  DeleteFileW(script.c_str());
+  DeleteFileW(done.c_str());
+  return ok;
+}
+
+bool IsPlainAscii(const std::wstring& s) {
+  for (wchar_t c : s)
+    if (c < 0x20 || c > 0x7E || c == L'\'' || c == L'\\') return false;
+  return true;
+}
+
+}  // namespace
+
 bool MakeEmptyFiles(const std::wstring& dir, int count, const std::wstring& prefix, const std::wstring& extension) {
   CreateDirectoryW(Extended(dir).c_str(), nullptr);
+  // Wine looks through the whole folder for a case-insensitive match before it
+  // creates each file, so tens of thousands take minutes; the host does it at once.
+  if (IsPlainAscii(prefix) && IsPlainAscii(extension)) {
+    const std::string p(prefix.begin(), prefix.end()), e(extension.begin(), extension.end());
+    const std::string body = "i=0; while [ $i -lt " + std::to_string(count) +
+                             " ]; do printf '" + p + "%05d" + e + "\\n' $i; i=$((i+1)); done | xargs touch";
+    if (count > 0 && RunHostScript(dir, body, 120000)) return true;
+  }
   const std::wstring base = Extended(dir) + L"\\" + prefix;
   for (int i = 0; i < count; ++i) {
     wchar_t number[16];
@@ -81,6 +168,14 @@ bool MakeEmptyFiles(const std::wstring& dir, int count, const std::wstring& pref
     CloseHandle(h);
   }
   return true;
+}
+
+void RemoveTreeQuickly(const std::wstring& dir) {
+  const std::string unix = UnixPath(dir);
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  if (!unix.empty() && unix.size() > 8) RunHostScript(tmp, "rm -rf " + Quoted(unix), 120000);
+  RemoveTree(dir);
 }
 
 namespace {
@@ -186,6 +281,25 @@ int ProcessesNamed(const wchar_t* exeName) {
     if (lstrcmpiW(pe.szExeFile, exeName) == 0) ++n;
   CloseHandle(snap);
   return n;
+}
+
+namespace {
+struct ClassSearch {
+  const wchar_t* className;
+  HWND found;
+};
+BOOL CALLBACK MatchClass(HWND wnd, LPARAM lp) {
+  auto* s = reinterpret_cast<ClassSearch*>(lp);
+  if (lstrcmpiW(ClassName(wnd).c_str(), s->className) != 0) return TRUE;
+  s->found = wnd;
+  return FALSE;
+}
+}  // namespace
+
+HWND FindChildOfClass(HWND parent, const wchar_t* className) {
+  ClassSearch s{className, nullptr};
+  EnumChildWindows(parent, MatchClass, reinterpret_cast<LPARAM>(&s));
+  return s.found;
 }
 
 uint64_t ScreenHash(const RECT& r) {

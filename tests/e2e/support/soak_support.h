@@ -35,6 +35,8 @@ void WriteSettingsFile(const SaverFolder& saver, const ShowSettings& settings);
 int CopyFiles(const std::wstring& from, const std::wstring& to, const std::vector<std::wstring>& names = {});
 // Removes a folder and everything in it; long paths allowed.
 void RemoveTree(const std::wstring& dir);
+// The same for folders of tens of thousands of files: under Wine the host removes them.
+void RemoveTreeQuickly(const std::wstring& dir);
 // Makes count empty files named prefix + number + extension, as fast as the system lets.
 bool MakeEmptyFiles(const std::wstring& dir, int count, const std::wstring& prefix, const std::wstring& extension);
 
@@ -143,6 +145,9 @@ std::vector<DWORD> ChildProcesses(DWORD pid);
 int ProcessesNamed(const wchar_t* exeName);
 // Every window of the process, hidden and child windows included.
 std::vector<HWND> AllWindowsOf(DWORD pid);
+
+// The first descendant window of parent whose class is className (any case).
+HWND FindChildOfClass(HWND parent, const wchar_t* className);
 
 // A hash of what the screen shows inside r: tells whether the show moves on.
 uint64_t ScreenHash(const RECT& r);
