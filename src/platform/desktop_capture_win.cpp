@@ -20,8 +20,12 @@ int32_t RegistryNumber(const wchar_t* name, int32_t fallback) {
 }
 
 BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT rect, LPARAM param) {
-  reinterpret_cast<std::vector<RECT>*>(param)->push_back(*rect);
-  return TRUE;
+  try {
+    reinterpret_cast<std::vector<RECT>*>(param)->push_back(*rect);
+    return TRUE;
+  } catch (...) {
+    return FALSE;  // nothing may unwind through the system's frames
+  }
 }
 
 void DrawWallpaperInto(HDC dc, const DibSection& wallpaper, WallpaperStyle style, const RECT& area) {

@@ -91,6 +91,9 @@ class ShowWindow {
   void RunEmergence() noexcept;
   void RestoreDesktop(const PixelRect& rect) noexcept;
   PixelRect StageNextPicture() noexcept;
+  // Loads the picture at an order position and pastes it onto the staged copy;
+  // the pasted rectangle on the stage, empty when nothing could be pasted.
+  PixelRect PastePicture(int16_t position);
   void ProduceFrame(const PixelRect& rect, int k) noexcept;
   // Handles pending input; false once the show is over.
   bool LookAtInput() noexcept;
@@ -267,7 +270,20 @@ PixelRect ShowWindow::StageNextPicture() noexcept {
   const ShowCursorStep step = AdvanceShowPosition(showPosition_, count);
   PixelRect pasted;
   (void)picture_.CopyFrom(desktop_);
-  if (const auto index = PictureAt(app_.showOrder, step.position, count);
+  try {
+    pasted = PastePicture(step.position);
+  } catch (...) {
+    // Out of memory for a path or a decoder: this cycle shows the plain desktop.
+    (void)picture_.CopyFrom(desktop_);
+    pasted = PixelRect{};
+  }
+  if (step.rebuildOrder) BuildShowOrder(app_.settings.RandomOrder, count, app_.showOrder);
+  return pasted;
+}
+
+PixelRect ShowWindow::PastePicture(int16_t position) {
+  PixelRect pasted;
+  if (const auto index = PictureAt(app_.showOrder, position, app_.pictures.count);
       index && size_t(*index) < app_.pictures.files.size()) {
     const PictureImage loaded = LoadPictureImage(ToWide(app_.pictures.files[size_t(*index)]));
     if (loaded.image) {
@@ -286,7 +302,6 @@ PixelRect ShowWindow::StageNextPicture() noexcept {
       }
     }
   }
-  if (step.rebuildOrder) BuildShowOrder(app_.settings.RandomOrder, count, app_.showOrder);
   return pasted;
 }
 
