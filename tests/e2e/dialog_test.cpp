@@ -344,4 +344,48 @@ TEST_F(Dialog, TheLinkWandersThroughColoursOnTheGrid) {
   EXPECT_TRUE(saver.WaitForExit(kQuick));
 }
 
+// The pointer the system shows now.
+HCURSOR ShownPointer() {
+  CURSORINFO info{};
+  info.cbSize = sizeof info;
+  return GetCursorInfo(&info) ? info.hCursor : nullptr;
+}
+
+TEST_F(Dialog, TheHandShowsOverWhatReactsAndOnlyThere) {
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  DialogDriver d(w);
+  struct Case { POINT client; bool hand; };
+  const Case cases[] = {
+      {{2 + (5100 + 700) / 15, 2 + (4980 + 120) / 15}, true},   // the set label
+      {{2 + (5100 + 30) / 15, 2 + (4920 + 30) / 15}, false},    // its plate's margin
+      {{340 + (600 + 200) / 15, 16 + (900 + 90) / 15}, true},   // the random label
+      {{340 + (180 + 800) / 15, 16 + (180 + 120) / 15}, false}, // a heading
+      {{16 + (180 + 1200) / 15, 16 + (1020 + 1500) / 15}, true}, // the file list
+      {{330, 100}, false},                                      // the background
+  };
+  // One pointer over everything that reacts, another wherever nothing does.
+  HCURSOR hand = nullptr;
+  std::vector<HCURSOR> plain;
+  for (const auto& c : cases) {
+    POINT screen = c.client;
+    ClientToScreen(w, &screen);
+    SetCursorPos(screen.x, screen.y);
+    PumpMessages(200);
+    const HCURSOR shown = ShownPointer();
+    ASSERT_NE(shown, nullptr);
+    if (!c.hand) {
+      plain.push_back(shown);
+    } else if (!hand) {
+      hand = shown;
+    } else {
+      EXPECT_EQ(shown, hand) << c.client.x << "," << c.client.y;
+    }
+  }
+  for (HCURSOR p : plain) EXPECT_NE(p, hand);
+  d.Click(kCancel);
+  EXPECT_TRUE(saver.WaitForExit(kQuick));
+}
+
 }  // namespace
