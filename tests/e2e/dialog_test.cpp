@@ -388,4 +388,32 @@ TEST_F(Dialog, TheHandShowsOverWhatReactsAndOnlyThere) {
   EXPECT_TRUE(saver.WaitForExit(kQuick));
 }
 
+TEST_F(Dialog, ACancelledBrowseEmptiesTheFolderAndTheList) {
+  Stored s;
+  s.folder = Narrow(MakePictures());
+  folder.WriteFile(L"Sorvane.ini", FileBytes(s));
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  DialogDriver d(w);
+  ASSERT_EQ(d.ListRows().size(), 3u);
+  d.Click(Spot{Panel::Left, 180, 660, 1635, 255});  // "ﾌｫﾙﾀﾞで指定..."
+  HWND browser = nullptr;
+  for (int i = 0; i < 50 && !browser; ++i) {
+    for (HWND t : saver.TopLevelWindows())
+      if (ClassName(t) == L"#32770" && GetWindow(t, GW_OWNER) == w) browser = t;
+    if (!browser) PumpMessages(100);
+  }
+  ASSERT_NE(browser, nullptr) << "no folder browser";
+  EXPECT_FALSE(IsWindowEnabled(w)) << "the browser is modal";
+  PostMessageW(browser, WM_COMMAND, IDCANCEL, 0);
+  PumpMessages(400);
+  EXPECT_TRUE(d.ListRows().empty());
+  d.Click(kSet);
+  ASSERT_TRUE(saver.WaitForExit(kQuick));
+  Stored want = s;
+  want.folder.clear();
+  EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(want));
+}
+
 }  // namespace
