@@ -15,6 +15,7 @@
 #include "platform/picture_loader_win.h"
 #include "platform/saver_services_win.h"
 #include "platform/text_win.h"
+#include "platform/ui_window_win.h"
 #include "show/dismissal.h"
 #include "show/emergence.h"
 #include "show/emergence_schedule.h"
@@ -69,7 +70,7 @@ PixelRect Union(const PixelRect& a, const PixelRect& b) {
                    std::max(a.bottom, b.bottom)};
 }
 
-class ShowWindow {
+class ShowWindow : public ui::BaseWindow<ShowWindow> {
  public:
   ShowWindow(AppState& app, bool saverSwitch)
       : app_(app), saverSwitch_(saverSwitch), windowsNT_(IsWindowsNT()), movement_(saverSwitch) {}
@@ -79,8 +80,8 @@ class ShowWindow {
   int Run() noexcept;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
-  LRESULT HandleMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+  friend class ui::BaseWindow<ShowWindow>;
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept;
   void OnPaint(HWND wnd) noexcept;
   void OnMouseMove(int x, int y) noexcept;
   // Runs the protocol for leaving; false when the show goes on.
@@ -116,7 +117,6 @@ class ShowWindow {
   DibSection desktop_;  // the captured desktop
   DibSection picture_;  // the desktop with the staged picture pasted on
   DibSection frame_;    // what the window shows
-  UniqueWindow wnd_;
   int16_t showPosition_ = 0;
   LARGE_INTEGER frequency_{};
   int64_t lastLook_ = 0;
@@ -129,24 +129,8 @@ int64_t ShowWindow::NowMs() const noexcept {
   return frequency_.QuadPart > 0 ? now.QuadPart * 1000 / frequency_.QuadPart : int64_t(GetTickCount64());
 }
 
-LRESULT CALLBACK ShowWindow::WindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
-  ShowWindow* self = nullptr;
-  if (msg == WM_NCCREATE) {
-    self = static_cast<ShowWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-    SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  } else {
-    self = reinterpret_cast<ShowWindow*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
-  }
-  if (!self) return DefWindowProcW(wnd, msg, wp, lp);
-  if (msg == WM_NCDESTROY) {
-    SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
-    if (self->wnd_.get() == wnd) (void)self->wnd_.release();  // gone, whoever destroyed it
-    return DefWindowProcW(wnd, msg, wp, lp);
-  }
-  return self->HandleMessage(wnd, msg, wp, lp);
-}
-
-LRESULT ShowWindow::HandleMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+LRESULT ShowWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
+  const HWND wnd = hwnd();
   switch (msg) {
     case WM_PAINT:
       OnPaint(wnd);
@@ -193,12 +177,12 @@ bool ShowWindow::RequestEnd() noexcept {
   if (over_) return true;
   if (ending_) return false;
   ending_ = true;
-  SystemProtocol os(wnd_.get());
+  SystemProtocol os(hwnd());
   const EndShowOutcome outcome = EndShow(saverSwitch_, windowsNT_, app_.cursorCount, os);
   ending_ = false;
   if (outcome == EndShowOutcome::GoesOn) return false;
   over_ = true;
-  wnd_.reset();  // the window goes; the loop sees over_ and unwinds
+  DestroyWindow(hwnd());  // the loop sees over_ and unwinds
   return true;
 }
 
@@ -244,20 +228,11 @@ bool ShowWindow::Prepare() noexcept {
 }
 
 bool ShowWindow::CreateShowWindow() noexcept {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kClassName;
-  RegisterClassExW(&wc);  // may exist from an earlier show in the same process
-  const HWND wnd =
-      CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, kCaption, WS_POPUP,
-                      screens_.virtualScreen.left, screens_.virtualScreen.top, screens_.Width(), screens_.Height(),
-                      nullptr, nullptr, instance, this);
-  if (!wnd) return false;
-  wnd_.reset(wnd);
+  if (!RegisterClassOnce(kClassName) ||
+      !CreateAs(kClassName, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WS_POPUP, kCaption, screens_.virtualScreen.left,
+                screens_.virtualScreen.top, screens_.Width(), screens_.Height(), nullptr))
+    return false;
+  const HWND wnd = hwnd();
   ::ShowWindow(wnd, SW_SHOWNORMAL);
   SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
   SetForegroundWindow(wnd);
@@ -342,10 +317,10 @@ void ShowWindow::ProduceFrame(const PixelRect& rect, int k) noexcept {
 }
 
 void ShowWindow::Present(const PixelRect& rect) noexcept {
-  if (rect.Empty() || !wnd_) return;
+  if (rect.Empty() || !hwnd()) return;
   const RECT r = ToRect(rect);
-  InvalidateRect(wnd_.get(), &r, FALSE);
-  UpdateWindow(wnd_.get());
+  InvalidateRect(hwnd(), &r, FALSE);
+  UpdateWindow(hwnd());
 }
 
 void ShowWindow::RestoreDesktop(const PixelRect& rect) noexcept {
@@ -415,7 +390,8 @@ int ShowWindow::Run() noexcept {
     }
     os.SetScreenSaveActive();
   }
-  wnd_.reset();
+  // Gone before the frames it paints from.
+  if (hwnd()) DestroyWindow(hwnd());
   return 0;
 }
 
