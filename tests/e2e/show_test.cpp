@@ -156,6 +156,37 @@ TEST(Show, AtFullStrengthThePictureSitsWherePlacementPutsItOverTheUnchangedDeskt
   }
 }
 
+TEST(Show, ABrokenLastPictureStillEndsThePass) {
+  if (!ScreenIs1024By768()) GTEST_SKIP() << "placements below are for a 1024 x 768 screen";
+  DesktopWindow desktop;
+  ShowSetup setup;
+  // In list order a.bmp comes first and the broken z.jpg last.
+  const Placed a{"a", 333, 333, 0, {346, 218, 679, 551}, Pattern, 0};
+  WriteBmp(setup.pics + L"\\a.bmp", a.width, a.height, a.colour);
+  setup.folder.WriteFile(L"pics\\z.jpg", "not a picture at all");
+  setup.Write(0);
+  SaverProcess saver(setup.folder, L"/s");
+  const HWND show = saver.WaitForWindow(kShowCaption, kAppears);
+  ASSERT_NE(show, nullptr);
+  // a.bmp at full strength, the plain desktop, then a.bmp at full strength again,
+  // which only a new pass can bring once z.jpg has failed as the last picture.
+  const char* stages[] = {"a.bmp shown", "the plain desktop after it", "a.bmp shown again"};
+  for (int stage = 0; stage < 3; ++stage) {
+    const bool wantPicture = stage != 1;
+    bool seen = false;
+    const DWORD start = GetTickCount();
+    while (!seen && GetTickCount() - start < kFullStrengthWithin) {
+      const Screenshot shot = TakeScreenshot();
+      seen = wantPicture ? Mismatches(a, shot, true) == 0
+                         : shot.At(346, 218) == DesktopColour(346, 218) && shot.At(678, 550) == DesktopColour(678, 550) &&
+                               shot.At(512, 384) == DesktopColour(512, 384);
+      if (!seen) PumpMessages(20);
+    }
+    ASSERT_TRUE(seen) << "never saw: " << stages[stage];
+  }
+  EndWithKey(saver, show);
+}
+
 TEST(Show, KeysClicksAndMovementEndTheShowAsTheSwitchSays) {
   struct Case {
     const wchar_t* args;
