@@ -470,10 +470,15 @@ void SettingsDialog::SetText(ControlRef ref, const std::u16string& text) {
   ui::LabelControl* lbl = Label(ref);
   const std::wstring wide = ToWide(text);
   if (!lbl || lbl->text == wide) return;
-  lbl->text = wide;
   ui::Container* box = placed_[Key(ref)].container;
+  // A borderless label's text may run past its box; its whole band is redrawn.
+  const auto band = [&] {
+    return lbl->border ? lbl->place : RECT{0, lbl->place.top, box->inner().cx, lbl->place.bottom};
+  };
+  box->Invalidate(band());
+  lbl->text = wide;
   if (lbl->autoSize) box->FitLabel(*lbl);
-  box->Invalidate(lbl->place);
+  box->Invalidate(band());
 }
 
 void SettingsDialog::SetForeColour(ControlRef ref, COLORREF colour) {
