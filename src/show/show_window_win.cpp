@@ -33,6 +33,7 @@ constexpr UINT kNoPicturesStyle = 48;  // MB_ICONEXCLAMATION, OK only
 // The longest a frame's computation goes without asking the queue for input: a
 // few columns' worth of double arithmetic per channel, far below what anyone notices.
 constexpr int64_t kInputLookMicroseconds = 250;
+
 void BecomeDpiAware() {
   // The manifest asks for this already; a loader that ignored it gets it here.
   const HMODULE user32 = GetModuleHandleW(L"user32.dll");
