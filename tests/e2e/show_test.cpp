@@ -46,6 +46,9 @@ void EndWithKey(SaverProcess& saver, HWND show) {
 
 TEST(Show, TheWindowCoversTheScreenTopmostAndStaysOutOfTheTaskBar) {
   DesktopWindow desktop;
+  CaptionedWindow alwaysOnTop(L"always on top", WS_POPUP, 0, 0, 200, 150);
+  SetWindowPos(alwaysOnTop.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  PumpMessages(100);
   ShowSetup setup;
   WriteBmp(setup.pics + L"\\a.bmp", 64, 48, [](int x, int y) { return 0x102030u + uint32_t(x + y); });
   setup.Write(0);
@@ -65,7 +68,7 @@ TEST(Show, TheWindowCoversTheScreenTopmostAndStaysOutOfTheTaskBar) {
   const LONG style = GetWindowLongW(show, GWL_STYLE);
   EXPECT_TRUE(style & WS_POPUP);
   EXPECT_FALSE(style & WS_CAPTION);
-  // Even a topmost window of our own stays below it once the show is up.
+  // A topmost window that was there first ends up below it too.
   for (POINT p : {POINT{1, 1}, POINT{512, 384}, POINT{1022, 766}}) EXPECT_EQ(WindowFromPoint(p), show);
   EndWithKey(saver, show);
 }
