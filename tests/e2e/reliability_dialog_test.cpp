@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/support/dialog_support.h"
 #include "e2e/support/saver_process.h"
 #include "e2e/support/soak_support.h"
 
@@ -137,6 +138,44 @@ TEST(ReliabilityDialog, OpeningAndClosingRoundAfterRoundLeavesNothingBehind) {
   // Every opening does the same work, so it ends up with the same objects.
   if (firstGdi >= 0) EXPECT_LE(highest - lowest, 3) << "GDI objects at opening vary from round to round";
   std::printf("dialog: %d openings, GDI objects once open %ld..%ld\n", rounds, lowest, highest);
+}
+
+// A picture that cannot be loaded leaves the thumbnail with the one it had; a
+// broken file that came back as a picture would change its shape.
+TEST(ReliabilityDialog, TheThumbnailKeepsTheLastGoodPictureOverEveryBrokenOne) {
+  MixedFolder folder;
+  SaverProcess saver(folder.saver, L"/c");
+  ASSERT_TRUE(saver.started());
+  const HWND dialog = saver.WaitForWindow(kCaption, kDialogAppears);
+  ASSERT_NE(dialog, nullptr) << "the dialog did not open";
+  DialogDriver driver(dialog);
+  const HWND list = ListOf(dialog);
+  ASSERT_NE(list, nullptr);
+  const int good = int(SendMessageW(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(L"good.bmp")));
+  ASSERT_NE(good, LB_ERR);
+  ClickRow(list, good);
+  const SIZE shape = driver.ThumbnailSize();  // 40 x 30: wider than tall
+  ASSERT_GT(shape.cx, shape.cy);
+  // The metafile has another shape: the thumbnail follows a picture that loads.
+  ClickRow(list, int(SendMessageW(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(L"good.wmf"))));
+  ASSERT_NE(driver.ThumbnailSize().cy, shape.cy) << "the thumbnail does not follow the rows";
+  const int rows = int(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  for (int row = 0; row < rows; ++row) {
+    wchar_t name[MAX_PATH] = {};
+    SendMessageW(list, LB_GETTEXT, WPARAM(row), LPARAM(name));
+    if (std::wstring(name).rfind(L"good.", 0) == 0 || std::wstring(name) == L"locked.jpg" ||
+        std::wstring(name) == L"vanishes.bmp")
+      continue;
+    ClickRow(list, good);
+    ClickRow(list, row);
+    ASSERT_TRUE(saver.Running());
+    const SIZE now = driver.ThumbnailSize();
+    std::string narrow;
+    for (wchar_t c : std::wstring(name)) narrow += char(c);
+    EXPECT_TRUE(now.cx == shape.cx && now.cy == shape.cy)
+        << narrow << " changed the thumbnail to " << now.cx << " x " << now.cy;
+  }
+  CloseAndExpectTheEnd(saver, dialog);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/support/saver_process.h"
+#include "e2e/support/show_support.h"
 #include "e2e/support/soak_support.h"
 
 using namespace e2e;
@@ -185,6 +186,61 @@ TEST(ReliabilityShow, HandEditedStepsStillEndOnAKey) {
     ASSERT_TRUE(saver.Running()) << "exit code " << std::hex << saver.ExitCode();
     EndWithKey(saver, show);
   }
+}
+
+
+// A broken picture's cycle is the plain desktop: nothing of it reaches the
+// screen, so over a whole pass of broken files the middle never changes.
+// True when the middle of the screen changed while the show went through names.
+bool ScreenChangesDuringAPass(const std::vector<std::wstring>& names) {
+  SaverFolder folder;
+  const std::wstring pics = folder.MakeSubfolder(L"pics");
+  EXPECT_EQ(CopyFiles(BadPicturesFolder(), pics, names), int(names.size()));
+  ShowSettings settings;
+  settings.folder = pics;
+  settings.emergeCuts = 1;  // four frames a picture
+  WriteSettingsFile(folder, settings);
+  // A desktop of known content, so that even a black square would show.
+  DesktopWindow backdrop;
+  SaverProcess saver(folder, L"/s");
+  const HWND show = saver.WaitForWindow(L"Sorvane_Main", kWindowAppears);
+  EXPECT_NE(show, nullptr) << "the show did not start";
+  if (!show) return false;
+  PumpMessages(300);
+  const RECT middle{512 - 200, 384 - 150, 512 + 200, 384 + 150};
+  const uint64_t desktop = ScreenHash(middle);
+  // Each cycle takes at least four frames of 100 ms; this covers two passes.
+  const DWORD watch = DWORD(names.size()) * 800 + 1000;
+  const DWORD start = GetTickCount();
+  int changed = 0;
+  while (GetTickCount() - start < watch && changed == 0) {
+    if (ScreenHash(middle) != desktop) ++changed;
+    PumpMessages(30);
+  }
+  EXPECT_TRUE(saver.Running());
+  EndWithKey(saver, show);
+  return changed != 0;
+}
+
+std::vector<std::wstring> BrokenFixtures() {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((BadPicturesFolder() + L"\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring n = fd.cFileName;
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && n.rfind(L"good.", 0) != 0) names.push_back(n);
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+  return names;
+}
+
+TEST(ReliabilityShow, BrokenPicturesLeaveThePlainDesktop) {
+  std::vector<std::wstring> names = BrokenFixtures();
+  ASSERT_GT(names.size(), 15u);
+  // The watch must be able to see a picture at all.
+  ASSERT_TRUE(ScreenChangesDuringAPass({L"good.bmp"})) << "a good picture never showed";
+  EXPECT_FALSE(ScreenChangesDuringAPass(names)) << "a broken picture reached the screen";
 }
 
 }  // namespace

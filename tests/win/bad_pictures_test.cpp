@@ -99,34 +99,20 @@ class BadPictures : public ::testing::Test {
   ComScope com_;
 };
 
-// Files that claim a picture of no pixels at all; see the test after the next.
-bool ClaimsNoSize(const std::wstring& name) { return name == L"zero_size.bmp" || name == L"zero_inch.wmf"; }
-
 TEST_F(BadPictures, EveryBrokenFixtureIsAnErrorAndEveryGoodOneLoads) {
   const auto names = FixtureNames();
   ASSERT_GT(names.size(), 20u) << "fixtures missing: run tests/fixtures/make_fixtures.py";
   for (const auto& name : names) {
     const PictureImage p = LoadPictureImage(Folder() + L"\\" + name);
     std::printf("  %-28s %s%s\n", Narrow(name).c_str(), Describe(p.error), p.image ? " (drawn)" : "");
-    if (ClaimsNoSize(name)) continue;
     if (IsGood(name)) {
       EXPECT_EQ(p.error, PictureError::None) << Narrow(name);
       EXPECT_TRUE(p.image) << Narrow(name);
     } else {
       EXPECT_FALSE(p.image) << Narrow(name) << " was drawn";
+      // An empty image with no error would pass a failure off as a success.
       EXPECT_NE(p.error, PictureError::None) << Narrow(name) << " gave no image and no error";
     }
-  }
-}
-
-TEST_F(BadPictures, APictureOfNoSizeIsAnErrorNotAnEmptySuccess) {
-  GTEST_SKIP() << "fault in picture_loader_win.cpp: a BMP claiming 0 x 0 comes back drawn at 1 x 1, and a "
-                  "WMF whose header gives 0 units to the inch comes back with no image and no error";
-  for (const wchar_t* name : {L"zero_size.bmp", L"zero_inch.wmf"}) {
-    const PictureImage p = LoadPictureImage(Folder() + L"\\" + name);
-    EXPECT_FALSE(p.image) << Narrow(name) << " was drawn";
-    // An empty image with no error passes a failure off as a success.
-    EXPECT_NE(p.error, PictureError::None) << Narrow(name) << " gave no image and no error";
   }
 }
 
