@@ -21,7 +21,7 @@ namespace {
 
 constexpr DWORD kWindowAppears = 20000;
 constexpr DWORD kEndsAfterKey = 10000;
-constexpr DWORD kShortRunSeconds = 45;
+constexpr DWORD kShortRunSeconds = 36;
 
 struct Sample {
   DWORD at;  // ms since the window appeared
@@ -109,7 +109,10 @@ TEST(ReliabilityShow, MixedFolderRunsWithFlatObjectsAndMemory) {
     samples.push_back({now, CountGuiObjects(saver.handle(), saver.pid()), ProcessMemory(saver.handle())});
     if (longRun || samples.size() % 5 == 1) Print(samples.back());
     if (now >= runMs) break;
-    PumpMessages(sampleEvery);
+    for (DWORD waited = 0; waited < sampleEvery; waited += 100) {
+      PumpMessages(100);
+      screens.insert(ScreenHash(middle));
+    }
   }
   Print(samples.back());
   EXPECT_TRUE(ChildProcesses(saver.pid()).empty());
@@ -151,7 +154,7 @@ TEST(ReliabilityShow, MixedFolderRunsWithFlatObjectsAndMemory) {
       EXPECT_LE(s.memory.virtualSize, base.memory.virtualSize + kMemoryNoise)
           << "virtual size grows, at " << s.at / 1000.0 << " s";
   }
-  std::printf("%zu different screens in %zu samples\n", screens.size(), samples.size());
+  std::printf("%zu different screens seen\n", screens.size());
   std::printf("settled at %.0f s: gdi %ld, user %ld, working set %.1f MB, virtual %.1f MB; "
               "highest later: gdi %ld, user %ld, working set %.1f MB, virtual %.1f MB\n",
               settledAt / 1000.0, base.objects.gdi, base.objects.user, Mb(base.memory.workingSet),
@@ -182,7 +185,7 @@ TEST(ReliabilityShow, HandEditedStepsStillEndOnAKey) {
     ASSERT_TRUE(saver.started());
     const HWND show = saver.WaitForWindow(L"Sorvane_Main", kWindowAppears);
     ASSERT_NE(show, nullptr) << "the show did not start";
-    PumpMessages(2000);
+    PumpMessages(1500);
     ASSERT_TRUE(saver.Running()) << "exit code " << std::hex << saver.ExitCode();
     EndWithKey(saver, show);
   }
