@@ -12,6 +12,7 @@
 
 #include "e2e/support/dialog_support.h"
 #include "e2e/support/saver_process.h"
+#include "e2e/support/show_support.h"
 #include "e2e/support/soak_support.h"
 
 using namespace e2e;
@@ -138,6 +139,95 @@ TEST(ReliabilityDialog, OpeningAndClosingRoundAfterRoundLeavesNothingBehind) {
   // Every opening does the same work, so it ends up with the same objects.
   if (firstGdi >= 0) EXPECT_LE(highest - lowest, 3) << "GDI objects at opening vary from round to round";
   std::printf("dialog: %d openings, GDI objects once open %ld..%ld\n", rounds, lowest, highest);
+}
+
+// Presses the browse button and picks a folder in the system's folder browser.
+// The dialog ignores its buttons while a listing still runs, so a press that
+// brings up no browser is made again. The browser takes the path from its own
+// process's memory, so it is written there first.
+bool PickInBrowser(SaverProcess& saver, HWND dialog, const std::wstring& path) {
+  HWND browser = nullptr;
+  for (int attempt = 0; attempt < 8 && !browser; ++attempt) {
+    // The browse button "ﾌｫﾙﾀﾞで指定...", clicked as the user does.
+    POINT button{16 + (180 + 1635 / 2) / 15, 16 + (660 + 255 / 2) / 15};
+    ClientToScreen(dialog, &button);
+    SetForegroundWindow(dialog);
+    ClickAt(button.x, button.y);
+    for (int i = 0; i < 30 && !browser; ++i) {
+      for (HWND t : saver.TopLevelWindows())
+        if (ClassName(t) == L"#32770" && GetWindow(t, GW_OWNER) == dialog) browser = t;
+      if (!browser) PumpMessages(50);
+    }
+  }
+  if (!browser) {
+    ADD_FAILURE() << "no folder browser came up";
+    return false;
+  }
+  // A selection sent while the tree is still filling is lost: wait for it to
+  // settle, and send again until the selected item moves.
+  const HWND tree = FindChildOfClass(browser, L"SysTreeView32");
+  auto count = [&] { return tree ? SendMessageW(tree, 0x1100 + 5 /* TVM_GETCOUNT */, 0, 0) : 0; };
+  auto caret = [&] { return tree ? SendMessageW(tree, 0x1100 + 10 /* TVM_GETNEXTITEM */, 9 /* TVGN_CARET */, 0) : 0; };
+  for (int i = 0, stable = 0; i < 100 && stable < 6; ++i) {
+    const LRESULT before = count();
+    PumpMessages(50);
+    stable = before > 0 && count() == before ? stable + 1 : 0;
+  }
+  const size_t bytes = (path.size() + 1) * sizeof(wchar_t);
+  void* remote = VirtualAllocEx(saver.handle(), nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (!remote) return false;
+  SIZE_T written = 0;
+  WriteProcessMemory(saver.handle(), remote, path.c_str(), bytes, &written);
+  const LRESULT first = caret();
+  for (int i = 0; i < 10; ++i) {
+    SendMessageW(browser, WM_USER + 103 /* BFFM_SETSELECTIONW */, TRUE, LPARAM(remote));
+    PumpMessages(100);
+    if (!tree || caret() != first) break;
+  }
+  PostMessageW(browser, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(browser); ++i) PumpMessages(50);
+  VirtualFreeEx(saver.handle(), remote, 0, MEM_RELEASE);
+  if (IsWindow(browser)) ADD_FAILURE() << "the folder browser did not close on OK";
+  return !IsWindow(browser);
+}
+
+TEST(ReliabilityDialog, BrowsingAndPreviewingAgainAndAgainKeepsObjectsFlat) {
+  MixedFolder folder;
+  ShowSettings none;  // no folder yet: each browse fills the list
+  WriteSettingsFile(folder.saver, none);
+  const std::string iniBefore = folder.saver.ReadFile(L"Sorvane.ini");
+  // The browser is slow to come up, so the long run opens fewer dialogs than rounds.
+  const int sessions = std::max(1, int(SecondsFromEnvironment(L"SORVANE_SOAK_ROUNDS", 4)) / 20);
+  constexpr int kBrowses = 5;
+  for (int session = 0; session < sessions; ++session) {
+    SaverProcess saver(folder.saver, L"/c");
+    ASSERT_TRUE(saver.started());
+    const HWND dialog = saver.WaitForWindow(kCaption, kDialogAppears);
+    ASSERT_NE(dialog, nullptr) << "the dialog did not open";
+    const HWND list = ListOf(dialog);
+    ASSERT_NE(list, nullptr);
+    long settled = -1, highest = -1;
+    for (int browse = 0; browse < kBrowses; ++browse) {
+      SCOPED_TRACE("dialog " + std::to_string(session) + ", browse " + std::to_string(browse));
+      ASSERT_TRUE(PickInBrowser(saver, dialog, folder.pics)) << "the folder browser did not take the folder";
+      // The listing goes on after the browser has closed.
+      int rows = 0;
+      for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; PumpMessages(50))
+        if ((rows = int(SendMessageW(list, LB_GETCOUNT, 0, 0))) == folder.files) break;
+      ASSERT_EQ(rows, folder.files) << "the browsed folder was not listed";
+      for (int row = 0; row < rows; ++row) ClickRow(list, row);
+      ASSERT_TRUE(Responds(dialog, 5000));
+      const long gdi = CountGuiObjects(saver.handle(), saver.pid()).gdi;
+      std::printf("  dialog %d, browse %d: gdi %ld, working set %.1f MB\n", session, browse, gdi,
+                  Mb(ProcessMemory(saver.handle()).workingSet));
+      // The first browse loads the shell's parts for good.
+      if (browse == 1) settled = gdi;
+      if (browse > 1) highest = std::max(highest, gdi);
+    }
+    if (settled >= 0) EXPECT_LE(highest, settled + 3) << "GDI objects grow with every browse";
+    CloseAndExpectTheEnd(saver, dialog);
+  }
+  EXPECT_EQ(folder.saver.ReadFile(L"Sorvane.ini"), iniBefore) << "closing without setting wrote the file";
 }
 
 // A picture that cannot be loaded leaves the thumbnail with the one it had; a
