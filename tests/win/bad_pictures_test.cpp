@@ -162,6 +162,43 @@ TEST_F(BadPictures, NamesOutsideTheCodePageAndLongPathsLoad) {
   }
 }
 
+// Files far larger than any picture: one past the loader's limit is not read at
+// all, one under it is read and refused, and neither leaves its size behind.
+TEST_F(BadPictures, HugeFilesAreRefusedWithoutKeepingTheirMemory) {
+  Scratch scratch;
+  // Made by moving the end of an empty file, which takes no disk where the
+  // file system leaves the gap unallocated.
+  auto makeSparse = [&](const std::wstring& name, LONGLONG size) {
+    const std::wstring path = scratch.dir() + L"\\" + name;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER at;
+    at.QuadPart = size;
+    SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
+    SetEndOfFile(h);
+    CloseHandle(h);
+    return path;
+  };
+  auto workingSet = [] {
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+    return pmc.WorkingSetSize;
+  };
+  const std::wstring pastLimit = makeSparse(L"past_the_limit.jpg", 300ll << 20);
+  const std::wstring underLimit = makeSparse(L"zeros.bmp", 120ll << 20);
+  const size_t before = workingSet();
+  const PictureImage past = LoadPictureImage(pastLimit);
+  EXPECT_FALSE(past.image);
+  EXPECT_EQ(past.error, PictureError::Unreadable) << Describe(past.error);
+  const PictureImage under = LoadPictureImage(underLimit);
+  EXPECT_FALSE(under.image);
+  EXPECT_NE(under.error, PictureError::None);
+  const size_t after = workingSet();
+  std::printf("  working set %.1f MB before, %.1f MB after\n", before / 1048576.0, after / 1048576.0);
+  EXPECT_LT(after, before + (16u << 20)) << "the file's bytes stayed in memory";
+}
+
 TEST_F(BadPictures, LoadingAgainAndAgainLeavesNoObjectsOrMemoryBehind) {
   const long probe = e2e::CountGdiObjects(GetCurrentProcess());
   if (probe < 0) GTEST_SKIP() << "GDI objects of this process cannot be counted on this system";
