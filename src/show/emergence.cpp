@@ -121,6 +121,31 @@ void BuildTable(int k, TieTable& t) {
     std::copy(part, part + 16, t.bucket_lut[t.bucket_count]);
     ++t.bucket_count;
   }
+
+  for (int shift = 4; shift >= 1; --shift) {
+    int owner[256];
+    std::fill(owner, owner + 256, -1);
+    bool shared = false;
+    for (int a = 1; a <= 255 && !shared; ++a) {
+      if (!IsTie(a, k)) continue;
+      int& o = owner[a >> shift];
+      shared = o >= 0;
+      o = a;
+    }
+    if (shared) continue;
+    uint8_t coarse[128] = {};
+    for (int a = 1; a <= 255; ++a)
+      if (IsTie(a, k)) coarse[a >> shift] = t.fold[a >> 1];
+    t.coarse_shift = shift;
+    for (int h = 0; h < 8; ++h) {
+      const uint8_t* part = coarse + 16 * h;
+      if (std::all_of(part, part + 16, [](uint8_t v) { return v == 0; })) continue;
+      t.coarse_high[t.coarse_count] = static_cast<uint8_t>(h);
+      std::copy(part, part + 16, t.coarse_lut[t.coarse_count]);
+      ++t.coarse_count;
+    }
+    break;
+  }
 }
 
 struct TieTableSet {

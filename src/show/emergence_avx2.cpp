@@ -8,96 +8,143 @@
 namespace sorvane::emergence_detail {
 namespace {
 
-enum class Ties { kNone, kHalfEven, kFlipBuckets, kFlipGroups };
+// How a strength's ties are resolved:
+//  kNone      no tie can occur;
+//  kEvenMask  ties, all half-even, and no numerator lies 1..4 above a multiple of
+//             100 (k a multiple of 5), so clearing bit 2 of N + 50 rounds them;
+//  kEven      ties, all half-even, any k: subtract bit 2 of N + 50;
+//  kFlips     some ties leave half-even, looked up by |d| >> coarse_shift;
+//  kFlips50   the same at k = 50, where q is the byte average and a tie an odd d.
+enum class Ties { kNone, kEvenMask, kEven, kFlips, kFlips50 };
 
-// The exceptional ties' entries are looked up either as a sum over the non-empty
-// sixteenths of the table, 4 operations each, or through the table compacted to
-// its non-empty eighths, about 14 operations; whichever is cheaper for this k.
-constexpr int kGroupCost = 14;
+template <int kBuckets>
+inline __m256i Lookup(__m256i key, const __m256i* lut, const __m256i* select, __m256i lift) {
+  if (kBuckets == 0) return _mm256_shuffle_epi8(lut[0], key);
+  __m256i entry = _mm256_setzero_si256();
+  for (int j = 0; j < kBuckets; ++j) {
+    const __m256i index = _mm256_adds_epu8(_mm256_xor_si256(key, select[j]), lift);
+    entry = _mm256_or_si256(entry, _mm256_shuffle_epi8(lut[j], index));
+  }
+  return entry;
+}
 
+// At a tie N + 50 = 100 q, so bit 2 of it is the parity of q; subtracting it
+// leaves every other numerator's quotient alone.
 template <Ties kTies>
+inline __m256i Quotient(__m256i n, __m256i half, __m256i div, __m256i not4, __m256i one16) {
+  __m256i x = _mm256_add_epi16(n, half);
+  if (kTies == Ties::kEvenMask) x = _mm256_and_si256(x, not4);
+  if (kTies == Ties::kEven) x = _mm256_sub_epi16(x, _mm256_and_si256(_mm256_srli_epi16(x, 2), one16));
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(x, div), kDiv100Shift);
+}
+
+// kBuckets is the number of non-empty sixteenths of the lookup, fixed at compile
+// time so that the tables stay in registers; 0 means one table at the bottom,
+// indexed by the key itself.
+template <Ties kTies, int kBuckets = 0>
 void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k, const TieTable& t) {
   const __m256i weights = _mm256_set1_epi16(static_cast<short>((k << 8) | (100 - k)));
   const __m256i half = _mm256_set1_epi16(50);
-  __m256i hundred = _mm256_set1_epi16(100);
-  // Kept opaque: the compiler would otherwise turn the one multiply into five shifts and adds.
-  __asm__("" : "+x"(hundred));
+  const __m256i fraction = _mm256_set1_epi16((1 << kDiv100Shift) - 1);
   const __m256i div = _mm256_set1_epi16(static_cast<short>(kDiv100Multiplier));
+  const __m256i not4 = _mm256_set1_epi16(static_cast<short>(~4));
+  const __m256i one16 = _mm256_set1_epi16(1);
   const __m256i one = _mm256_set1_epi8(1);
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i seven_bits = _mm256_set1_epi8(0x7F);
   const __m256i lift = _mm256_set1_epi8(0x70);
   const __m256i reserved = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
 
-  constexpr bool kFlips = kTies == Ties::kFlipBuckets || kTies == Ties::kFlipGroups;
-  const __m256i low3 = _mm256_set1_epi8(7), low4 = _mm256_set1_epi8(15);
-  __m256i group_base = zero;
-  __m256i lut[8], select[8];
-  int buckets = 0;
-  if (kTies == Ties::kFlipBuckets) {
-    buckets = t.bucket_count;
-    for (int j = 0; j < buckets; ++j) {
-      lut[j] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.bucket_lut[j])));
-      select[j] = _mm256_set1_epi8(static_cast<char>(t.bucket_high[j] << 4));
-    }
-  } else if (kTies == Ties::kFlipGroups) {
-    group_base = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.group_base)));
-    for (int h = 0; h < 4; ++h)
-      lut[h] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.group_lut + 16 * h)));
+  constexpr bool kFlip = kTies == Ties::kFlips || kTies == Ties::kFlips50;
+  const __m128i shift = _mm_cvtsi32_si128(t.coarse_shift);
+  const __m256i key_mask = _mm256_set1_epi8(static_cast<char>(0xFF >> t.coarse_shift));
+  constexpr int buckets = kFlip ? (kBuckets == 0 ? 1 : kBuckets) : 0;
+  __m256i lut[buckets > 0 ? buckets : 1], select[buckets > 0 ? buckets : 1];
+  for (int j = 0; j < buckets; ++j) {
+    lut[j] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.coarse_lut[j])));
+    select[j] = _mm256_set1_epi8(static_cast<char>(t.coarse_high[j] << 4));
   }
 
   for (int i = 0; i + 32 <= bytes; i += 32) {
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(desktop + i));
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
     const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(frame + i));
-
-    // Unpack and pack both work within 128-bit lanes, so the order comes back.
-    const __m256i n_lo = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(b, p), weights), half);
-    const __m256i n_hi = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(b, p), weights), half);
-    const __m256i q_lo = _mm256_srli_epi16(_mm256_mulhi_epu16(n_lo, div), kDiv100Shift);
-    const __m256i q_hi = _mm256_srli_epi16(_mm256_mulhi_epu16(n_hi, div), kDiv100Shift);
-    const __m256i q = _mm256_packus_epi16(q_lo, q_hi);
-    __m256i r = q;
-    if (kTies != Ties::kNone) {
-      const __m256i tie = _mm256_packs_epi16(_mm256_cmpeq_epi16(_mm256_mullo_epi16(q_lo, hundred), n_lo),
-                                             _mm256_cmpeq_epi16(_mm256_mullo_epi16(q_hi, hundred), n_hi));
+    __m256i r;
+    if (kTies == Ties::kFlips50) {
+      const __m256i q = _mm256_avg_epu8(b, p);
+      const __m256i tie = _mm256_and_si256(_mm256_xor_si256(b, p), one);
       __m256i odd = _mm256_and_si256(q, one);
-      if (kFlips) {
+      const __m256i up = _mm256_subs_epu8(p, b), down = _mm256_subs_epu8(b, p);
+      const __m256i key = _mm256_and_si256(_mm256_srli_epi16(_mm256_or_si256(up, down), 1), key_mask);
+      const __m256i negative = _mm256_and_si256(_mm256_cmpeq_epi8(up, zero), one);
+      const __m256i entry = Lookup<kBuckets>(key, lut, select, lift);
+      const __m256i limit = _mm256_andnot_si256(one, entry);
+      const __m256i below = _mm256_cmpeq_epi8(_mm256_min_epu8(q, limit), q);
+      const __m256i same_parity = _mm256_andnot_si256(_mm256_xor_si256(_mm256_xor_si256(q, entry), negative), one);
+      odd = _mm256_xor_si256(odd, _mm256_and_si256(below, same_parity));
+      r = _mm256_sub_epi8(q, _mm256_and_si256(tie, odd));
+    } else {
+      // Unpack and pack both work within 128-bit lanes, so the order comes back.
+      const __m256i n_lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(b, p), weights);
+      const __m256i n_hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(b, p), weights);
+      if (kTies != Ties::kFlips) {
+        r = _mm256_packus_epi16(Quotient<kTies>(n_lo, half, div, not4, one16),
+                                Quotient<kTies>(n_hi, half, div, not4, one16));
+      } else {
+        // k is a multiple of 5 here, so N + 50 is a multiple of 100 or at least
+        // 5 above one, and the six fraction bits of the product tell the two apart.
+        const __m256i z_lo = _mm256_mulhi_epu16(_mm256_add_epi16(n_lo, half), div);
+        const __m256i z_hi = _mm256_mulhi_epu16(_mm256_add_epi16(n_hi, half), div);
+        const __m256i q = _mm256_packus_epi16(_mm256_srli_epi16(z_lo, kDiv100Shift), _mm256_srli_epi16(z_hi, kDiv100Shift));
+        const __m256i tie = _mm256_packs_epi16(_mm256_cmpeq_epi16(_mm256_and_si256(z_lo, fraction), zero),
+                                               _mm256_cmpeq_epi16(_mm256_and_si256(z_hi, fraction), zero));
+        __m256i odd = _mm256_and_si256(q, one);
         const __m256i up = _mm256_subs_epu8(p, b), down = _mm256_subs_epu8(b, p);
-        const __m256i key = _mm256_and_si256(_mm256_srli_epi16(_mm256_or_si256(up, down), 1), seven_bits);
+        const __m256i key = _mm256_and_si256(_mm256_srl_epi16(_mm256_or_si256(up, down), shift), key_mask);
         const __m256i negative = _mm256_and_si256(_mm256_cmpeq_epi8(up, zero), one);
-        __m256i entry;
-        if (kTies == Ties::kFlipBuckets) {
-          entry = zero;
-          for (int j = 0; j < buckets; ++j) {
-            const __m256i index = _mm256_adds_epu8(_mm256_xor_si256(key, select[j]), lift);
-            entry = _mm256_or_si256(entry, _mm256_shuffle_epi8(lut[j], index));
-          }
-        } else {
-          const __m256i group = _mm256_and_si256(_mm256_srli_epi16(key, 3), low4);
-          const __m256i index =
-              _mm256_or_si256(_mm256_shuffle_epi8(group_base, group), _mm256_and_si256(key, low3));
-          __m256i level[4];
-          for (int h = 0; h < 4; ++h) level[h] = _mm256_shuffle_epi8(lut[h], index);
-          // Blends look at the top bit of each byte: index bit 5, then bit 4.
-          __m256i bit = _mm256_slli_epi16(index, 2);
-          for (int width = 2; width >= 1; width /= 2) {
-            for (int h = 0; h < width; ++h) level[h] = _mm256_blendv_epi8(level[h], level[h + width], bit);
-            bit = _mm256_add_epi8(bit, bit);
-          }
-          entry = level[0];
-        }
+        const __m256i entry = Lookup<kBuckets>(key, lut, select, lift);
         const __m256i limit = _mm256_andnot_si256(one, entry);
         const __m256i below = _mm256_cmpeq_epi8(_mm256_min_epu8(q, limit), q);
         const __m256i same_parity =
             _mm256_andnot_si256(_mm256_xor_si256(_mm256_xor_si256(q, entry), negative), one);
         odd = _mm256_xor_si256(odd, _mm256_and_si256(below, same_parity));
+        r = _mm256_sub_epi8(q, _mm256_and_si256(tie, odd));
       }
-      r = _mm256_sub_epi8(q, _mm256_and_si256(tie, odd));
     }
     r = _mm256_blendv_epi8(r, f, reserved);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(frame + i), r);
   }
+}
+
+// k = 0 and k = 100 take one input as it is.
+void Copy(const uint8_t* source, uint8_t* frame, int bytes) {
+  const __m256i reserved = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  for (int i = 0; i + 32 <= bytes; i += 32) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+    const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(frame + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(frame + i), _mm256_blendv_epi8(s, f, reserved));
+  }
+}
+
+template <Ties kTies>
+void BlendFlipsOf(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k,
+                  const TieTable& t) {
+  switch (t.coarse_high[0] == 0 && t.coarse_count == 1 ? 0 : t.coarse_count) {
+    case 0: return Blend<kTies, 0>(desktop, picture, frame, bytes, k, t);
+    case 1: return Blend<kTies, 1>(desktop, picture, frame, bytes, k, t);
+    case 2: return Blend<kTies, 2>(desktop, picture, frame, bytes, k, t);
+    case 3: return Blend<kTies, 3>(desktop, picture, frame, bytes, k, t);
+    case 4: return Blend<kTies, 4>(desktop, picture, frame, bytes, k, t);
+    case 5: return Blend<kTies, 5>(desktop, picture, frame, bytes, k, t);
+    case 6: return Blend<kTies, 6>(desktop, picture, frame, bytes, k, t);
+    case 7: return Blend<kTies, 7>(desktop, picture, frame, bytes, k, t);
+    default: return Blend<kTies, 8>(desktop, picture, frame, bytes, k, t);
+  }
+}
+
+void BlendFlips(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k,
+                const TieTable& t) {
+  if (k == 50) BlendFlipsOf<Ties::kFlips50>(desktop, picture, frame, bytes, k, t);
+  else BlendFlipsOf<Ties::kFlips>(desktop, picture, frame, bytes, k, t);
 }
 
 }  // namespace
@@ -106,16 +153,12 @@ void BlendRowAvx2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame
   const TieTable& t = TieTables()[k];
   if (t.irregular || t.unfoldable) return BlendRowScalar(desktop, picture, frame, n, k);
   const int bytes = 4 * n;
-  if (t.has_flips) {
-    if (t.groups_fit && 4 * t.bucket_count > kGroupCost)
-      Blend<Ties::kFlipGroups>(desktop, picture, frame, bytes, k, t);
-    else
-      Blend<Ties::kFlipBuckets>(desktop, picture, frame, bytes, k, t);
-  } else if (t.has_ties) {
-    Blend<Ties::kHalfEven>(desktop, picture, frame, bytes, k, t);
-  } else {
-    Blend<Ties::kNone>(desktop, picture, frame, bytes, k, t);
-  }
+  if (k == 0 || k == 100) Copy(k == 0 ? desktop : picture, frame, bytes);
+  else if (t.has_flips && k % 5 == 0) BlendFlips(desktop, picture, frame, bytes, k, t);
+  else if (t.has_flips) return BlendRowSsse3(desktop, picture, frame, n, k);
+  else if (t.has_ties && k % 5 == 0) Blend<Ties::kEvenMask>(desktop, picture, frame, bytes, k, t);
+  else if (t.has_ties) Blend<Ties::kEven>(desktop, picture, frame, bytes, k, t);
+  else Blend<Ties::kNone>(desktop, picture, frame, bytes, k, t);
   const int done = bytes & ~31;
   if (done < bytes) BlendRowScalar(desktop + done, picture + done, frame + done, (bytes - done) / 4, k);
 }

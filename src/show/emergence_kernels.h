@@ -41,6 +41,13 @@ struct TieTable {
   int group_count = 0;
   alignas(16) uint8_t group_base[16] = {};
   alignas(16) uint8_t group_lut[64] = {};
+  // The same entries keyed by |d| >> coarse_shift, the widest shift at which no
+  // two tie |d| share a key (ties recur every 100 / gcd(k, 100) steps of d), split
+  // into the non-empty sixteenths like bucket_lut.
+  int coarse_shift = 1;
+  int coarse_count = 0;
+  uint8_t coarse_high[8] = {};
+  alignas(16) uint8_t coarse_lut[8][16] = {};
 };
 
 // Tables for k = 0..100, built on first use.
