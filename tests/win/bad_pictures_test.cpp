@@ -235,6 +235,8 @@ TEST_F(BadPictures, LoadingAgainAndAgainLeavesNoObjectsOrMemoryBehind) {
   std::printf("  %zu files x %d rounds: gdi %ld -> %ld, working set %.1f -> %.1f MB\n", paths.size(), kRounds,
               gdiBase, gdi, memoryBase / 1048576.0, mem / 1048576.0);
   EXPECT_EQ(gdi, gdiBase) << "GDI objects left behind by loading";
+  // Wine's OleLoadPicture itself keeps about 20 KB of every refused broken_lzw.gif
+  // (a bare loop over it does the same), so the bound allows for that.
   EXPECT_LT(mem, memoryBase + (4u << 20)) << "memory grows with every load";
   CloseHandle(lock);
 }
