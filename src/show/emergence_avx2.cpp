@@ -20,6 +20,19 @@ enum class Ties { kNone, kEvenMask, kEven, kFlips, kFlips50 };
 template <int kBuckets>
 inline __m256i Lookup(__m256i key, const __m256i* lut, const __m256i* select, __m256i lift) {
   if (kBuckets == 0) return _mm256_shuffle_epi8(lut[0], key);
+  if (kBuckets < 0) {
+    // All -kBuckets sixteenths, chosen by the key's bits 4 and up; blends look
+    // at the top bit of each byte.
+    __m256i level[4];
+    for (int h = 0; h < -kBuckets; ++h) level[h] = _mm256_shuffle_epi8(lut[h], key);
+    // The highest of those bits first: bit 5 for four, bit 4 for two.
+    __m256i bit = _mm256_slli_epi16(key, kBuckets == -4 ? 2 : 3);
+    for (int width = -kBuckets / 2; width >= 1; width /= 2) {
+      for (int h = 0; h < width; ++h) level[h] = _mm256_blendv_epi8(level[h], level[h + width], bit);
+      bit = _mm256_add_epi8(bit, bit);
+    }
+    return level[0];
+  }
   __m256i entry = _mm256_setzero_si256();
   for (int j = 0; j < kBuckets; ++j) {
     const __m256i index = _mm256_adds_epu8(_mm256_xor_si256(key, select[j]), lift);
@@ -57,11 +70,16 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
   constexpr bool kFlip = kTies == Ties::kFlips || kTies == Ties::kFlips50;
   const __m128i shift = _mm_cvtsi32_si128(t.coarse_shift);
   const __m256i key_mask = _mm256_set1_epi8(static_cast<char>(0xFF >> t.coarse_shift));
-  constexpr int buckets = kFlip ? (kBuckets == 0 ? 1 : kBuckets) : 0;
+  constexpr int buckets = !kFlip ? 0 : kBuckets == 0 ? 1 : kBuckets < 0 ? -kBuckets : kBuckets;
   __m256i lut[buckets > 0 ? buckets : 1], select[buckets > 0 ? buckets : 1];
   for (int j = 0; j < buckets; ++j) {
-    lut[j] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.coarse_lut[j])));
-    select[j] = _mm256_set1_epi8(static_cast<char>(t.coarse_high[j] << 4));
+    lut[j] = zero;
+    select[j] = zero;
+  }
+  for (int j = 0; j < (kFlip ? t.coarse_count : 0); ++j) {
+    const int at = kBuckets < 0 ? t.coarse_high[j] : j;
+    lut[at] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.coarse_lut[j])));
+    select[at] = _mm256_set1_epi8(static_cast<char>(t.coarse_high[j] << 4));
   }
 
   for (int i = 0; i + 32 <= bytes; i += 32) {
@@ -72,15 +90,11 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
     if (kTies == Ties::kFlips50) {
       const __m256i q = _mm256_avg_epu8(b, p);
       const __m256i tie = _mm256_and_si256(_mm256_xor_si256(b, p), one);
-      __m256i odd = _mm256_and_si256(q, one);
       const __m256i up = _mm256_subs_epu8(p, b), down = _mm256_subs_epu8(b, p);
       const __m256i key = _mm256_and_si256(_mm256_srli_epi16(_mm256_or_si256(up, down), 1), key_mask);
-      const __m256i negative = _mm256_and_si256(_mm256_cmpeq_epi8(up, zero), one);
-      const __m256i entry = Lookup<kBuckets>(key, lut, select, lift);
-      const __m256i limit = _mm256_andnot_si256(one, entry);
-      const __m256i below = _mm256_cmpeq_epi8(_mm256_min_epu8(q, limit), q);
-      const __m256i same_parity = _mm256_andnot_si256(_mm256_xor_si256(_mm256_xor_si256(q, entry), negative), one);
-      odd = _mm256_xor_si256(odd, _mm256_and_si256(below, same_parity));
+      const __m256i positive = _mm256_min_epu8(up, one);
+      const __m256i entry = _mm256_xor_si256(Lookup<kBuckets>(key, lut, select, lift), positive);
+      const __m256i odd = _mm256_xor_si256(q, _mm256_subs_epu8(entry, q));
       r = _mm256_sub_epi8(q, _mm256_and_si256(tie, odd));
     } else {
       // Unpack and pack both work within 128-bit lanes, so the order comes back.
@@ -97,16 +111,11 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
         const __m256i q = _mm256_packus_epi16(_mm256_srli_epi16(z_lo, kDiv100Shift), _mm256_srli_epi16(z_hi, kDiv100Shift));
         const __m256i tie = _mm256_packs_epi16(_mm256_cmpeq_epi16(_mm256_and_si256(z_lo, fraction), zero),
                                                _mm256_cmpeq_epi16(_mm256_and_si256(z_hi, fraction), zero));
-        __m256i odd = _mm256_and_si256(q, one);
         const __m256i up = _mm256_subs_epu8(p, b), down = _mm256_subs_epu8(b, p);
         const __m256i key = _mm256_and_si256(_mm256_srl_epi16(_mm256_or_si256(up, down), shift), key_mask);
-        const __m256i negative = _mm256_and_si256(_mm256_cmpeq_epi8(up, zero), one);
-        const __m256i entry = Lookup<kBuckets>(key, lut, select, lift);
-        const __m256i limit = _mm256_andnot_si256(one, entry);
-        const __m256i below = _mm256_cmpeq_epi8(_mm256_min_epu8(q, limit), q);
-        const __m256i same_parity =
-            _mm256_andnot_si256(_mm256_xor_si256(_mm256_xor_si256(q, entry), negative), one);
-        odd = _mm256_xor_si256(odd, _mm256_and_si256(below, same_parity));
+        const __m256i positive = _mm256_min_epu8(up, one);
+        const __m256i entry = _mm256_xor_si256(Lookup<kBuckets>(key, lut, select, lift), positive);
+        const __m256i odd = _mm256_and_si256(_mm256_xor_si256(q, _mm256_subs_epu8(entry, q)), one);
         r = _mm256_sub_epi8(q, _mm256_and_si256(tie, odd));
       }
     }
@@ -128,6 +137,11 @@ void Copy(const uint8_t* source, uint8_t* frame, int bytes) {
 template <Ties kTies>
 void BlendFlipsOf(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k,
                   const TieTable& t) {
+  // A lookup over all sixteenths up to the last costs 2 operations a sixteenth,
+  // one over the non-empty ones 4 each.
+  const int rows = t.coarse_count ? t.coarse_high[t.coarse_count - 1] + 1 : 0;
+  if (t.coarse_count > 1 && rows == 2) return Blend<kTies, -2>(desktop, picture, frame, bytes, k, t);
+  if (t.coarse_count > 2 && rows <= 4) return Blend<kTies, -4>(desktop, picture, frame, bytes, k, t);
   switch (t.coarse_high[0] == 0 && t.coarse_count == 1 ? 0 : t.coarse_count) {
     case 0: return Blend<kTies, 0>(desktop, picture, frame, bytes, k, t);
     case 1: return Blend<kTies, 1>(desktop, picture, frame, bytes, k, t);
@@ -143,7 +157,7 @@ void BlendFlipsOf(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame
 
 void BlendFlips(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k,
                 const TieTable& t) {
-  if (k == 50) BlendFlipsOf<Ties::kFlips50>(desktop, picture, frame, bytes, k, t);
+  if (k == 50 && t.coarse_shift == 1) BlendFlipsOf<Ties::kFlips50>(desktop, picture, frame, bytes, k, t);
   else BlendFlipsOf<Ties::kFlips>(desktop, picture, frame, bytes, k, t);
 }
 

@@ -41,9 +41,10 @@ struct TieTable {
   int group_count = 0;
   alignas(16) uint8_t group_base[16] = {};
   alignas(16) uint8_t group_lut[64] = {};
-  // The same entries keyed by |d| >> coarse_shift, the widest shift at which no
+  // The flips again, keyed by |d| >> coarse_shift, the widest shift at which no
   // two tie |d| share a key (ties recur every 100 / gcd(k, 100) steps of d), split
-  // into the non-empty sixteenths like bucket_lut.
+  // into the non-empty sixteenths like bucket_lut. The fold entry limit | parity
+  // gives the flip test in two steps: (entry ^ (d > 0)) - q is positive and odd.
   int coarse_shift = 1;
   int coarse_count = 0;
   uint8_t coarse_high[8] = {};

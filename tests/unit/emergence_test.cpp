@@ -117,6 +117,26 @@ TEST(Emergence, EveryKernelMatchesTheFormulaForEveryInput) {
   }
 }
 
+// Each kind of strength takes its own path: plain copies, no ties, half-even ties,
+// ties that leave half-even. Every one must leave each pixel's fourth byte as the
+// frame had it, whatever it is, and take nothing from the previous colour bytes.
+TEST(Emergence, EveryPathKeepsTheFrameFourthByteAndOnlyIt) {
+  PairPlanes planes(1);
+  std::vector<uint8_t> previous(planes.desktop.size()), frame(planes.desktop.size());
+  for (size_t i = 0; i < previous.size(); ++i) previous[i] = static_cast<uint8_t>(i * 37 + 1);
+  const int strengths[] = {0, 100, 20, 40, 5, 10, 35, 3, 7, 25, 30, 45, 50, 75, 90, 95};
+  for (int k : strengths) {
+    for (BlendKernel kernel : Kernels()) {
+      frame = previous;
+      BlendRowWith(kernel, planes.desktop.data(), planes.picture.data(), frame.data(), planes.pixels, k);
+      for (size_t i = 0; i < frame.size(); ++i) {
+        int want = i % 4 == 3 ? previous[i] : Formula(planes.desktop[i], planes.picture[i], k);
+        ASSERT_EQ(frame[i], want) << BlendKernelName(kernel) << " k=" << k << " byte " << i;
+      }
+    }
+  }
+}
+
 TEST(Emergence, StrengthsBeyondTheRangeKeepBytesThatOverflow) {
   PairPlanes planes(0);
   std::vector<uint8_t> previous(planes.desktop.size()), frame(planes.desktop.size());
