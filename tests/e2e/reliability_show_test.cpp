@@ -246,4 +246,33 @@ TEST(ReliabilityShow, BrokenPicturesLeaveThePlainDesktop) {
   EXPECT_FALSE(ScreenChangesDuringAPass(names)) << "a broken picture reached the screen";
 }
 
+// The whole folder gone while the show runs (a removed stick, a deleted share):
+// every later cycle is the plain desktop, and the show still ends on a key.
+TEST(ReliabilityShow, AFolderThatVanishesMidShowLeavesThePlainDesktop) {
+  SaverFolder folder;
+  const std::wstring pics = folder.MakeSubfolder(L"pics");
+  CopyFiles(BadPicturesFolder(), pics, {L"good.bmp", L"good.jpg", L"good.gif"});
+  ShowSettings settings;
+  settings.folder = pics;
+  settings.emergeCuts = 1;
+  WriteSettingsFile(folder, settings);
+  DesktopWindow backdrop;
+  SaverProcess saver(folder, L"/s");
+  const HWND show = saver.WaitForWindow(L"Sorvane_Main", kWindowAppears);
+  ASSERT_NE(show, nullptr) << "the show did not start";
+  PumpMessages(500);
+  RemoveTree(pics);
+  ASSERT_EQ(GetFileAttributesW(pics.c_str()), INVALID_FILE_ATTRIBUTES);
+  PumpMessages(1500);  // the cycle under way when it went may finish
+  const RECT middle{512 - 200, 384 - 150, 512 + 200, 384 + 150};
+  std::set<uint64_t> screens;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 3000; PumpMessages(30)) {
+    ASSERT_TRUE(saver.Running()) << "exit code " << std::hex << saver.ExitCode();
+    screens.insert(ScreenHash(middle));
+  }
+  EXPECT_EQ(screens.size(), 1u) << "pictures still came from a folder that is gone";
+  EXPECT_TRUE(Responds(show, 5000));
+  EndWithKey(saver, show);
+}
+
 }  // namespace
