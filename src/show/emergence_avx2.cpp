@@ -17,9 +17,26 @@ namespace {
 //  kFlips50   the same at k = 50, where q is the byte average and a tie an odd d.
 enum class Ties { kNone, kEvenMask, kEven, kFlips, kFlips50 };
 
+// kGroups: the fold compacted to its non-empty eighths (k = 50 only, whose key is
+// the fold's own); lut[0] holds the eighths' places, lut[1..4] the entries.
+constexpr int kGroups = -8;
+
 template <int kBuckets>
 inline __m256i Lookup(__m256i key, const __m256i* lut, const __m256i* select, __m256i lift) {
   if (kBuckets == 0) return _mm256_shuffle_epi8(lut[0], key);
+  if (kBuckets == kGroups) {
+    const __m256i group = _mm256_and_si256(_mm256_srli_epi16(key, 3), _mm256_set1_epi8(15));
+    const __m256i index = _mm256_or_si256(_mm256_shuffle_epi8(lut[0], group), _mm256_and_si256(key, _mm256_set1_epi8(7)));
+    __m256i level[4];
+    for (int h = 0; h < 4; ++h) level[h] = _mm256_shuffle_epi8(lut[1 + h], index);
+    // Blends look at the top bit of each byte: index bit 5, then bit 4.
+    __m256i bit = _mm256_slli_epi16(index, 2);
+    for (int width = 2; width >= 1; width /= 2) {
+      for (int h = 0; h < width; ++h) level[h] = _mm256_blendv_epi8(level[h], level[h + width], bit);
+      bit = _mm256_add_epi8(bit, bit);
+    }
+    return level[0];
+  }
   if (kBuckets < 0) {
     // All -kBuckets sixteenths, chosen by the key's bits 4 and up; blends look
     // at the top bit of each byte.
@@ -70,13 +87,19 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
   constexpr bool kFlip = kTies == Ties::kFlips || kTies == Ties::kFlips50;
   const __m128i shift = _mm_cvtsi32_si128(t.coarse_shift);
   const __m256i key_mask = _mm256_set1_epi8(static_cast<char>(0xFF >> t.coarse_shift));
-  constexpr int buckets = !kFlip ? 0 : kBuckets == 0 ? 1 : kBuckets < 0 ? -kBuckets : kBuckets;
+  constexpr int buckets = !kFlip ? 0 : kBuckets == kGroups ? 5 : kBuckets == 0 ? 1 : kBuckets < 0 ? -kBuckets : kBuckets;
   __m256i lut[buckets > 0 ? buckets : 1], select[buckets > 0 ? buckets : 1];
   for (int j = 0; j < buckets; ++j) {
     lut[j] = zero;
     select[j] = zero;
   }
-  for (int j = 0; j < (kFlip ? t.coarse_count : 0); ++j) {
+  if (kBuckets == kGroups) {
+    lut[0] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.group_base)));
+    for (int h = 0; h < 4; ++h)
+      lut[1 + h] =
+          _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.group_lut + 16 * h)));
+  }
+  for (int j = 0; j < (kFlip && kBuckets != kGroups ? t.coarse_count : 0); ++j) {
     const int at = kBuckets < 0 ? t.coarse_high[j] : j;
     lut[at] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.coarse_lut[j])));
     select[at] = _mm256_set1_epi8(static_cast<char>(t.coarse_high[j] << 4));
@@ -139,10 +162,12 @@ void BlendFlipsOf(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame
                   const TieTable& t) {
   // A lookup over all sixteenths up to the last costs 2 operations a sixteenth,
   // one over the non-empty ones 4 each.
+  // Whole-sixteenth lookups need every key inside them.
   const int rows = t.coarse_count ? t.coarse_high[t.coarse_count - 1] + 1 : 0;
-  if (t.coarse_count > 1 && rows == 2) return Blend<kTies, -2>(desktop, picture, frame, bytes, k, t);
-  if (t.coarse_count > 2 && rows <= 4) return Blend<kTies, -4>(desktop, picture, frame, bytes, k, t);
-  switch (t.coarse_high[0] == 0 && t.coarse_count == 1 ? 0 : t.coarse_count) {
+  const int keys = (0xFF >> t.coarse_shift) + 1;
+  if (t.coarse_count > 1 && rows == 2 && keys <= 32) return Blend<kTies, -2>(desktop, picture, frame, bytes, k, t);
+  if (t.coarse_count > 2 && rows <= 4 && keys <= 64) return Blend<kTies, -4>(desktop, picture, frame, bytes, k, t);
+  switch (t.coarse_count == 1 && t.coarse_high[0] == 0 && keys <= 16 ? 0 : t.coarse_count) {
     case 0: return Blend<kTies, 0>(desktop, picture, frame, bytes, k, t);
     case 1: return Blend<kTies, 1>(desktop, picture, frame, bytes, k, t);
     case 2: return Blend<kTies, 2>(desktop, picture, frame, bytes, k, t);
@@ -157,7 +182,9 @@ void BlendFlipsOf(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame
 
 void BlendFlips(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k,
                 const TieTable& t) {
-  if (k == 50 && t.coarse_shift == 1) BlendFlipsOf<Ties::kFlips50>(desktop, picture, frame, bytes, k, t);
+  if (k == 50 && t.coarse_shift == 1 && t.groups_fit)
+    Blend<Ties::kFlips50, kGroups>(desktop, picture, frame, bytes, k, t);
+  else if (k == 50 && t.coarse_shift == 1) BlendFlipsOf<Ties::kFlips50>(desktop, picture, frame, bytes, k, t);
   else BlendFlipsOf<Ties::kFlips>(desktop, picture, frame, bytes, k, t);
 }
 
