@@ -14,8 +14,11 @@ namespace {
 //             100 (k a multiple of 5), so clearing bit 2 of N + 50 rounds them;
 //  kEven      ties, all half-even, any k: subtract bit 2 of N + 50;
 //  kFlips     some ties leave half-even, looked up by |d| >> coarse_shift;
-//  kFlips50   the same at k = 50, where q is the byte average and a tie an odd d.
-enum class Ties { kNone, kEvenMask, kEven, kFlips, kFlips50 };
+//  kFlips50   the same at k = 50, where q is the byte average and a tie an odd d;
+//  kFlips25, kFlips75   at k = 25 and 75, where q = (3 b + p + 2) / 4 or
+//             (b + 3 p + 2) / 4 comes from two byte averages and a tie is
+//             d = 2 mod 4.
+enum class Ties { kNone, kEvenMask, kEven, kFlips, kFlips50, kFlips25, kFlips75 };
 
 // kGroups: the fold compacted to its non-empty eighths (k = 50 only, whose key is
 // the fold's own); lut[0] holds the eighths' places, lut[1..4] the entries.
@@ -84,7 +87,9 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
   const __m256i lift = _mm256_set1_epi8(0x70);
   const __m256i reserved = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
 
-  constexpr bool kFlip = kTies == Ties::kFlips || kTies == Ties::kFlips50;
+  constexpr bool kBytes = kTies == Ties::kFlips50 || kTies == Ties::kFlips25 || kTies == Ties::kFlips75;
+  constexpr bool kFlip = kTies == Ties::kFlips || kBytes;
+  const __m256i three = _mm256_set1_epi8(3), two = _mm256_set1_epi8(2);
   const __m128i shift = _mm_cvtsi32_si128(t.coarse_shift);
   const __m256i key_mask = _mm256_set1_epi8(static_cast<char>(0xFF >> t.coarse_shift));
   constexpr int buckets = !kFlip ? 0 : kBuckets == kGroups ? 5 : kBuckets == 0 ? 1 : kBuckets < 0 ? -kBuckets : kBuckets;
@@ -110,14 +115,23 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
     const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(frame + i));
     __m256i r;
-    if (kTies == Ties::kFlips50) {
-      const __m256i q = _mm256_avg_epu8(b, p);
-      const __m256i tie = _mm256_and_si256(_mm256_xor_si256(b, p), one);
+    if (kBytes) {
+      __m256i q, tie;
+      if (kTies == Ties::kFlips50) {
+        q = _mm256_avg_epu8(b, p);
+        tie = _mm256_and_si256(_mm256_xor_si256(b, p), one);
+      } else {
+        // (b + p) / 2 rounded down, then averaged up with the heavier input.
+        const __m256i mid = _mm256_sub_epi8(_mm256_avg_epu8(b, p), _mm256_and_si256(_mm256_xor_si256(b, p), one));
+        q = _mm256_avg_epu8(kTies == Ties::kFlips25 ? b : p, mid);
+        tie = _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_sub_epi8(b, p), three), two);
+      }
       const __m256i up = _mm256_subs_epu8(p, b), down = _mm256_subs_epu8(b, p);
-      const __m256i key = _mm256_and_si256(_mm256_srli_epi16(_mm256_or_si256(up, down), 1), key_mask);
+      const __m256i key = _mm256_and_si256(_mm256_srl_epi16(_mm256_or_si256(up, down), shift), key_mask);
       const __m256i positive = _mm256_min_epu8(up, one);
       const __m256i entry = _mm256_xor_si256(Lookup<kBuckets>(key, lut, select, lift), positive);
-      const __m256i odd = _mm256_xor_si256(q, _mm256_subs_epu8(entry, q));
+      __m256i odd = _mm256_xor_si256(q, _mm256_subs_epu8(entry, q));
+      if (kTies != Ties::kFlips50) odd = _mm256_and_si256(odd, one);
       r = _mm256_sub_epi8(q, _mm256_and_si256(tie, odd));
     } else {
       // Unpack and pack both work within 128-bit lanes, so the order comes back.
@@ -185,6 +199,8 @@ void BlendFlips(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, 
   if (k == 50 && t.coarse_shift == 1 && t.groups_fit)
     Blend<Ties::kFlips50, kGroups>(desktop, picture, frame, bytes, k, t);
   else if (k == 50 && t.coarse_shift == 1) BlendFlipsOf<Ties::kFlips50>(desktop, picture, frame, bytes, k, t);
+  else if (k == 25) BlendFlipsOf<Ties::kFlips25>(desktop, picture, frame, bytes, k, t);
+  else if (k == 75) BlendFlipsOf<Ties::kFlips75>(desktop, picture, frame, bytes, k, t);
   else BlendFlipsOf<Ties::kFlips>(desktop, picture, frame, bytes, k, t);
 }
 
