@@ -134,8 +134,13 @@ void BuildTable(int k, TieTable& t) {
     }
     if (shared) continue;
     uint8_t coarse[128] = {};
-    for (int a = 1; a <= 255; ++a)
-      if (IsTie(a, k)) coarse[a >> shift] = t.fold[a >> 1];
+    // A sixteenth without a tie gets a value outside it.
+    for (int h = 0; h < 16; ++h) t.coarse_tie[h] = h == 0 ? 255 : 0;
+    for (int a = 1; a <= 255; ++a) {
+      if (!IsTie(a, k)) continue;
+      coarse[a >> shift] = t.fold[a >> 1];
+      if (shift == 4) t.coarse_tie[a >> 4] = static_cast<uint8_t>(a);
+    }
     t.coarse_shift = shift;
     for (int h = 0; h < 8; ++h) {
       const uint8_t* part = coarse + 16 * h;

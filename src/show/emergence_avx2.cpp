@@ -71,9 +71,10 @@ inline __m256i Quotient(__m256i n, __m256i half, __m256i div, __m256i not4, __m2
   return _mm256_srli_epi16(_mm256_mulhi_epu16(x, div), kDiv100Shift);
 }
 
-// kBuckets is the number of non-empty sixteenths of the lookup, fixed at compile
-// time so that the tables stay in registers; 0 means one table at the bottom,
-// indexed by the key itself.
+// kBuckets picks the flip lookup, fixed at compile time so that the tables stay
+// in registers: n > 0 sums the n non-empty sixteenths, 0 is one table indexed
+// by the key itself, -2 and -4 blend that many whole sixteenths, kGroups goes
+// through the compacted eighths.
 template <Ties kTies, int kBuckets = 0>
 void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k, const TieTable& t) {
   const __m256i weights = _mm256_set1_epi16(static_cast<short>((k << 8) | (100 - k)));
@@ -98,6 +99,7 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
     lut[j] = zero;
     select[j] = zero;
   }
+  const __m256i tie_lut = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.coarse_tie)));
   if (kBuckets == kGroups) {
     lut[0] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.group_base)));
     for (int h = 0; h < 4; ++h)
@@ -146,10 +148,15 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
         const __m256i z_lo = _mm256_mulhi_epu16(_mm256_add_epi16(n_lo, half), div);
         const __m256i z_hi = _mm256_mulhi_epu16(_mm256_add_epi16(n_hi, half), div);
         const __m256i q = _mm256_packus_epi16(_mm256_srli_epi16(z_lo, kDiv100Shift), _mm256_srli_epi16(z_hi, kDiv100Shift));
-        const __m256i tie = _mm256_packs_epi16(_mm256_cmpeq_epi16(_mm256_and_si256(z_lo, fraction), zero),
-                                               _mm256_cmpeq_epi16(_mm256_and_si256(z_hi, fraction), zero));
         const __m256i up = _mm256_subs_epu8(p, b), down = _mm256_subs_epu8(b, p);
-        const __m256i key = _mm256_and_si256(_mm256_srl_epi16(_mm256_or_si256(up, down), shift), key_mask);
+        const __m256i magnitude = _mm256_or_si256(up, down);
+        const __m256i key = _mm256_and_si256(_mm256_srl_epi16(magnitude, shift), key_mask);
+        // One key per sixteenth of |d| holds at most one tie |d|: comparing is cheaper
+        // than testing the fraction.
+        const __m256i tie =
+            kBuckets == 0 ? _mm256_cmpeq_epi8(_mm256_shuffle_epi8(tie_lut, key), magnitude)
+                          : _mm256_packs_epi16(_mm256_cmpeq_epi16(_mm256_and_si256(z_lo, fraction), zero),
+                                               _mm256_cmpeq_epi16(_mm256_and_si256(z_hi, fraction), zero));
         const __m256i positive = _mm256_min_epu8(up, one);
         const __m256i entry = _mm256_xor_si256(Lookup<kBuckets>(key, lut, select, lift), positive);
         const __m256i odd = _mm256_and_si256(_mm256_xor_si256(q, _mm256_subs_epu8(entry, q)), one);

@@ -46,6 +46,8 @@ struct TieTable {
   // into the non-empty sixteenths like bucket_lut. The fold entry limit | parity
   // gives the flip test in two steps: (entry ^ (d > 0)) - q is positive and odd.
   int coarse_shift = 1;
+  // With a shift of 4, the one tie |d| of each key, or a value outside the key.
+  alignas(16) uint8_t coarse_tie[16] = {};
   int coarse_count = 0;
   uint8_t coarse_high[8] = {};
   alignas(16) uint8_t coarse_lut[8][16] = {};
