@@ -275,4 +275,51 @@ TEST(ReliabilityShow, AFolderThatVanishesMidShowLeavesThePlainDesktop) {
   EndWithKey(saver, show);
 }
 
+// A camera-sized picture in a 32-bit process: each cycle reads, decodes and
+// draws about a hundred megabytes and must give all of it back, or a night of
+// such pictures runs the address space out.
+TEST(ReliabilityShow, BigPhotosComeAndGoWithoutKeepingTheirMemory) {
+  SaverFolder folder;
+  const std::wstring pics = folder.MakeSubfolder(L"pics");
+  constexpr int kSide = 5000;  // 25 million pixels: under the loader's limit
+  WriteBmp(pics + L"\\big.bmp", kSide, kSide,
+           [](int x, int y) { return uint32_t(((x / 50) ^ (y / 50)) & 1 ? 0xE0A030 : 0x2040C0); });
+  CopyFiles(BadPicturesFolder(), pics, {L"good.jpg"});
+  ShowSettings settings;
+  settings.folder = pics;
+  settings.emergeCuts = 1;
+  WriteSettingsFile(folder, settings);
+  SaverProcess saver(folder, L"/s");
+  const HWND show = saver.WaitForWindow(L"Sorvane_Main", kWindowAppears);
+  ASSERT_NE(show, nullptr) << "the show did not start";
+  // Between loads the figures fall back to what the show keeps; the lowest
+  // sample of each stretch is that level.
+  size_t earlyLow = SIZE_MAX, lateLow = SIZE_MAX, high = 0, earlyVirtual = SIZE_MAX, lateVirtual = SIZE_MAX;
+  std::set<uint64_t> screens;
+  const RECT middle{512 - 64, 384 - 48, 512 + 64, 384 + 48};
+  constexpr DWORD kRun = 16000;
+  for (DWORD start = GetTickCount(), now = 0; (now = GetTickCount() - start) < kRun; PumpMessages(100)) {
+    ASSERT_TRUE(saver.Running()) << "the show died after " << now / 1000.0 << " s, exit code " << std::hex
+                                 << saver.ExitCode();
+    const MemoryFigures m = ProcessMemory(saver.handle());
+    screens.insert(ScreenHash(middle));
+    high = std::max(high, m.workingSet);
+    if (now > 3000 && now < 8000) {
+      earlyLow = std::min(earlyLow, m.workingSet);
+      earlyVirtual = std::min(earlyVirtual, m.virtualSize);
+    } else if (now > kRun - 5000) {
+      lateLow = std::min(lateLow, m.workingSet);
+      lateVirtual = std::min(lateVirtual, m.virtualSize);
+    }
+  }
+  std::printf("big photo: working set low %.1f MB then %.1f MB, highest %.1f MB; virtual low %.1f then %.1f MB; "
+              "%zu screens\n",
+              Mb(earlyLow), Mb(lateLow), Mb(high), Mb(earlyVirtual), Mb(lateVirtual), screens.size());
+  EXPECT_GE(screens.size(), 3u) << "the pictures did not both show";
+  EXPECT_LE(lateLow, earlyLow + (32u << 20)) << "each big picture leaves memory behind";
+  if (earlyVirtual) EXPECT_LE(lateVirtual, earlyVirtual + (64u << 20)) << "address space runs out";
+  EXPECT_TRUE(Responds(show, 5000));
+  EndWithKey(saver, show);
+}
+
 }  // namespace
