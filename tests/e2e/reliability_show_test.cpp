@@ -322,4 +322,30 @@ TEST(ReliabilityShow, BigPhotosComeAndGoWithoutKeepingTheirMemory) {
   EndWithKey(saver, show);
 }
 
+// Another program flooding the show's queue must not starve its frames or its
+// input: the pictures keep coming and a key still ends it.
+TEST(ReliabilityShow, AFloodOfMessagesStarvesNeitherFramesNorInput) {
+  SaverFolder folder;
+  const std::wstring pics = folder.MakeSubfolder(L"pics");
+  CopyFiles(BadPicturesFolder(), pics, {L"good.bmp", L"good.jpg", L"good.gif"});
+  ShowSettings settings;
+  settings.folder = pics;
+  settings.emergeCuts = 1;
+  WriteSettingsFile(folder, settings);
+  SaverProcess saver(folder, L"/s");
+  const HWND show = saver.WaitForWindow(L"Sorvane_Main", kWindowAppears);
+  ASSERT_NE(show, nullptr) << "the show did not start";
+  const RECT middle{512 - 64, 384 - 48, 512 + 64, 384 + 48};
+  std::set<uint64_t> screens;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; PumpMessages(30)) {
+    // As many as a queue holds; the posts that find it full fail harmlessly.
+    for (int i = 0; i < 2000; ++i) PostMessageW(show, WM_NULL, 0, 0);
+    screens.insert(ScreenHash(middle));
+  }
+  ASSERT_TRUE(saver.Running()) << "exit code " << std::hex << saver.ExitCode();
+  EXPECT_GE(screens.size(), 3u) << "the frames stopped under the flood";
+  for (int i = 0; i < 5000; ++i) PostMessageW(show, WM_NULL, 0, 0);
+  EndWithKey(saver, show);
+}
+
 }  // namespace
