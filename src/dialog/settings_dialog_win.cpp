@@ -559,7 +559,7 @@ void SettingsDialog::Preview() {
   ui::SetBusyPointer(true);
   ShowWindow(picK_->hwnd(), SW_HIDE);
   const std::u16string path = model_.PreviewPath(selected, FromWide(list_.Row(selected)));
-  PictureImage loaded = LoadPictureImage(ExtendedLengthPath(ToWide(path)));
+  PictureImage loaded = LoadPictureImage(ListedFilePath(ToWide(path)));
   // A picture that cannot be loaded leaves the one before in the loading box.
   if (loaded.error == PictureError::None && loaded.image) loadingBox_ = std::move(loaded.image);
   DrawThumbnail();

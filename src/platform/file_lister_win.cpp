@@ -1,5 +1,7 @@
 #include "platform/file_lister_win.h"
 
+#include "pictures/literal_path.h"
+
 #include <windows.h>
 
 #include "platform/handles_win.h"
@@ -47,6 +49,12 @@ class SystemLister final : public FileLister {
 const FileLister& SystemFileLister() {
   static const SystemLister lister;
   return lister;
+}
+
+std::wstring ListedFilePath(std::wstring_view path) {
+  if (const auto literal = LiteralPathOf(std::u16string(path.begin(), path.end())))
+    return std::wstring(literal->begin(), literal->end());
+  return ExtendedLengthPath(path);
 }
 
 std::wstring ExtendedLengthPath(std::wstring_view path) {

@@ -16,4 +16,8 @@ const FileLister& SystemFileLister();
 // Callers opening a listed file should pass its path through here too.
 std::wstring ExtendedLengthPath(std::wstring_view path);
 
+// The path to open a listed file by: its exact name where the path allows it
+// (no device names, no MAX_PATH cut), otherwise ExtendedLengthPath.
+std::wstring ListedFilePath(std::wstring_view path);
+
 }  // namespace sorvane

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "pictures/show_order.h"
+#include "platform/file_lister_win.h"
 #include "platform/desktop_capture_win.h"
 #include "platform/dib_section_win.h"
 #include "platform/handles_win.h"
@@ -261,7 +262,7 @@ PixelRect ShowWindow::PastePicture(int16_t position) {
   PixelRect pasted;
   if (const auto index = PictureAt(app_.showOrder, position, app_.pictures.count);
       index && size_t(*index) < app_.pictures.files.size()) {
-    const PictureImage loaded = LoadPictureImage(ToWide(app_.pictures.files[size_t(*index)]));
+    const PictureImage loaded = LoadPictureImage(ListedFilePath(ToWide(app_.pictures.files[size_t(*index)])));
     if (loaded.image) {
       const float w = float(loaded.image.width()), h = float(loaded.image.height());
       const bool fitted = app_.settings.SizeMode != 0;
