@@ -27,14 +27,27 @@ std::string ToCp932(const std::wstring& text) {
 
 namespace {
 
+
+std::atomic<int> folderCounter{0};
+
+}  // namespace
+
+std::wstring Extended(const std::wstring& path) {
+  // \\?\ lifts the 260-character limit; it wants a full path with backslashes.
+  if (path.rfind(L"\\\\?\\", 0) == 0 || path.size() < 3 || path[1] != L':') return path;
+  return L"\\\\?\\" + path;
+}
+
 void RemoveTree(const std::wstring& dir) {
+  const std::wstring base = Extended(dir);
   WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+  HANDLE h = FindFirstFileExW((base + L"\\*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                              FIND_FIRST_EX_LARGE_FETCH);
   if (h != INVALID_HANDLE_VALUE) {
     do {
       const std::wstring name = fd.cFileName;
       if (name == L"." || name == L"..") continue;
-      const std::wstring full = dir + L"\\" + name;
+      const std::wstring full = base + L"\\" + name;
       SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
       if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         RemoveTree(full);
@@ -43,12 +56,8 @@ void RemoveTree(const std::wstring& dir) {
     } while (FindNextFileW(h, &fd));
     FindClose(h);
   }
-  RemoveDirectoryW(dir.c_str());
+  RemoveDirectoryW(base.c_str());
 }
-
-std::atomic<int> folderCounter{0};
-
-}  // namespace
 
 SaverFolder::SaverFolder() {
   wchar_t tmp[MAX_PATH];

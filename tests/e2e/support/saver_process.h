@@ -96,6 +96,11 @@ class Windows98Mode {
 std::wstring BuiltSaver();
 std::wstring SamplesFolder();
 
+// A full path with the "\\?\" prefix, so that it may pass MAX_PATH.
+std::wstring Extended(const std::wstring& path);
+// Removes a folder and everything in it; long paths allowed.
+void RemoveTree(const std::wstring& dir);
+
 // Bytes of a UTF-16 text in code page 932.
 std::string ToCp932(const std::wstring& text);
 

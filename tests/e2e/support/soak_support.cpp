@@ -20,15 +20,6 @@ void WriteSettingsFile(const SaverFolder& saver, const ShowSettings& s) {
   saver.WriteFile(L"Sorvane.ini", ToCp932(text));
 }
 
-namespace {
-
-std::wstring Extended(const std::wstring& path) {
-  // \\?\ lifts the 260-character limit; it wants a full path with backslashes.
-  if (path.rfind(L"\\\\?\\", 0) == 0 || path.size() < 3 || path[1] != L':') return path;
-  return L"\\\\?\\" + path;
-}
-
-}  // namespace
 
 int CopyFiles(const std::wstring& from, const std::wstring& to, const std::vector<std::wstring>& names) {
   CreateDirectoryW(Extended(to).c_str(), nullptr);
@@ -48,26 +39,6 @@ int CopyFiles(const std::wstring& from, const std::wstring& to, const std::vecto
   return copied;
 }
 
-void RemoveTree(const std::wstring& dir) {
-  const std::wstring base = Extended(dir);
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileExW((base + L"\\*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
-                              FIND_FIRST_EX_LARGE_FETCH);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = fd.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::wstring full = base + L"\\" + name;
-      SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(full);
-      else
-        DeleteFileW(full.c_str());
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-  }
-  RemoveDirectoryW(base.c_str());
-}
 
 namespace {
 

@@ -33,8 +33,6 @@ void WriteSettingsFile(const SaverFolder& saver, const ShowSettings& settings);
 // Copies the named files (all regular files when names is empty) from one folder to
 // another, creating the target; returns how many were copied.
 int CopyFiles(const std::wstring& from, const std::wstring& to, const std::vector<std::wstring>& names = {});
-// Removes a folder and everything in it; long paths allowed.
-void RemoveTree(const std::wstring& dir);
 // The same for folders of tens of thousands of files: under Wine the host removes them.
 void RemoveTreeQuickly(const std::wstring& dir);
 // Makes count empty files named prefix + number + extension, as fast as the system lets.
