@@ -13,27 +13,6 @@
 namespace sorvane {
 namespace {
 
-template <typename T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ~ComPtr() { if (p_) p_->Release(); }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  T* get() const noexcept { return p_; }
-  T** put() noexcept {
-    if (p_) p_->Release();
-    p_ = nullptr;
-    return &p_;
-  }
-  T* release() noexcept { return std::exchange(p_, nullptr); }
-  T* operator->() const noexcept { return p_; }
-  explicit operator bool() const noexcept { return p_ != nullptr; }
-
- private:
-  T* p_ = nullptr;
-};
-
 bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
   UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -55,14 +34,9 @@ bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
   return true;
 }
 
-int ScreenDpiX() {
+int ScreenDpi(int axis) {  // LOGPIXELSX or LOGPIXELSY
   WindowDc screen(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSX) : 0;
-  return dpi > 0 ? dpi : 96;
-}
-int ScreenDpiY() {
-  WindowDc screen(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 0;
+  const int dpi = screen ? GetDeviceCaps(screen.get(), axis) : 0;
   return dpi > 0 ? dpi : 96;
 }
 
@@ -83,24 +57,9 @@ ComScope::~ComScope() {
   if (initialised_) CoUninitialize();
 }
 
-Picture::~Picture() {
-  if (picture_) picture_->Release();
-}
-
-Picture::Picture(Picture&& other) noexcept
-    : picture_(std::exchange(other.picture_, nullptr)), size_(other.size_), himetric_(other.himetric_),
-      error_(other.error_) {}
-
-Picture& Picture::operator=(Picture&& other) noexcept {
-  if (this != &other) {
-    if (picture_) picture_->Release();
-    picture_ = std::exchange(other.picture_, nullptr);
-    size_ = other.size_;
-    himetric_ = other.himetric_;
-    error_ = other.error_;
-  }
-  return *this;
-}
+Picture::~Picture() = default;
+Picture::Picture(Picture&& other) noexcept = default;
+Picture& Picture::operator=(Picture&& other) noexcept = default;
 
 Picture Picture::Open(const std::wstring& path) {
   Picture result;
@@ -126,7 +85,7 @@ Picture Picture::Open(const std::wstring& path) {
     }
   }
 
-  ComPtr<IStream> stream;
+  ComRef<IStream> stream;
   if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.put())) || !stream) {
     result.error_ = PictureError::NoMemory;
     return result;
@@ -140,7 +99,7 @@ Picture Picture::Open(const std::wstring& path) {
   const LARGE_INTEGER start{};
   stream->Seek(start, STREAM_SEEK_SET, nullptr);
 
-  ComPtr<IPicture> picture;
+  ComRef<IPicture> picture;
   const HRESULT hr = OleLoadPicture(stream.get(), 0, FALSE, IID_IPicture, reinterpret_cast<void**>(picture.put()));
   if (FAILED(hr) || !picture) {
     result.error_ = PictureError::NotAPicture;
@@ -163,13 +122,13 @@ Picture Picture::Open(const std::wstring& path) {
     pixels = {bm.bmWidth, bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight};
   } else {
     // HIMETRIC (1/100 mm) to pixels at the screen's resolution.
-    pixels = {MulDiv(hmWidth, ScreenDpiX(), 2540), MulDiv(hmHeight, ScreenDpiY(), 2540)};
+    pixels = {MulDiv(hmWidth, ScreenDpi(LOGPIXELSX), 2540), MulDiv(hmHeight, ScreenDpi(LOGPIXELSY), 2540)};
   }
   if (pixels.cx < 0 || pixels.cy < 0 || !PictureSizeAcceptable(pixels.cx, pixels.cy)) {
     result.error_ = PictureError::TooLarge;
     return result;
   }
-  result.picture_ = picture.release();
+  result.picture_ = std::move(picture);
   result.size_ = pixels;
   result.himetric_ = {hmWidth, hmHeight};
   return result;
@@ -199,11 +158,11 @@ PictureImage LoadJpegWithImagingComponent(const std::wstring& path) {
     out.error = PictureError::TooLarge;
     return out;
   }
-  ComPtr<IWICImagingFactory> factory;
-  ComPtr<IWICStream> stream;
-  ComPtr<IWICBitmapDecoder> decoder;
-  ComPtr<IWICBitmapFrameDecode> frame;
-  ComPtr<IWICFormatConverter> converter;
+  ComRef<IWICImagingFactory> factory;
+  ComRef<IWICStream> stream;
+  ComRef<IWICBitmapDecoder> decoder;
+  ComRef<IWICBitmapFrameDecode> frame;
+  ComRef<IWICFormatConverter> converter;
   if (FAILED(CoCreateInstance(kClsidWicImagingFactory, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWICImagingFactory),
                               reinterpret_cast<void**>(factory.put()))) ||
       FAILED(factory->CreateStream(stream.put())) ||

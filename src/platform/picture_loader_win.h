@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dib_section_win.h"
+#include "platform/handles_win.h"
 
 struct IPicture;
 
@@ -46,7 +47,7 @@ class Picture {
   static Picture Open(const std::wstring& path);
 
   PictureError error() const noexcept { return error_; }
-  explicit operator bool() const noexcept { return picture_ != nullptr; }
+  explicit operator bool() const noexcept { return bool(picture_); }
 
   // Size in pixels: a bitmap's own size, a metafile's header size at the
   // screen's resolution.
@@ -56,7 +57,7 @@ class Picture {
   [[nodiscard]] bool Render(HDC dc, const RECT& rect) const noexcept;
 
  private:
-  IPicture* picture_ = nullptr;
+  ComRef<IPicture> picture_;
   SIZE size_{};
   SIZE himetric_{};
   PictureError error_ = PictureError::None;

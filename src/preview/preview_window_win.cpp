@@ -5,6 +5,7 @@
 #include "../../resources/art_ids.h"
 #include "platform/handles_win.h"
 #include "platform/resource_picture_win.h"
+#include "platform/ui_window_win.h"
 #include "preview/preview_layout.h"
 
 namespace sorvane {
@@ -14,52 +15,38 @@ constexpr wchar_t kClassName[] = L"C_Tovel_R";
 constexpr wchar_t kCaption[] = L"Preview Window";
 constexpr UINT kPaneWatchMs = 500;
 
-class PreviewWindow {
+class PreviewWindow : public ui::BaseWindow<PreviewWindow> {
  public:
   PreviewWindow(LoadedPicture picture, PixelSize image) : picture_(std::move(picture)), image_(image) {}
 
   // Created straight into the pane rather than made a child afterwards: the window
   // is never a top-level one, even for a moment, and WS_EX_NOPARENTNOTIFY keeps the
   // creation from waiting on the pane's thread in the other process.
-  bool Create(HINSTANCE instance, HWND pane, PixelSize size) {
-    HWND wnd = CreateWindowExW(WS_EX_NOPARENTNOTIFY, kClassName, kCaption,
-                               WS_CHILD | WS_CLIPSIBLINGS, 0, 0, size.width, size.height, pane,
-                               nullptr, instance, this);
-    if (!wnd) return false;
-    window_.reset(wnd);
-    ShowWindow(wnd, SW_SHOWNA);
+  bool Create(HWND pane, PixelSize size) {
+    if (!RegisterClassOnce(kClassName) || !CreateAs(kClassName, WS_EX_NOPARENTNOTIFY, WS_CHILD | WS_CLIPSIBLINGS,
+                                                    kCaption, 0, 0, size.width, size.height, pane))
+      return false;
+    ShowWindow(hwnd(), SW_SHOWNA);
     return true;
   }
 
-  bool Alive() const { return window_ && IsWindow(window_.get()); }
-
-  static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
-    if (msg == WM_NCCREATE) {
-      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-      SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<PreviewWindow*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
-    return self ? self->Handle(wnd, msg, wp, lp) : DefWindowProcW(wnd, msg, wp, lp);
-  }
+  bool Alive() const { return hwnd() && IsWindow(hwnd()); }
 
  private:
-  LRESULT Handle(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+  friend class ui::BaseWindow<PreviewWindow>;
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
     switch (msg) {
       case WM_ERASEBKGND:
         return 1;  // WM_PAINT covers every pixel
       case WM_PAINT:
-        Paint(wnd);
+        Paint(hwnd());
         return 0;
       case WM_DESTROY:
         // Also when the system destroys the pane with us inside: the process ends with its window.
         PostQuitMessage(0);
         return 0;
-      case WM_NCDESTROY:
-        SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
-        (void)window_.release();  // already gone; nothing left to destroy
-        break;
     }
-    return DefWindowProcW(wnd, msg, wp, lp);
+    return DefWindowProcW(hwnd(), msg, wp, lp);
   }
 
   void Paint(HWND wnd) {
@@ -79,24 +66,7 @@ class PreviewWindow {
 
   LoadedPicture picture_;
   PixelSize image_;  // the image control Img_Prev, at (0, 0)
-  UniqueWindow window_;
 };
-
-bool RegisterPreviewClass(HINSTANCE instance) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = PreviewWindow::Proc;
-  wc.hInstance = instance;
-  // Shared icons from the module: the system frees them, not us.
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(ART_ICON_APP));
-  wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(ART_ICON_APP), IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXSMICON),
-                                             GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  wc.lpszClassName = kClassName;
-  return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
 
 PreviewLayout MeasurePane(HWND pane) {
   // The client area is what a child can cover; the system's pane has no border,
@@ -117,12 +87,10 @@ int RunPreview(HWND pane, HMODULE art) {
   // A handle that names no window would leave an invisible window that nothing ends.
   if (!pane || !IsWindow(pane)) return 0;
 
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (!RegisterPreviewClass(instance)) return 0;
   const PreviewLayout layout = MeasurePane(pane);
 
   PreviewWindow preview(LoadResourcePicture(art, ART_PICTURE_PREVIEW), layout.image);
-  if (!preview.Create(instance, pane, layout.window)) return 0;
+  if (!preview.Create(pane, layout.window)) return 0;
 
   // The system destroys the pane with our window in it, which normally ends the
   // loop through WM_DESTROY. Across processes that message is not always
