@@ -1,4 +1,5 @@
 #include "settings/ini_text.h"
+#include "unit/printable_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,6 @@ using sorvane::ini::FindValue;
 using sorvane::ini::WithValue;
 
 namespace {
-
-std::string Printable(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c < 0x20 || c >= 0x7F) { char buf[8]; snprintf(buf, sizeof buf, "\\x%02X", c); out += buf; }
-    else out += char(c);
-  }
-  return out;
-}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "settings/settings_store_win.h"
+#include "unit/printable_bytes.h"
 
 #include <windows.h>
 
@@ -18,17 +19,6 @@ using namespace sorvane;
 using namespace std::string_literals;
 
 namespace {
-
-std::string Printable(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c < 0x20 || c >= 0x7F) { char buf[8]; snprintf(buf, sizeof buf, "\\x%02X", c); out += buf; }
-    else out += char(c);
-  }
-  return out;
-}
 
 void RemoveTree(const std::wstring& path) {
   WIN32_FIND_DATAW data;
