@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "base/window_captions.h"
+
 namespace sorvane::dialog {
 
 enum class Kind : uint8_t { Form, PictureBox, Image, Label, ListBox, HScrollBar, Timer };
@@ -112,7 +114,7 @@ constexpr ControlRef kForm{Name::C_Tovel_P};
 
 // The address the link label shows and opens; a constant of the program.
 constexpr std::u16string_view kProjectAddress = u"https://github.com/sorvane/sorvane";
-constexpr std::u16string_view kCaption = u"Sorvaneの設定";
+constexpr std::u16string_view kCaption = kDialogCaption;
 constexpr std::u16string_view kFontFace = u"ＭＳ Ｐゴシック";
 constexpr double kFontPoints = 9.75;
 constexpr uint8_t kFontCharset = 128;  // SHIFTJIS_CHARSET

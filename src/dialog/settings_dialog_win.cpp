@@ -10,20 +10,20 @@
 #include <map>
 #include <random>
 
-#include "../../resources/art_ids.h"
+#include "art_ids.h"
 #include "dialog/dialog_controls.h"
 #include "dialog/dialog_metrics.h"
 #include "dialog/dialog_model.h"
 #include "dialog/link_colour.h"
-#include "pictures/show_order.h"
+#include "base/process_random.h"
 #include "platform/codepage_win.h"
 #include "platform/dib_section_win.h"
 #include "platform/file_lister_win.h"
 #include "platform/handles_win.h"
-#include "platform/picture_loader_win.h"
+#include "pictures/picture_loader_win.h"
 #include "platform/text_win.h"
-#include "platform/ui_container_win.h"
-#include "platform/ui_controls_win.h"
+#include "ui/container_win.h"
+#include "ui/controls_win.h"
 #include "settings/settings_store_win.h"
 
 namespace sorvane {
@@ -90,8 +90,8 @@ class OwnerWindow : public ui::BaseWindow<OwnerWindow> {
 
 class SettingsDialog final : public DialogHost {
  public:
-  explicit SettingsDialog(AppState& app)
-      : model_(app.settings, app.pictures, SystemFileLister(), *this) {}
+  SettingsDialog(Settings& settings, PictureList& pictures)
+      : model_(settings, pictures, SystemFileLister(), *this) {}
   ~SettingsDialog() override {
     list_.Forget();
     cut_.Forget();
@@ -613,9 +613,9 @@ void SettingsDialog::Close() {
 
 }  // namespace
 
-void RunSettingsDialog(AppState& app) {
+void RunSettingsDialog(Settings& settings, PictureList& pictures) {
   const ComScope com;  // the folder browser and the picture loader need it
-  SettingsDialog dialog(app);
+  SettingsDialog dialog(settings, pictures);
   if (!dialog.Load()) return;
   dialog.RunModal();
 }

@@ -1,9 +1,11 @@
 #pragma once
-#include "startup/app_state.h"
+#include "pictures/picture_list.h"
+#include "settings/settings.h"
 
 namespace sorvane {
 
-// Shows the settings dialog modally; returns when it has closed.
-void RunSettingsDialog(AppState& app);
+// Shows the settings dialog modally over the settings read at start-up and the
+// pictures found for them; returns when it has closed.
+void RunSettingsDialog(Settings& settings, PictureList& pictures);
 
 }  // namespace sorvane

@@ -14,7 +14,4 @@ void BuildShowOrder(int16_t randomOrder, int16_t count, std::vector<int16_t>& or
 // The same with a given generator, for tests.
 void BuildShowOrder(int16_t randomOrder, int16_t count, std::vector<int16_t>& order, std::mt19937& rng);
 
-// The process's generator, seeded once from a random device and the clock.
-std::mt19937& ProcessRandom();
-
 }  // namespace sorvane

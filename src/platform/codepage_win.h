@@ -1,7 +1,7 @@
 #pragma once
 // Code page 932 (Shift-JIS) through the system's own tables, whatever the
 // system's code page is: the settings file has always been written in it.
-#include "settings/text_codec.h"
+#include "base/text_codec.h"
 
 namespace sorvane {
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "platform/handles_win.h"
-#include "show/pixel_plane.h"
+#include "base/pixel_plane.h"
 
 namespace sorvane {
 

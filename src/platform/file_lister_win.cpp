@@ -1,6 +1,6 @@
 #include "platform/file_lister_win.h"
 
-#include "pictures/literal_path.h"
+#include "base/literal_path.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "pictures/folder_scan.h"
+#include "base/file_listing.h"
 
 namespace sorvane {
 

@@ -2,17 +2,18 @@
 // preview pane, showing the still picture at its own size, black elsewhere.
 #include "preview/preview_window_win.h"
 
-#include "../../resources/art_ids.h"
+#include "art_ids.h"
+#include "base/window_captions.h"
 #include "platform/handles_win.h"
-#include "platform/resource_picture_win.h"
-#include "platform/ui_window_win.h"
+#include "platform/text_win.h"
+#include "ui/resource_picture_win.h"
+#include "ui/base_window_win.h"
 #include "preview/preview_layout.h"
 
 namespace sorvane {
 namespace {
 
 constexpr wchar_t kClassName[] = L"C_Tovel_R";
-constexpr wchar_t kCaption[] = L"Preview Window";
 constexpr UINT kPaneWatchMs = 500;
 
 class PreviewWindow : public ui::BaseWindow<PreviewWindow> {
@@ -24,7 +25,7 @@ class PreviewWindow : public ui::BaseWindow<PreviewWindow> {
   // creation from waiting on the pane's thread in the other process.
   bool Create(HWND pane, PixelSize size) {
     if (!RegisterClassOnce(kClassName) || !CreateAs(kClassName, WS_EX_NOPARENTNOTIFY, WS_CHILD | WS_CLIPSIBLINGS,
-                                                    kCaption, 0, 0, size.width, size.height, pane))
+                                                    AsWide(kPreviewCaption), 0, 0, size.width, size.height, pane))
       return false;
     ShowWindow(hwnd(), SW_SHOWNA);
     return true;

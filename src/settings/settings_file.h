@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "settings/settings.h"
-#include "settings/text_codec.h"
+#include "base/text_codec.h"
 
 namespace sorvane {
 

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "platform/codepage_win.h"
+#include "base/folder_paths.h"
 #include "platform/file_lister_win.h"
 #include "platform/handles_win.h"
 #include "platform/text_win.h"
@@ -129,19 +130,16 @@ SettingsLocations DefaultSettingsLocations() {
   return at;
 }
 
-void ReadSettingsAt(const SettingsLocations& at, const FileLister& lister, AppState& app) {
+Settings ReadSettingsAt(const SettingsLocations& at, const FileLister& lister) {
+  Settings settings;
   try {
-    app.pictures.count = 0;
     LoadSettingsFile(SystemSettingsFiles(), at, SystemCp932(),
-                     [&](const std::u16string& folder, const Settings& soFar) {
-                       if (!FolderExists(folder, lister)) return false;
-                       ScanPictureFolder(folder, soFar.KindEnabled, app.pictures, lister);
-                       return true;
-                     },
-                     app.settings);
+                     [&](const std::u16string& folder, const Settings&) { return FolderExists(folder, lister); },
+                     settings);
   } catch (const std::exception&) {
     // Out of memory while reading: start with what was read so far.
   }
+  return settings;
 }
 
 bool SaveSettingsAt(const SettingsLocations& at, const Settings& values) {
@@ -152,7 +150,7 @@ bool SaveSettingsAt(const SettingsLocations& at, const Settings& values) {
   }
 }
 
-void ReadSettings(AppState& app) { ReadSettingsAt(DefaultSettingsLocations(), SystemFileLister(), app); }
+Settings ReadSettings() { return ReadSettingsAt(DefaultSettingsLocations(), SystemFileLister()); }
 
 bool SaveSettings(const Settings& values) { return SaveSettingsAt(DefaultSettingsLocations(), values); }
 

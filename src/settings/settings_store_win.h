@@ -3,15 +3,15 @@
 // saving it from the dialog.
 #include <string>
 
-#include "pictures/folder_scan.h"
+#include "base/file_listing.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
-#include "startup/app_state.h"
 
 namespace sorvane {
 
-// Loads every setting (defaults for missing values) and scans the picture folder.
-void ReadSettings(AppState& app);
+// Every setting, defaults for missing values; a stored folder that does not
+// exist reads as empty.
+Settings ReadSettings();
 
 // Writes all nine keys; false when the file could not be written completely
 // (the old file then stays as it was).
@@ -21,7 +21,7 @@ void ReadSettings(AppState& app);
 SettingsLocations DefaultSettingsLocations();
 
 // The same with the places and the listing given, for tests.
-void ReadSettingsAt(const SettingsLocations& at, const FileLister& lister, AppState& app);
+Settings ReadSettingsAt(const SettingsLocations& at, const FileLister& lister);
 [[nodiscard]] bool SaveSettingsAt(const SettingsLocations& at, const Settings& values);
 
 // Files through the W functions; the save's replacement is one MoveFileExW.

@@ -6,7 +6,7 @@
 // byte of every frame pixel is left as it is.
 #include <cstdint>
 
-#include "show/pixel_plane.h"
+#include "base/pixel_plane.h"
 
 namespace sorvane {
 

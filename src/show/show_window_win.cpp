@@ -3,20 +3,24 @@
 // picture lies.
 #include "show/show_window_win.h"
 
+#include "base/window_captions.h"
+
 #include <windows.h>
 #include <windowsx.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "pictures/show_order.h"
 #include "platform/file_lister_win.h"
-#include "platform/desktop_capture_win.h"
+#include "show/desktop_capture_win.h"
 #include "platform/dib_section_win.h"
 #include "platform/handles_win.h"
-#include "platform/picture_loader_win.h"
+#include "pictures/picture_loader_win.h"
 #include "platform/saver_services_win.h"
 #include "platform/text_win.h"
-#include "platform/ui_window_win.h"
+#include "ui/base_window_win.h"
 #include "show/dismissal.h"
 #include "show/emergence.h"
 #include "show/emergence_schedule.h"
@@ -27,7 +31,6 @@ namespace sorvane {
 namespace {
 
 constexpr wchar_t kClassName[] = L"Sorvane_Show";
-constexpr wchar_t kCaption[] = L"Sorvane_Main";
 constexpr wchar_t kNoPicturesText[] = L"画像ﾌｧｲﾙを設定して下さい ！";
 constexpr wchar_t kNoPicturesTitle[] = L"Sorvane(スクリーンセーバー)";
 constexpr UINT kNoPicturesStyle = 48;  // MB_ICONEXCLAMATION, OK only
@@ -74,8 +77,9 @@ PixelRect Union(const PixelRect& a, const PixelRect& b) {
 
 class ShowWindow : public ui::BaseWindow<ShowWindow> {
  public:
-  ShowWindow(AppState& app, bool saverSwitch)
-      : app_(app), saverSwitch_(saverSwitch), windowsNT_(IsWindowsNT()), movement_(saverSwitch) {}
+  ShowWindow(const Settings& settings, const PictureList& pictures, bool saverSwitch)
+      : settings_(settings), pictures_(pictures), saverSwitch_(saverSwitch), windowsNT_(IsWindowsNT()),
+        movement_(saverSwitch) {}
   ShowWindow(const ShowWindow&) = delete;
   ShowWindow& operator=(const ShowWindow&) = delete;
 
@@ -107,7 +111,10 @@ class ShowWindow : public ui::BaseWindow<ShowWindow> {
   void HoldFrom(int64_t shownAt) noexcept;
   int64_t NowMs() const noexcept;
 
-  AppState& app_;
+  const Settings& settings_;
+  const PictureList& pictures_;
+  std::vector<int16_t> showOrder_;  // positions 1..pictures_.count; 0 unused
+  std::optional<int32_t> cursorCount_;  // what ShowCursor last returned, once hidden
   const bool saverSwitch_;
   const bool windowsNT_;
   MovementRule movement_;
@@ -180,7 +187,7 @@ bool ShowWindow::RequestEnd() noexcept {
   if (ending_) return false;
   ending_ = true;
   SystemProtocol os(hwnd());
-  const EndShowOutcome outcome = EndShow(saverSwitch_, windowsNT_, app_.cursorCount, os);
+  const EndShowOutcome outcome = EndShow(saverSwitch_, windowsNT_, cursorCount_, os);
   ending_ = false;
   if (outcome == EndShowOutcome::GoesOn) return false;
   over_ = true;
@@ -231,7 +238,7 @@ bool ShowWindow::Prepare() noexcept {
 
 bool ShowWindow::CreateShowWindow() noexcept {
   if (!RegisterClassOnce(kClassName) ||
-      !CreateAs(kClassName, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WS_POPUP, kCaption, screens_.virtualScreen.left,
+      !CreateAs(kClassName, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WS_POPUP, AsWide(kShowCaption), screens_.virtualScreen.left,
                 screens_.virtualScreen.top, screens_.Width(), screens_.Height(), nullptr))
     return false;
   const HWND wnd = hwnd();
@@ -243,7 +250,7 @@ bool ShowWindow::CreateShowWindow() noexcept {
 }
 
 PixelRect ShowWindow::StageNextPicture() noexcept {
-  const int16_t count = app_.pictures.count;
+  const int16_t count = pictures_.count;
   const ShowCursorStep step = AdvanceShowPosition(showPosition_, count);
   PixelRect pasted;
   (void)picture_.CopyFrom(desktop_);
@@ -254,18 +261,18 @@ PixelRect ShowWindow::StageNextPicture() noexcept {
     (void)picture_.CopyFrom(desktop_);
     pasted = PixelRect{};
   }
-  if (step.rebuildOrder) BuildShowOrder(app_.settings.RandomOrder, count, app_.showOrder);
+  if (step.rebuildOrder) BuildShowOrder(settings_.RandomOrder, count, showOrder_);
   return pasted;
 }
 
 PixelRect ShowWindow::PastePicture(int16_t position) {
   PixelRect pasted;
-  if (const auto index = PictureAt(app_.showOrder, position, app_.pictures.count);
-      index && size_t(*index) < app_.pictures.files.size()) {
-    const PictureImage loaded = LoadPictureImage(ListedFilePath(ToWide(app_.pictures.files[size_t(*index)])));
+  if (const auto index = PictureAt(showOrder_, position, pictures_.count);
+      index && size_t(*index) < pictures_.files.size()) {
+    const PictureImage loaded = LoadPictureImage(ListedFilePath(ToWide(pictures_.files[size_t(*index)])));
     if (loaded.image) {
       const float w = float(loaded.image.width()), h = float(loaded.image.height());
-      const bool fitted = app_.settings.SizeMode != 0;
+      const bool fitted = settings_.SizeMode != 0;
       if (const auto place = PlacePicture(stage_, w, h, fitted)) {
         if (!fitted) {
           BitBlt(picture_.dc(), place->x, place->y, place->width, place->height, loaded.image.dc(), 0, 0, SRCCOPY);
@@ -335,7 +342,7 @@ void ShowWindow::RestoreDesktop(const PixelRect& rect) noexcept {
 }
 
 void ShowWindow::RunEmergence() noexcept {
-  EmergenceSchedule schedule(app_.settings.EmergeCuts, app_.settings.EmergeDegree);
+  EmergenceSchedule schedule(settings_.EmergeCuts, settings_.EmergeDegree);
   PixelRect pasted, dirty;
   int lastStrength = -1;
   int64_t shownAt = NowMs() - kMinFrameMilliseconds;
@@ -374,9 +381,18 @@ void ShowWindow::RunEmergence() noexcept {
 }
 
 int ShowWindow::Run() noexcept {
-  if (app_.pictures.count == 0) {
+  if (pictures_.count != 0) {
+    try {
+      showOrder_.assign(size_t(pictures_.count) + 1, 0);
+    } catch (...) {
+      showOrder_.clear();  // no order: every picture position stages the plain desktop
+    }
+    BuildShowOrder(settings_.RandomOrder, pictures_.count, showOrder_);
+  }
+  if (saverSwitch_) cursorCount_ = ShowCursor(FALSE);
+  if (pictures_.count == 0) {
     SystemProtocol os(nullptr);
-    if (saverSwitch_) ShowCursorAgain(app_.cursorCount, os);
+    if (saverSwitch_) ShowCursorAgain(cursorCount_, os);
     MessageBoxW(nullptr, kNoPicturesText, kNoPicturesTitle, kNoPicturesStyle);
     return 0;
   }
@@ -388,7 +404,7 @@ int ShowWindow::Run() noexcept {
     SystemProtocol os(nullptr);
     if (saverSwitch_) {
       os.SetSaverRunning(-1);
-      ShowCursorAgain(app_.cursorCount, os);
+      ShowCursorAgain(cursorCount_, os);
     }
     os.SetScreenSaveActive();
   }
@@ -399,10 +415,10 @@ int ShowWindow::Run() noexcept {
 
 }  // namespace
 
-int RunShow(AppState& app, bool saverSwitch) {
+int RunShow(const Settings& settings, const PictureList& pictures, bool saverSwitch) {
   static ShowWindow* running = nullptr;  // one show per process
   if (running) return 0;
-  ShowWindow show(app, saverSwitch);
+  ShowWindow show(settings, pictures, saverSwitch);
   running = &show;
   const int result = show.Run();
   running = nullptr;

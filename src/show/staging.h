@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "show/pixel_plane.h"
+#include "base/pixel_plane.h"
 
 namespace sorvane {
 

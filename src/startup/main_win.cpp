@@ -3,27 +3,25 @@
 
 #include <string>
 
+#include "base/window_captions.h"
 #include "dialog/settings_dialog_win.h"
-#include "pictures/show_order.h"
+#include "pictures/folder_scan.h"
+#include "platform/file_lister_win.h"
 #include "platform/saver_services_win.h"
 #include "platform/text_win.h"
 #include "preview/preview_window_win.h"
 #include "settings/settings_store_win.h"
 #include "show/show_window_win.h"
-#include "startup/app_state.h"
 #include "startup/command_line.h"
 
 using namespace sorvane;
 
 namespace {
 
-constexpr wchar_t kShowCaption[] = L"Sorvane_Main";
-constexpr wchar_t kDialogCaption[] = L"Sorvaneの設定";
-
 bool AnotherInstanceIsOpen() {
   // Both questions are always asked.
-  const bool show = FindWindowW(nullptr, kShowCaption) != nullptr;
-  const bool dialog = FindWindowW(nullptr, kDialogCaption) != nullptr;
+  const bool show = FindWindowW(nullptr, AsWide(kShowCaption)) != nullptr;
+  const bool dialog = FindWindowW(nullptr, AsWide(kDialogCaption)) != nullptr;
   return show || dialog;
 }
 
@@ -45,8 +43,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR cmdLine, int) {
     return RunPreview(HandleFromNumber(*handle));
   }
 
-  static AppState app;  // outlives every window; the show ends the process from inside
-  ReadSettings(app);
+  // Both outlive every window; the show ends the process from inside.
+  static Settings settings;
+  static PictureList pictures;
+  settings = ReadSettings();
+  ScanPictureFolder(settings.PictureFolder, settings.KindEnabled, pictures, SystemFileLister());
 
   switch (mode) {
     case Mode::ChangePassword:
@@ -56,17 +57,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR cmdLine, int) {
       }
       return 0;
     case Mode::Settings:
-      RunSettingsDialog(app);
+      RunSettingsDialog(settings, pictures);
       return 0;
-    case Mode::Show: {
-      const bool saverSwitch = SwitchOf(commandLine) == u'S';
-      if (app.pictures.count != 0) {
-        app.showOrder.assign(size_t(app.pictures.count) + 1, 0);
-        BuildShowOrder(app.settings.RandomOrder, app.pictures.count, app.showOrder);
-      }
-      if (saverSwitch) app.cursorCount = ShowCursor(FALSE);
-      return RunShow(app, saverSwitch);
-    }
+    case Mode::Show:
+      return RunShow(settings, pictures, SwitchOf(commandLine) == u'S');
     default:
       return 0;
   }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "settings/ini_text.h"
-#include "settings/text_codec.h"
+#include "base/text_codec.h"
 
 namespace sorvane::fakes {
 

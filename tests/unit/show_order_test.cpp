@@ -1,3 +1,4 @@
+#include "base/process_random.h"
 #include "pictures/show_order.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 
 #include "e2e/support/soak_support.h"
 #include "platform/file_lister_win.h"
-#include "platform/picture_loader_win.h"
+#include "pictures/picture_loader_win.h"
 
 #include <psapi.h>  // after windows.h
 

@@ -1,10 +1,10 @@
-#include "platform/desktop_capture_win.h"
+#include "show/desktop_capture_win.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/picture_loader_win.h"
+#include "pictures/picture_loader_win.h"
 
 using namespace sorvane;
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "pictures/folder_scan.h"
 #include "platform/handles_win.h"
 #include "platform/text_win.h"
 

@@ -1,4 +1,4 @@
-#include "platform/picture_loader_win.h"
+#include "pictures/picture_loader_win.h"
 
 #include <gtest/gtest.h>
 

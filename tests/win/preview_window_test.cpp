@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../../resources/art_ids.h"
+#include "art_ids.h"
 #include "platform/handles_win.h"
-#include "platform/resource_picture_win.h"
+#include "ui/resource_picture_win.h"
 #include "preview/preview_window_win.h"
 
 using namespace sorvane;

@@ -1,6 +1,6 @@
 // Pictures through the system's own loader: the preview picture in the built
 // saver, and every bundled sample, the hand-written metafile included.
-#include "platform/resource_picture_win.h"
+#include "ui/resource_picture_win.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "../../resources/art_ids.h"
+#include "art_ids.h"
 
 using namespace sorvane;
 

@@ -12,6 +12,7 @@
 #include "platform/file_lister_win.h"
 #include "platform/handles_win.h"
 #include "platform/text_win.h"
+#include "pictures/folder_scan.h"
 #include "settings/ini_text.h"
 #include "unit/cp932_table.h"
 
@@ -19,6 +20,13 @@ using namespace sorvane;
 using namespace std::string_literals;
 
 namespace {
+
+// What start-up lists for the settings it has read.
+PictureList ScannedPictures(const Settings& settings) {
+  PictureList list;
+  ScanPictureFolder(settings.PictureFolder, settings.KindEnabled, list, SystemFileLister());
+  return list;
+}
 
 void RemoveTree(const std::wstring& path) {
   WIN32_FIND_DATAW data;
@@ -256,27 +264,27 @@ TEST_F(SettingsStore, ReadingBackGivesTheSavedSettings) {
   Settings saved = Sample();
   saved.PictureFolder = FromWide(root + L"\\写真");
   ASSERT_TRUE(SaveSettingsAt(at, saved));
-  AppState app;
-  ReadSettingsAt(at, SystemFileLister(), app);
-  EXPECT_EQ(app.settings.RandomOrder, 1);
-  EXPECT_EQ(app.settings.SizeMode, 0);
-  EXPECT_EQ(app.settings.KindEnabled[1], 0);
-  EXPECT_EQ(app.settings.PictureFolder, saved.PictureFolder);
-  EXPECT_EQ(app.settings.EmergeCuts, 35);
-  EXPECT_EQ(app.settings.EmergeDegree, -5);
-  EXPECT_EQ(app.pictures.count, 0);
+  const Settings appSettings = ReadSettingsAt(at, SystemFileLister());
+  const PictureList appPictures = ScannedPictures(appSettings);
+  EXPECT_EQ(appSettings.RandomOrder, 1);
+  EXPECT_EQ(appSettings.SizeMode, 0);
+  EXPECT_EQ(appSettings.KindEnabled[1], 0);
+  EXPECT_EQ(appSettings.PictureFolder, saved.PictureFolder);
+  EXPECT_EQ(appSettings.EmergeCuts, 35);
+  EXPECT_EQ(appSettings.EmergeDegree, -5);
+  EXPECT_EQ(appPictures.count, 0);
 }
 
 TEST_F(SettingsStore, NoFileGivesTheDefaults) {
-  AppState app;
-  ReadSettingsAt(at, SystemFileLister(), app);
-  EXPECT_EQ(app.settings.RandomOrder, 0);
-  EXPECT_EQ(app.settings.SizeMode, 1);
-  for (int16_t k : app.settings.KindEnabled) EXPECT_EQ(k, 1);
-  EXPECT_EQ(app.settings.PictureFolder, u"");
-  EXPECT_EQ(app.settings.EmergeCuts, 20);
-  EXPECT_EQ(app.settings.EmergeDegree, 100);
-  EXPECT_EQ(app.pictures.count, 0);
+  const Settings appSettings = ReadSettingsAt(at, SystemFileLister());
+  const PictureList appPictures = ScannedPictures(appSettings);
+  EXPECT_EQ(appSettings.RandomOrder, 0);
+  EXPECT_EQ(appSettings.SizeMode, 1);
+  for (int16_t k : appSettings.KindEnabled) EXPECT_EQ(k, 1);
+  EXPECT_EQ(appSettings.PictureFolder, u"");
+  EXPECT_EQ(appSettings.EmergeCuts, 20);
+  EXPECT_EQ(appSettings.EmergeDegree, 100);
+  EXPECT_EQ(appPictures.count, 0);
 }
 
 TEST_F(SettingsStore, AStoredFolderIsCheckedAndScanned) {
@@ -285,17 +293,17 @@ TEST_F(SettingsStore, AStoredFolderIsCheckedAndScanned) {
   WriteBytes(pictures + L"\\a.bmp", "BM");
   WriteBytes(pictures + L"\\b.txt", "x");
   WriteBytes(saver + L"\\Sorvane.ini", "[Section]\r\n" + kFolderKeyBytes + "=" + *SystemCp932().Encode(FromWide(pictures)) + "\r\n");
-  AppState app;
-  ReadSettingsAt(at, SystemFileLister(), app);
-  EXPECT_EQ(app.settings.PictureFolder, FromWide(pictures));
-  ASSERT_EQ(app.pictures.count, 1);
-  EXPECT_EQ(app.pictures.files[1], FromWide(pictures + L"\\a.bmp"));
+  const Settings appSettings = ReadSettingsAt(at, SystemFileLister());
+  const PictureList appPictures = ScannedPictures(appSettings);
+  EXPECT_EQ(appSettings.PictureFolder, FromWide(pictures));
+  ASSERT_EQ(appPictures.count, 1);
+  EXPECT_EQ(appPictures.files[1], FromWide(pictures + L"\\a.bmp"));
 
   WriteBytes(saver + L"\\Sorvane.ini", "[Section]\r\n" + kFolderKeyBytes + "=" + *SystemCp932().Encode(FromWide(root)) + "\\gone\r\n");
-  AppState missing;
-  ReadSettingsAt(at, SystemFileLister(), missing);
-  EXPECT_EQ(missing.settings.PictureFolder, u"");
-  EXPECT_EQ(missing.pictures.count, 0);
+  const Settings missingSettings = ReadSettingsAt(at, SystemFileLister());
+  const PictureList missingPictures = ScannedPictures(missingSettings);
+  EXPECT_EQ(missingSettings.PictureFolder, u"");
+  EXPECT_EQ(missingPictures.count, 0);
 }
 
 TEST_F(SettingsStore, AnUnencodableFolderFailsAndChangesNothing) {
@@ -315,9 +323,9 @@ TEST_F(SettingsStore, ThePerUserFileIsActiveOnceItExists) {
   WriteBytes(saver + L"\\Sorvane.ini", "[Section]\r\n" + kRandomKeyBytes + "= 7\r\n");
   ASSERT_TRUE(CreateDirectoryW((appData + L"\\Sorvane").c_str(), nullptr));
   WriteBytes(appData + L"\\Sorvane\\Sorvane.ini", "[Section]\r\n" + kRandomKeyBytes + "= 3\r\n");
-  AppState app;
-  ReadSettingsAt(at, SystemFileLister(), app);
-  EXPECT_EQ(app.settings.RandomOrder, 3);
+  const Settings appSettings = ReadSettingsAt(at, SystemFileLister());
+  const PictureList appPictures = ScannedPictures(appSettings);
+  EXPECT_EQ(appSettings.RandomOrder, 3);
   ASSERT_TRUE(SaveSettingsAt(at, Sample()));
   EXPECT_EQ(ReadBytes(saver + L"\\Sorvane.ini"), "[Section]\r\n" + kRandomKeyBytes + "= 7\r\n");
   EXPECT_EQ(ReadBytes(appData + L"\\Sorvane\\Sorvane.ini"), kSampleFile);
@@ -331,9 +339,9 @@ TEST_F(SettingsStore, WhenTheSaversFolderCannotBeWrittenThePerUserFileIsMade) {
   ASSERT_TRUE(SaveSettingsAt(at, Sample()));
   EXPECT_EQ(ReadBytes(saver + L"\\Sorvane.ini"), old);
   EXPECT_EQ(ReadBytes(appData + L"\\Sorvane\\Sorvane.ini"), old + kSampleFile);
-  AppState app;
-  ReadSettingsAt(at, SystemFileLister(), app);
-  EXPECT_EQ(app.settings.EmergeCuts, 35);
+  const Settings appSettings = ReadSettingsAt(at, SystemFileLister());
+  const PictureList appPictures = ScannedPictures(appSettings);
+  EXPECT_EQ(appSettings.EmergeCuts, 35);
 }
 
 TEST_F(SettingsStore, AFileThatCannotBeReplacedStaysAsItWas) {

@@ -1,4 +1,4 @@
-#include "platform/ui_container_win.h"
+#include "ui/container_win.h"
 
 #include <windowsx.h>
 

@@ -1,4 +1,4 @@
-#include "platform/picture_loader_win.h"
+#include "pictures/picture_loader_win.h"
 
 #include <objbase.h>
 #include <ocidl.h>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "show/picture_header.h"
+#include "pictures/picture_header.h"
 
 namespace sorvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "pictures/literal_path.h"
+#include "base/literal_path.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "platform/resource_picture_win.h"
+#include "ui/resource_picture_win.h"
 
 #include <ocidl.h>
 #include <olectl.h>

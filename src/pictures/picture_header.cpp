@@ -1,4 +1,4 @@
-#include "show/picture_header.h"
+#include "pictures/picture_header.h"
 
 namespace sorvane {
 namespace {

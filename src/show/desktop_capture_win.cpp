@@ -1,10 +1,10 @@
-#include "platform/desktop_capture_win.h"
+#include "show/desktop_capture_win.h"
 
 #include <cwchar>
 #include <string>
 #include <vector>
 
-#include "platform/picture_loader_win.h"
+#include "pictures/picture_loader_win.h"
 #include "show/staging.h"
 
 namespace sorvane {

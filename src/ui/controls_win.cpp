@@ -1,4 +1,4 @@
-#include "platform/ui_controls_win.h"
+#include "ui/controls_win.h"
 
 #include <algorithm>
 

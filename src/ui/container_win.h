@@ -12,7 +12,7 @@
 
 #include "platform/dib_section_win.h"
 #include "platform/handles_win.h"
-#include "platform/ui_window_win.h"
+#include "ui/base_window_win.h"
 
 namespace sorvane::ui {
 
