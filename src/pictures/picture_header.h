@@ -23,7 +23,12 @@ struct ClaimedSize {
 // of those or the header is cut short before the size.
 std::optional<ClaimedSize> ClaimedPictureSize(const uint8_t* data, size_t size);
 
-// True when a picture of this many pixels may be decoded and drawn.
+// The number of colour components a JPEG's frame header names (1 grey, 3 colour,
+// 4 CMYK); 0 when the bytes are no JPEG or end before it.
+int ClaimedJpegComponents(const uint8_t* data, size_t size);
+
+// True when a picture of this many pixels may be decoded and drawn whole (the
+// system loader's way, for every kind but JPEG).
 bool PictureSizeAcceptable(int64_t width, int64_t height);
 
 }  // namespace sorvane
