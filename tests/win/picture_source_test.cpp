@@ -268,3 +268,23 @@ TEST_F(PictureSourceTest, BrokenJpegsFailCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PictureSourceTest, TheSamplePortraitPhotoStandsUpright) {
+  // Stored 4500 x 3000 on its side; its tag turns it a quarter clockwise.
+  PictureSource p = PictureSource::Open(Fixture("../../samples/tower.jpeg"));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p.width(), 3000);
+  EXPECT_EQ(p.height(), 4500);
+  Buffer fitted(512, 768);
+  ASSERT_TRUE(p.DrawScaled(fitted.plane));
+  // Sky above (blue over red), grass below (green over red and blue).
+  const uint8_t* sky = fitted.plane.At(20, 10);
+  const uint8_t* grass = fitted.plane.At(20, 760);
+  EXPECT_GT(sky[0], sky[2]);
+  EXPECT_GT(grass[1], grass[2]);
+  EXPECT_GT(grass[1], grass[0]);
+}
+
+}  // namespace
