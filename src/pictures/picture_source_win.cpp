@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/plane_scale.h"
+#include "pictures/decoder_scaling_win.h"
 #include "pictures/exif_orientation.h"
 #include "pictures/picture_header.h"
 #include "pictures/staging_budget.h"
@@ -22,20 +23,6 @@ namespace {
 // Spelled out here rather than taken from a library, so no import library decides.
 constexpr GUID kClsidWicImagingFactory = {0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
 constexpr GUID kWicPixelFormat32bppBGR = {0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x0e}};
-constexpr GUID kWicPixelFormat8bppGray = {0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x08}};
-constexpr GUID kWicPixelFormat24bppBGR = {0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x0c}};
-
-// The imaging component's decode-time scaling (a JPEG decoder shrinks by 2, 4 or
-// 8 while decoding); MinGW's headers do not declare it.
-struct SourceTransform : public IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT width, UINT height, GUID* format,
-                                               WICBitmapTransformOptions transform, UINT stride, UINT bufferSize,
-                                               BYTE* buffer) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetClosestSize(UINT* width, UINT* height) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetClosestPixelFormat(GUID* format) = 0;
-  virtual HRESULT STDMETHODCALLTYPE DoesSupportTransform(WICBitmapTransformOptions transform, BOOL* supported) = 0;
-};
-constexpr GUID kIidSourceTransform = {0x3b16811b, 0x6a43, 0x4ec9, {0xb7, 0x13, 0x3d, 0x5a, 0x0c, 0x13, 0xb9, 0x40}};
 
 // Enough for the frame header behind the usual Exif, colour profile and maker blocks.
 constexpr int64_t kHeadBytes = int64_t(1) << 20;
@@ -85,7 +72,6 @@ struct PictureSource::State {
   bool ReadStored(const PixelRect& rect, const PixelPlane& plane) noexcept;
   // The whole stored picture scaled into plane.
   bool ScaleStored(const PixelPlane& plane) noexcept;
-  bool ScaleByDecoder(const PixelPlane& plane) noexcept;
 };
 
 bool PictureSource::State::ReadStored(const PixelRect& rect, const PixelPlane& plane) noexcept {
@@ -112,56 +98,6 @@ bool PictureSource::State::ReadStored(const PixelRect& rect, const PixelPlane& p
   return true;
 }
 
-bool PictureSource::State::ScaleByDecoder(const PixelPlane& plane) noexcept {
-  // Only where the decoder offers it (Wine's does not): the decoder shrinks while
-  // decoding, never below the wanted size, and the area mean does the rest.
-  const int divisor = DecodeDivisor(storedWidth, storedHeight, plane.width, plane.height);
-  if (divisor == 1) return false;
-  ComRef<SourceTransform> transform;
-  if (FAILED(frame->QueryInterface(kIidSourceTransform, reinterpret_cast<void**>(transform.put()))) || !transform)
-    return false;
-  UINT w = UINT(DividedSide(storedWidth, divisor)), h = UINT(DividedSide(storedHeight, divisor));
-  const UINT askedW = w, askedH = h;
-  if (FAILED(transform->GetClosestSize(&w, &h)) || w != askedW || h != askedH) return false;
-  GUID format = kWicPixelFormat24bppBGR;
-  if (FAILED(transform->GetClosestPixelFormat(&format))) return false;
-  int bytesPerPixel = 0;
-  if (format == kWicPixelFormat32bppBGR) bytesPerPixel = 4;
-  else if (format == kWicPixelFormat24bppBGR) bytesPerPixel = 3;
-  else if (format == kWicPixelFormat8bppGray) bytesPerPixel = 1;
-  else return false;
-  try {
-    const int bandRows = BandRows(w, h);
-    std::vector<uint8_t> raw(size_t(w) * bytesPerPixel * size_t(bandRows));
-    OwnedPlane band;
-    if (!band.Make(int(w), bandRows)) return false;
-    PlaneScaler scaler(int(w), int(h), plane);
-    for (UINT y = 0; y < h; y += UINT(bandRows)) {
-      const UINT rows = std::min(UINT(bandRows), h - y);
-      const WICRect part{0, INT(y), INT(w), INT(rows)};
-      GUID asked = format;
-      const UINT stride = w * UINT(bytesPerPixel);
-      if (FAILED(transform->CopyPixels(&part, w, h, &asked, WICBitmapTransformRotate0, stride, stride * rows,
-                                       raw.data())) ||
-          asked != format)
-        return false;
-      for (UINT r = 0; r < rows; ++r) {
-        const uint8_t* s = raw.data() + size_t(r) * stride;
-        uint8_t* d = band.plane.Row(int(r));
-        for (UINT x = 0; x < w; ++x, d += 4, s += bytesPerPixel) {
-          if (bytesPerPixel == 1) d[0] = d[1] = d[2] = s[0];
-          else { d[0] = s[0]; d[1] = s[1]; d[2] = s[2]; }
-          d[3] = 0;
-        }
-      }
-      scaler.AddRows(PixelPlane{band.bytes.data(), int(w), int(rows), band.plane.stride});
-    }
-    return scaler.Done();
-  } catch (...) {
-    return false;
-  }
-}
-
 bool PictureSource::State::ScaleStored(const PixelPlane& plane) noexcept {
   if (!Jpeg()) {
     GdiFlush();
@@ -172,7 +108,8 @@ bool PictureSource::State::ScaleStored(const PixelPlane& plane) noexcept {
     }
     return true;
   }
-  if (ScaleByDecoder(plane)) return true;
+  // Where the decoder can shrink while decoding (Wine's cannot), it does.
+  if (ScaleThroughDecoder(frame.get(), storedWidth, storedHeight, plane)) return true;
   ComRef<IWICFormatConverter> converter;
   if (FAILED(factory->CreateFormatConverter(converter.put())) ||
       FAILED(converter->Initialize(frame.get(), kWicPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
