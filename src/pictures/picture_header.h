@@ -8,8 +8,10 @@
 
 namespace sorvane {
 
-// Limits for one decoded picture. 40 million pixels is 160 MB at 32 bits, about
-// what a 32-bit process can still find in one piece next to a 4K stage.
+// Limits for a picture the system's loader decodes whole (every kind but JPEG,
+// which is decoded in bands under the staging budget). 40 million pixels is
+// 160 MB at 32 bits, drawn twice (the loader's bitmap and ours): a GDI bitmap's
+// size, not the process's address space, is what this keeps small.
 constexpr int64_t kMaxPicturePixels = 40'000'000;
 constexpr int64_t kMaxPictureSide = 32767;
 // Files larger than this are not read at all.

@@ -207,6 +207,12 @@ PictureSource PictureSource::Open(const std::wstring& path) noexcept {
     if (!state->Jpeg()) {
       // The system's picture loader, as for every other kind; for a JPEG the
       // imaging component refused, the older loader may still read it.
+      if (const auto claimed = ClaimedPictureSize(Data(head), head.size());
+          claimed && claimed->width > 0 && claimed->height > 0 &&
+          !WithinStagingBudget(WholePictureStagingBytes(claimed->width, claimed->height, fileBytes))) {
+        source.error_ = PictureError::TooLarge;
+        return source;
+      }
       PictureImage image = LoadPictureImage(path);
       if (!image.image) {
         source.error_ = image.error == PictureError::None ? PictureError::NotAPicture : image.error;

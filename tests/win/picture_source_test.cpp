@@ -255,16 +255,35 @@ TEST_F(PictureSourceTest, APhotoOverTheBudgetIsRefusedBeforeDecoding) {
   EXPECT_EQ(p.error(), PictureError::TooLarge);
 }
 
-TEST_F(PictureSourceTest, BrokenJpegsFailCleanly) {
-  for (const char* name : {"bad_pictures/truncated_header.jpg", "bad_pictures/corrupt_huffman.jpg",
-                           "bad_pictures/truncated.jpg", "bad_pictures/truncated_progressive.jpg"}) {
-    PictureSource p = PictureSource::Open(Fixture(name));
-    if (!p) continue;  // refused at once: fine
-    // Or opened: drawing gives a result, whatever the decoder makes of the rest.
-    Buffer out(20, 15);
+TEST_F(PictureSourceTest, EveryBrokenFixtureOpensOrFailsCleanlyAsTheLoaderDoes) {
+  WIN32_FIND_DATAW data;
+  const std::wstring folder = Fixture("bad_pictures");
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  int files = 0;
+  do {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    ++files;
+    const std::wstring path = folder + L"\\" + data.cFileName;
+    const std::string name(data.cFileName, data.cFileName + wcslen(data.cFileName));
+    PictureSource p = PictureSource::Open(path);
+    const PictureImage loaded = LoadPictureImage(path);
+    // Other kinds go through the same loader; a JPEG may be read by another decoder.
+    if (!name.ends_with(".jpg")) {
+      EXPECT_EQ(bool(p), bool(loaded.image)) << name;
+      if (!p) EXPECT_EQ(p.error(), loaded.error) << name;
+    }
+    if (!p) {
+      EXPECT_NE(p.error(), PictureError::None) << name;
+      continue;
+    }
+    // Opened: drawing gives a result, whatever the decoder makes of the rest.
+    Buffer out(std::min(p.width(), 20), std::min(p.height(), 15));
     (void)p.DrawScaled(out.plane);
-    (void)p.DrawRegion(PixelRect{0, 0, 20, 15}, out.plane);
-  }
+    (void)p.DrawRegion(PixelRect{0, 0, out.plane.width, out.plane.height}, out.plane);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  EXPECT_GT(files, 10);
 }
 
 }  // namespace
