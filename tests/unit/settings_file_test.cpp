@@ -288,6 +288,7 @@ TEST_F(SettingsFile, ASaveWritesTheFileBackInItsOwnEncoding) {
   struct Case { FileEncoding encoding; std::u16string folder; std::u16string other; };
   const Case cases[] = {
       {FileEncoding::Cp932, u"C:\\写真", u"日本語"},
+      {FileEncoding::Cp932, u"C:\\\u0424\u043E\u0442\u043E\\\u03A6\u03C9\u03C4\u03B1", u"写真"},  // Фото\Φωτα: plain Cyrillic and Greek stay
       {FileEncoding::Utf8, kMixedFolder, u"Gr\u00FC\u00DFe \u2014 \U0001F600"},
       {FileEncoding::Utf8, u"C:\\写真", u"日本語 \u00E9"},
       {FileEncoding::Utf8WithMark, kMixedFolder, u"\u00E9"},
@@ -320,8 +321,8 @@ TEST_F(SettingsFile, AFolderCodePage932CannotHoldTurnsTheWholeFileToUtf16) {
   const std::u16string folders[] = {
       u"C:\\Users\\Jos\u00E9\\Pictures",
       u"D:\\M\u00FCller\\Fotos",
-      u"C:\\\u0424\u043E\u0442\u043E",              // Фото
-      u"C:\\\u03A6\u03C9\u03C4\u03BF\u03B3\u03C1\u03B1\u03C6\u03AF\u03B5\u03C2",  // Φωτογραφίες
+      u"C:\\\u0421\u0432\u0456\u0442\u043B\u0438\u043D\u0438",  // Світлини: no і in code page 932
+      u"C:\\\u03A6\u03C9\u03C4\u03BF\u03B3\u03C1\u03B1\u03C6\u03AF\u03B5\u03C2",  // Φωτογραφίες: no accents
       u"C:\\\U0001F600\\\U0001F308",
       kMixedFolder,
       u"C:\\\u00A5100",                                 // no best fit of the yen sign to a backslash

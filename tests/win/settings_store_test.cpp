@@ -160,7 +160,7 @@ TEST(Cp932, DecodesWhateverItIsGiven) {
 TEST(Cp932, TheTestTableAgreesWithTheSystem) {
   const Cp932Codec system;
   const fakes::Cp932Table table;
-  std::u16string text = u"画像種類の浮き出る数度合い設定写真フォルダ日本語アヂソゾ表～①　";
+  std::u16string text = u"画像種類の浮き出る数度合い設定写真フォルダ日本語アヂソゾ表～①　Фот Φωτα";
   for (char16_t c = 0x20; c < 0x7F; ++c) text += c;
   for (char16_t c = 0xFF61; c <= 0xFF9F; ++c) text += c;
   EXPECT_EQ(table.Encode(text), system.Encode(text));
