@@ -31,7 +31,8 @@ std::u16string ActiveSettingsFile(SettingsFileSystem& fs, const SettingsLocation
 }
 
 ValueLookup LookupInFile(std::string_view bytes, const TextCodec& codec) {
-  switch (DetectFileEncoding(bytes)) {
+  const FileEncoding encoding = DetectFileEncoding(bytes);
+  switch (encoding) {
     case FileEncoding::Cp932: {
       const auto section = codec.Encode(kSettingsSection);
       return [bytes, &codec, section](std::u16string_view key) -> std::u16string {
@@ -51,7 +52,7 @@ ValueLookup LookupInFile(std::string_view bytes, const TextCodec& codec) {
       };
     case FileEncoding::Utf16LE:
     case FileEncoding::Utf16BE: {
-      const bool bigEndian = DetectFileEncoding(bytes) == FileEncoding::Utf16BE;
+      const bool bigEndian = encoding == FileEncoding::Utf16BE;
       const auto units = std::make_shared<const std::u16string>(UnitsFromBytes(bytes, bigEndian));
       return [units](std::u16string_view key) -> std::u16string {
         return ini::FindValue(*units, kSettingsSection, key).value_or(std::u16string());

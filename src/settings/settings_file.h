@@ -69,7 +69,8 @@ enum class SaveResult {
 // a NUL, a lone surrogate.
 std::optional<std::string> SettingsFileBytes(std::string_view old, const TextCodec& codec, const Settings& settings);
 
-// Lookup of stored values in a file's bytes.
+// Lookup of stored values in a file's bytes, in the encoding DetectFileEncoding
+// finds. The bytes must outlive the lookup.
 ValueLookup LookupInFile(std::string_view bytes, const TextCodec& codec);
 
 // Writes `bytes` to a temporary file beside `path`, flushes it and puts it in
