@@ -254,6 +254,10 @@ bool PictureSource::DrawRegion(const PixelRect& region, const PixelPlane& dst) n
     return false;
   State& s = *state_;
   const PixelRect stored = StoredRectOf(s.orientation, s.storedWidth, s.storedHeight, region);
+  const int64_t turned = s.orientation == 1 ? 0 : int64_t(stored.Width()) * stored.Height() * 4;
+  if (s.Jpeg() && !WithinStagingBudget(JpegStagingBytes(s.storedWidth, s.storedHeight, s.decoderBytesPerPixel, 0) +
+                                       turned))
+    return false;
   if (s.orientation == 1) return s.ReadStored(stored, dst);
   OwnedPlane part;
   if (!part.Make(stored.Width(), stored.Height())) return false;
