@@ -307,3 +307,16 @@ TEST_F(PictureSourceTest, TheSamplePortraitPhotoStandsUpright) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PictureSourceTest, OpensByTheExactNameAListedFileIsOpenedBy) {
+  for (const char* name : {"orientation/exif_6.jpg", "bad_pictures/good.bmp", "bad_pictures/good.gif"}) {
+    PictureSource p = PictureSource::Open(L"\\\\?\\" + Fixture(name));
+    ASSERT_TRUE(p) << name;
+    Buffer out(8, 4);
+    EXPECT_TRUE(p.DrawScaled(out.plane)) << name;
+  }
+}
+
+}  // namespace
