@@ -320,3 +320,23 @@ TEST_F(PictureSourceTest, OpensByTheExactNameAListedFileIsOpenedBy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PictureSourceTest, GreyAndCmykJpegsKeepTheirColours) {
+  struct Case { const char* file; Rgb colour; };
+  const Case cases[] = {{"jpeg_colours/grey.jpg", {100, 100, 100}}, {"jpeg_colours/cmyk.jpg", {255, 0, 0}}};
+  for (const auto& c : cases) {
+    PictureSource p = PictureSource::Open(Fixture(c.file));
+    ASSERT_TRUE(p) << c.file;
+    EXPECT_EQ(p.width(), 64);
+    EXPECT_EQ(p.height(), 48);
+    Buffer scaled(32, 24), own(64, 48);
+    ASSERT_TRUE(p.DrawScaled(scaled.plane)) << c.file;
+    ASSERT_TRUE(p.DrawRegion(PixelRect{0, 0, 64, 48}, own.plane)) << c.file;
+    EXPECT_TRUE(Near(scaled.plane.At(16, 12), c.colour, 3)) << c.file;
+    EXPECT_TRUE(Near(own.plane.At(63, 47), c.colour, 3)) << c.file;
+  }
+}
+
+}  // namespace
