@@ -1,5 +1,7 @@
 #include "pictures/picture_header.h"
 
+#include <algorithm>
+
 namespace sorvane {
 namespace {
 
@@ -56,10 +58,25 @@ std::optional<ClaimedSize> ClaimedPictureSize(const uint8_t* data, size_t size) 
   return std::nullopt;
 }
 
-int ClaimedJpegComponents(const uint8_t* data, size_t size) {
-  if (!data || size < 2 || data[0] != 0xFF || data[1] != 0xD8) return 0;
+std::optional<ClaimedJpegFrame> ClaimedJpegFrameOf(const uint8_t* data, size_t size) {
+  if (!data || size < 2 || data[0] != 0xFF || data[1] != 0xD8) return std::nullopt;
   const size_t at = JpegFrameAt(data, size);
-  return at == 0 || at + 6 > size ? 0 : data[at + 5];
+  if (at == 0 || at + 6 > size) return std::nullopt;
+  ClaimedJpegFrame frame;
+  frame.components = data[at + 5];
+  const uint8_t marker = data[at - 3];
+  frame.progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+  if (at + 6 + size_t(frame.components) * 3 > size) return frame;  // sampling unknown
+  int hMax = 0, vMax = 0;
+  for (int i = 0; i < frame.components; ++i) {
+    const uint8_t hv = data[at + 6 + size_t(i) * 3 + 1];
+    const int h = hv >> 4, v = hv & 15;
+    frame.sampleBlocks += h * v;
+    hMax = std::max(hMax, h);
+    vMax = std::max(vMax, v);
+  }
+  frame.mcuBlocks = hMax * vMax;
+  return frame;
 }
 
 bool PictureSizeAcceptable(int64_t width, int64_t height) {

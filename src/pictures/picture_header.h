@@ -25,9 +25,16 @@ struct ClaimedSize {
 // of those or the header is cut short before the size.
 std::optional<ClaimedSize> ClaimedPictureSize(const uint8_t* data, size_t size);
 
-// The number of colour components a JPEG's frame header names (1 grey, 3 colour,
-// 4 CMYK); 0 when the bytes are no JPEG or end before it.
-int ClaimedJpegComponents(const uint8_t* data, size_t size);
+// What a JPEG's frame header says of how it is coded.
+struct ClaimedJpegFrame {
+  int components = 0;        // 1 grey, 3 colour, 4 CMYK
+  bool progressive = false;  // coded in several scans over the whole picture
+  int sampleBlocks = 0;      // blocks of all components in one coding unit (sum of h x v)
+  int mcuBlocks = 0;         // pixels of a coding unit in blocks (largest h x largest v); 0 unknown
+};
+
+// Empty when the bytes are no JPEG or end before the frame header.
+std::optional<ClaimedJpegFrame> ClaimedJpegFrameOf(const uint8_t* data, size_t size);
 
 // True when a picture of this many pixels may be decoded and drawn whole (the
 // system loader's way, for every kind but JPEG).

@@ -176,12 +176,13 @@ PictureSource PictureSource::Open(const std::wstring& path) noexcept {
       if (!claimed || claimed->width == 0 || claimed->height == 0) return source;
       state->orientation = JpegExifOrientation(Data(head), head.size());
       // Refuse before decoding: some decoders take the whole picture at once.
-      const int components = std::max(ClaimedJpegComponents(Data(head), head.size()), 1);
-      if (!WithinStagingBudget(JpegStagingBytes(claimed->width, claimed->height, std::min(components, 4), 0))) {
+      const ClaimedJpegFrame coding = ClaimedJpegFrameOf(Data(head), head.size()).value_or(ClaimedJpegFrame{});
+      state->decoderBytesPerPixel =
+          JpegDecoderBytesPerPixel(coding.components, coding.progressive, coding.sampleBlocks, coding.mcuBlocks);
+      if (!WithinStagingBudget(JpegStagingBytes(claimed->width, claimed->height, state->decoderBytesPerPixel, 0))) {
         source.error_ = PictureError::TooLarge;
         return source;
       }
-      state->decoderBytesPerPixel = std::min(components, 4);
       std::string().swap(head);
 
       ComRef<IStream> stream;

@@ -24,6 +24,14 @@ int64_t JpegStagingBytes(int64_t width, int64_t height, int decoderBytesPerPixel
   return decoder + band + scaler;
 }
 
+int JpegDecoderBytesPerPixel(int components, bool progressive, int sampleBlocks, int mcuBlocks) {
+  const int decoded = std::clamp(components, 1, 4);
+  if (!progressive) return decoded;
+  if (sampleBlocks <= 0 || mcuBlocks <= 0) return 2 * decoded;
+  const int coefficients = (2 * sampleBlocks + mcuBlocks - 1) / mcuBlocks;
+  return std::max(decoded, coefficients);
+}
+
 int64_t WholePictureStagingBytes(int64_t width, int64_t height, int64_t fileBytes) {
   if (!SaneSides(width, height) || fileBytes < 0 || fileBytes > (int64_t(1) << 40)) return INT64_MAX;
   return width * height * 8 + fileBytes;

@@ -18,6 +18,13 @@ constexpr int64_t kMaxJpegSide = 65535;
 // to the scaler and the scaler's own rows for a destination of destWidth pixels.
 int64_t JpegStagingBytes(int64_t width, int64_t height, int decoderBytesPerPixel, int64_t destWidth);
 
+// Bytes per pixel a JPEG decoder may hold: its decoded picture, a byte per
+// component (Wine's decoder keeps all of it from the start); for a progressive
+// JPEG every coefficient of every block, two bytes each, until the last scan,
+// when that is more. sampleBlocks and mcuBlocks as the frame header gives them
+// (0: unknown, taken as no subsampling).
+int JpegDecoderBytesPerPixel(int components, bool progressive, int sampleBlocks, int mcuBlocks);
+
 // Bytes held while a picture is decoded whole: the system loader's bitmap and
 // our copy of it, 32 bits a pixel each, and the file's bytes.
 int64_t WholePictureStagingBytes(int64_t width, int64_t height, int64_t fileBytes);

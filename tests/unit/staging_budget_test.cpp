@@ -31,6 +31,26 @@ TEST(StagingBudget, TheEstimateCountsTheDecodersPictureAndTheRowsInFlight) {
   EXPECT_GT(JpegStagingBytes(8000, 6000, 3, 3840), bytes);
 }
 
+TEST(StagingBudget, ADecoderHoldsTheDecodedPictureOrAProgressiveOnesCoefficients) {
+  struct Case { int components; bool progressive; int sampleBlocks, mcuBlocks, bytes; };
+  const Case cases[] = {
+      {3, false, 6, 4, 3},  // baseline 4:2:0: the decoded picture
+      {3, false, 3, 1, 3},  // baseline 4:4:4
+      {1, false, 1, 1, 1},  {4, false, 4, 1, 4},
+      {3, true, 6, 4, 3},   // progressive 4:2:0: 1.5 coefficients a pixel, two bytes each
+      {3, true, 4, 2, 4},   // 4:2:2
+      {3, true, 3, 1, 6},   // 4:4:4
+      {1, true, 1, 1, 2},   {3, true, 0, 0, 6},  // sampling unknown: none assumed
+      {0, false, 0, 0, 1},  {9, false, 0, 0, 4},  // a header naming no or too many components
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(JpegDecoderBytesPerPixel(c.components, c.progressive, c.sampleBlocks, c.mcuBlocks), c.bytes)
+        << c.components << (c.progressive ? " progressive " : " baseline ") << c.sampleBlocks << "/" << c.mcuBlocks;
+  // A 200 megapixel photo fits as phones write it; in progressive 4:4:4 it would not.
+  EXPECT_TRUE(WithinStagingBudget(JpegStagingBytes(16384, 12288, JpegDecoderBytesPerPixel(3, true, 6, 4), 1920)));
+  EXPECT_FALSE(WithinStagingBudget(JpegStagingBytes(16384, 12288, JpegDecoderBytesPerPixel(3, true, 3, 1), 1920)));
+}
+
 TEST(StagingBudget, WholePicturesCountTwoCopiesAndTheFile) {
   EXPECT_EQ(WholePictureStagingBytes(100, 50, 1000), 100 * 50 * 8 + 1000);
   EXPECT_TRUE(WithinStagingBudget(WholePictureStagingBytes(8000, 5000, 120'000'000)));
