@@ -109,13 +109,13 @@ bool FindDivider(uint64_t d, Divider& out) {
   return false;
 }
 
-using HorizontalFn = void (*)(const uint8_t*, const HorizontalTable&, uint32_t*);
+using HorizontalFn = void (*)(const uint8_t*, const HorizontalTable&, const RowTargets&);
 using MulAddFn = void (*)(uint32_t*, const uint32_t*, uint32_t, int, bool);
 using FinishFn = void (*)(const uint32_t*, int, const Divider&, uint8_t*);
 
 }  // namespace
 
-void HorizontalScalar(const uint8_t* src, const HorizontalTable& t, uint32_t* h) {
+void HorizontalScalar(const uint8_t* src, const HorizontalTable& t, const RowTargets& to) {
   const int taps = 2 * t.pairs;
   for (int x = 0; x < t.padded; ++x) {
     const int g = x / t.group, lane = x % t.group;
@@ -127,7 +127,11 @@ void HorizontalScalar(const uint8_t* src, const HorizontalTable& t, uint32_t* h)
       const uint8_t* p = src + 4 * (size_t(t.first[x]) + tap);
       for (int c = 0; c < 4; ++c) sum[c] += uint32_t(w) * p[c];
     }
-    std::copy(sum, sum + 4, h + 4 * size_t(x));
+    for (int k = 0; k < to.count; ++k)
+      for (int c = 0; c < 4; ++c) {
+        uint32_t& v = to.out[k][4 * size_t(x) + c];
+        v = (to.add[k] ? v : 0) + to.weight[k] * sum[c];
+      }
   }
 }
 
@@ -304,25 +308,36 @@ void PlaneScaler::State::Emit(int slot, int y) {
 
 void PlaneScaler::State::AddRow(const uint8_t* src) {
   const int j = next_source++;
-  uint32_t* hrow = h[j & 1].data();
-  horizontal(src, table, hrow);
-  if (rows.grows) {
-    // Every destination row blends at most this source row and the one before.
-    for (; next_dest < dst.height && rows.Last(next_dest) == j; ++next_dest) {
-      const int i = next_dest;
-      Accumulate(0, h[rows.first[size_t(i)] & 1].data(), rows.Weight(i, 0), true);
-      if (rows.count[size_t(i)] == 2) Accumulate(0, hrow, rows.Weight(i, 1), false);
-      Emit(0, i);
+  if (rows.grows || wide) {
+    uint32_t* hrow = h[j & 1].data();
+    horizontal(src, table, RowTargets{1, {hrow}, {1, 1}, {false, false}});
+    if (rows.grows) {
+      // Every destination row blends at most this source row and the one before.
+      for (; next_dest < dst.height && rows.Last(next_dest) == j; ++next_dest) {
+        const int i = next_dest;
+        Accumulate(0, h[rows.first[size_t(i)] & 1].data(), rows.Weight(i, 0), true);
+        if (rows.count[size_t(i)] == 2) Accumulate(0, hrow, rows.Weight(i, 1), false);
+        Emit(0, i);
+      }
+      return;
     }
-    return;
+    for (int i = next_dest; i < dst.height && rows.first[size_t(i)] <= j; ++i)
+      Accumulate(i & 1, hrow, rows.Weight(i, j - rows.first[size_t(i)]), j == rows.first[size_t(i)]);
+  } else {
+    // A source row falls into at most two destination rows: the sums go straight
+    // into their accumulators.
+    RowTargets to;
+    to.count = 0;
+    for (int i = next_dest; i < dst.height && rows.first[size_t(i)] <= j && to.count < 2; ++i, ++to.count) {
+      to.out[to.count] = acc[i & 1].data();
+      to.weight[to.count] = rows.Weight(i, j - rows.first[size_t(i)]);
+      to.add[to.count] = j != rows.first[size_t(i)];
+    }
+    if (to.count) horizontal(src, table, to);
   }
-  // A source row falls into at most two destination rows, open in turn.
-  for (int i = next_dest; i < dst.height && rows.first[size_t(i)] <= j; ++i) {
-    Accumulate(i & 1, hrow, rows.Weight(i, j - rows.first[size_t(i)]), j == rows.first[size_t(i)]);
-    if (rows.Last(i) == j) {
-      Emit(i & 1, i);
-      next_dest = i + 1;
-    }
+  for (int i = next_dest; i < dst.height && rows.Last(i) == j; ++i) {
+    Emit(i & 1, i);
+    next_dest = i + 1;
   }
 }
 

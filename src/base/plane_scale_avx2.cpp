@@ -20,28 +20,63 @@ inline __m256i TwoHalves(const uint8_t* low, const uint8_t* high) {
 
 }  // namespace
 
-void HorizontalAvx2(const uint8_t* src, const HorizontalTable& t, uint32_t* h) {
+namespace {
+
+// kPairs > 0 fixes the number of tap pairs so that the loop over them unrolls.
+template <int kPairs, int kTargets>
+void Horizontal(const uint8_t* src, const HorizontalTable& t, const RowTargets& to) {
+  const __m256i weight0 = _mm256_set1_epi32(static_cast<int>(to.weight[0]));
+  const __m256i weight1 = _mm256_set1_epi32(static_cast<int>(to.weight[1]));
+  const __m256i keep0 = _mm256_set1_epi32(to.add[0] ? -1 : 0), keep1 = _mm256_set1_epi32(to.add[1] ? -1 : 0);
   const __m256i first = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1,  //
                                          0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
   const __m256i second = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1,  //
                                           8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
-  for (int x = 0; x < t.padded; x += 2) {
+  const int pairs = kPairs > 0 ? kPairs : t.pairs;
+  const __m256i* w = reinterpret_cast<const __m256i*>(t.weights);
+  for (int x = 0; x < t.padded; x += 2, w += pairs) {
     const uint8_t* p0 = src + 4 * static_cast<size_t>(t.first[x]);
     const uint8_t* p1 = src + 4 * static_cast<size_t>(t.first[x + 1]);
-    const __m256i* w = reinterpret_cast<const __m256i*>(t.weights + static_cast<size_t>(x) * t.pairs * 8);
+    // The row is read once, far ahead of its use: without this the loads wait on memory.
+    _mm_prefetch(reinterpret_cast<const char*>(p0) + 8192, _MM_HINT_T0);
     __m256i sum = _mm256_setzero_si256();
     int pair = 0;
-    for (; pair + 2 <= t.pairs; pair += 2) {
+    for (; pair + 2 <= pairs; pair += 2) {
       const __m256i v = Two(p0 + 8 * pair, p1 + 8 * pair);
       sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(v, first), _mm256_loadu_si256(w + pair)));
       sum = _mm256_add_epi32(sum,
                              _mm256_madd_epi16(_mm256_shuffle_epi8(v, second), _mm256_loadu_si256(w + pair + 1)));
     }
-    if (pair < t.pairs) {
+    if (pair < pairs) {
       const __m256i v = TwoHalves(p0 + 8 * pair, p1 + 8 * pair);
       sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(v, first), _mm256_loadu_si256(w + pair)));
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(h + 4 * static_cast<size_t>(x)), sum);
+    __m256i* out0 = reinterpret_cast<__m256i*>(to.out[0] + 4 * static_cast<size_t>(x));
+    _mm256_storeu_si256(out0, _mm256_add_epi32(_mm256_mullo_epi32(sum, weight0),
+                                               _mm256_and_si256(_mm256_loadu_si256(out0), keep0)));
+    if (kTargets == 2) {
+      __m256i* out1 = reinterpret_cast<__m256i*>(to.out[1] + 4 * static_cast<size_t>(x));
+      _mm256_storeu_si256(out1, _mm256_add_epi32(_mm256_mullo_epi32(sum, weight1),
+                                                 _mm256_and_si256(_mm256_loadu_si256(out1), keep1)));
+    }
+  }
+}
+
+template <int kPairs>
+void HorizontalTo(const uint8_t* src, const HorizontalTable& t, const RowTargets& to) {
+  if (to.count == 2) Horizontal<kPairs, 2>(src, t, to);
+  else Horizontal<kPairs, 1>(src, t, to);
+}
+
+}  // namespace
+
+void HorizontalAvx2(const uint8_t* src, const HorizontalTable& t, const RowTargets& to) {
+  switch (t.pairs) {
+    case 1: return HorizontalTo<1>(src, t, to);
+    case 2: return HorizontalTo<2>(src, t, to);
+    case 3: return HorizontalTo<3>(src, t, to);
+    case 4: return HorizontalTo<4>(src, t, to);
+    default: return HorizontalTo<0>(src, t, to);
   }
 }
 

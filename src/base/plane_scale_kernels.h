@@ -29,10 +29,20 @@ struct Divider {
   int shift = 0;
 };
 
-void HorizontalScalar(const uint8_t* src, const HorizontalTable& t, uint32_t* h);
-void HorizontalSse2(const uint8_t* src, const HorizontalTable& t, uint32_t* h);
-void HorizontalSsse3(const uint8_t* src, const HorizontalTable& t, uint32_t* h);
-void HorizontalAvx2(const uint8_t* src, const HorizontalTable& t, uint32_t* h);
+// Where the sums of one source row go: into one or two rows of the destination's
+// width, each multiplied by its weight and added to what is there or written
+// over it. The sums never pass through memory on their own.
+struct RowTargets {
+  int count = 1;  // 1 or 2
+  uint32_t* out[2] = {};
+  uint32_t weight[2] = {1, 1};
+  bool add[2] = {};
+};
+
+void HorizontalScalar(const uint8_t* src, const HorizontalTable& t, const RowTargets& to);
+void HorizontalSse2(const uint8_t* src, const HorizontalTable& t, const RowTargets& to);
+void HorizontalSsse3(const uint8_t* src, const HorizontalTable& t, const RowTargets& to);
+void HorizontalAvx2(const uint8_t* src, const HorizontalTable& t, const RowTargets& to);
 
 // acc[i] = (set ? 0 : acc[i]) + w * h[i] for i < n; n is a multiple of 8.
 void MulAddScalar(uint32_t* acc, const uint32_t* h, uint32_t w, int n, bool set);

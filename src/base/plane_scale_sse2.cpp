@@ -7,10 +7,42 @@
 
 namespace sorvane::plane_scale_detail {
 
-void HorizontalSse2(const uint8_t* src, const HorizontalTable& t, uint32_t* h) {
+namespace {
+
+// 32-bit products from the even-lane multiply: SSE2 has no other.
+inline __m128i Mul32(__m128i v, __m128i w) {
+  const __m128i even = _mm_mul_epu32(v, w);
+  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), w);
+  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                            _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+struct Targets {
+  const RowTargets& to;
+  __m128i weight[2], keep[2];
+  explicit Targets(const RowTargets& t) : to(t) {
+    for (int k = 0; k < 2; ++k) {
+      weight[k] = _mm_set1_epi32(static_cast<int>(t.weight[k]));
+      keep[k] = _mm_set1_epi32(t.add[k] ? -1 : 0);
+    }
+  }
+  void Deliver(__m128i sum, size_t at) const {
+    for (int k = 0; k < to.count; ++k) {
+      __m128i* out = reinterpret_cast<__m128i*>(to.out[k] + at);
+      _mm_storeu_si128(out, _mm_add_epi32(Mul32(sum, weight[k]), _mm_and_si128(_mm_loadu_si128(out), keep[k])));
+    }
+  }
+};
+
+}  // namespace
+
+void HorizontalSse2(const uint8_t* src, const HorizontalTable& t, const RowTargets& to) {
+  const Targets targets(to);
   const __m128i zero = _mm_setzero_si128();
   for (int x = 0; x < t.padded; ++x) {
     const uint8_t* p = src + 4 * static_cast<size_t>(t.first[x]);
+    // The row is read once, far ahead of its use: without this the loads wait on memory.
+    _mm_prefetch(reinterpret_cast<const char*>(p) + 8192, _MM_HINT_T0);
     const __m128i* w = reinterpret_cast<const __m128i*>(t.weights + static_cast<size_t>(x) * t.pairs * 8);
     __m128i sum = zero;
     int pair = 0;
@@ -28,18 +60,14 @@ void HorizontalSse2(const uint8_t* src, const HorizontalTable& t, uint32_t* h) {
       const __m128i b = _mm_unpacklo_epi8(v, _mm_srli_si128(v, 4));
       sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(b, zero), _mm_loadu_si128(w + pair)));
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(h + 4 * static_cast<size_t>(x)), sum);
+    targets.Deliver(sum, 4 * static_cast<size_t>(x));
   }
 }
 
 void MulAddSse2(uint32_t* acc, const uint32_t* h, uint32_t w, int n, bool set) {
   const __m128i weight = _mm_set1_epi32(static_cast<int>(w));
   for (int i = 0; i < n; i += 4) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
-    const __m128i even = _mm_mul_epu32(v, weight);
-    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), weight);
-    __m128i r = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                                   _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+    __m128i r = Mul32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i)), weight);
     if (!set) r = _mm_add_epi32(r, _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + i)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + i), r);
   }
