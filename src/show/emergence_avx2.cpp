@@ -2,11 +2,24 @@
 // AVX2 code can stand in for a shared inline function.
 #include "show/emergence_kernels.h"
 
+#include <cstdint>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
 namespace sorvane::emergence_detail {
 namespace {
+
+// The address may lie past the plane: computed as a number, never as a pointer into it.
+inline void PrefetchAhead(const uint8_t* plane, int i) {
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(plane) + i + kPrefetchAhead), _MM_HINT_T0);
+}
+
+inline void Prefetch(const uint8_t* desktop, const uint8_t* picture, const uint8_t* frame, int i) {
+  PrefetchAhead(desktop, i);
+  PrefetchAhead(picture, i);
+  PrefetchAhead(frame, i);
+}
 
 // How a strength's ties are resolved:
 //  kNone      no tie can occur;
@@ -116,6 +129,7 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(desktop + i));
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
     const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(frame + i));
+    Prefetch(desktop, picture, frame, i);
     __m256i r;
     if (kBytes) {
       __m256i q, tie;
@@ -174,6 +188,8 @@ void Copy(const uint8_t* source, uint8_t* frame, int bytes) {
   for (int i = 0; i + 32 <= bytes; i += 32) {
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
     const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(frame + i));
+    PrefetchAhead(source, i);
+    PrefetchAhead(frame, i);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(frame + i), _mm256_blendv_epi8(s, f, reserved));
   }
 }

@@ -60,6 +60,11 @@ const TieTable* TieTables();
 constexpr int kDiv100Multiplier = 41944;
 constexpr int kDiv100Shift = 6;
 
+// How far ahead of the blend the kernels ask for the three planes' bytes. The
+// hardware's own prefetch leaves a frame larger than the caches waiting on
+// memory; far beyond a row's end the hint reads nothing that faults.
+constexpr int kPrefetchAhead = 6144;
+
 // Row kernels for k in 0..100 (callers route other strengths to the scalar path).
 void BlendRowScalar(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
 void BlendRowSse2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
