@@ -111,7 +111,7 @@ bool FindDivider(uint64_t d, Divider& out) {
 
 using HorizontalFn = void (*)(const uint8_t*, const HorizontalTable&, const RowTargets&);
 using MulAddFn = void (*)(uint32_t*, const uint32_t*, uint32_t, int, bool);
-using FinishFn = void (*)(const uint32_t*, int, const Divider&, uint8_t*);
+using FinishFn = void (*)(const Sums&, int, const Divider&, uint8_t*);
 
 }  // namespace
 
@@ -139,9 +139,11 @@ void MulAddScalar(uint32_t* acc, const uint32_t* h, uint32_t w, int n, bool set)
   for (int i = 0; i < n; ++i) acc[i] = (set ? 0 : acc[i]) + w * h[i];
 }
 
-void FinishScalar(const uint32_t* acc, int pixels, const Divider& d, uint8_t* out) {
-  for (int i = 0; i < 4 * pixels; ++i)
-    out[i] = i % 4 == 3 ? 0 : uint8_t((uint64_t(acc[i] + d.half) * d.multiplier) >> d.shift);
+void FinishScalar(const Sums& s, int pixels, const Divider& d, uint8_t* out) {
+  for (int i = 0; i < 4 * pixels; ++i) {
+    const uint32_t v = s.wa * s.a[i] + (s.b ? s.wb * s.b[i] : 0);
+    out[i] = i % 4 == 3 ? 0 : uint8_t((uint64_t(v + d.half) * d.multiplier) >> d.shift);
+  }
 }
 
 }  // namespace plane_scale_detail
@@ -290,7 +292,7 @@ void PlaneScaler::State::Accumulate(int slot, const uint32_t* hrow, uint32_t w, 
 
 void PlaneScaler::State::Emit(int slot, int y) {
   uint8_t* out = dst.Row(y);
-  if (!wide) return finish(acc[slot].data(), dst.width, divider, out);
+  if (!wide) return finish(Sums{acc[slot].data()}, dst.width, divider, out);
   const uint64_t* a = wide_acc[slot].data();
   for (int i = 0; i < 4 * dst.width; ++i) {
     if (i % 4 == 3) {
@@ -315,8 +317,15 @@ void PlaneScaler::State::AddRow(const uint8_t* src) {
       // Every destination row blends at most this source row and the one before.
       for (; next_dest < dst.height && rows.Last(next_dest) == j; ++next_dest) {
         const int i = next_dest;
-        Accumulate(0, h[rows.first[size_t(i)] & 1].data(), rows.Weight(i, 0), true);
-        if (rows.count[size_t(i)] == 2) Accumulate(0, hrow, rows.Weight(i, 1), false);
+        const uint32_t* top = h[rows.first[size_t(i)] & 1].data();
+        const bool two = rows.count[size_t(i)] == 2;
+        if (!wide) {
+          finish(Sums{top, rows.Weight(i, 0), two ? hrow : nullptr, two ? rows.Weight(i, 1) : 0}, dst.width, divider,
+                 dst.Row(i));
+          continue;
+        }
+        Accumulate(0, top, rows.Weight(i, 0), true);
+        if (two) Accumulate(0, hrow, rows.Weight(i, 1), false);
         Emit(0, i);
       }
       return;

@@ -52,6 +52,10 @@ void Horizontal(const uint8_t* src, const HorizontalTable& t, const RowTargets& 
       sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(v, first), _mm256_loadu_si256(w + pair)));
     }
     __m256i* out0 = reinterpret_cast<__m256i*>(to.out[0] + 4 * static_cast<size_t>(x));
+    if (kTargets == 0) {
+      _mm256_storeu_si256(out0, sum);
+      continue;
+    }
     _mm256_storeu_si256(out0, _mm256_add_epi32(_mm256_mullo_epi32(sum, weight0),
                                                _mm256_and_si256(_mm256_loadu_si256(out0), keep0)));
     if (kTargets == 2) {
@@ -64,7 +68,9 @@ void Horizontal(const uint8_t* src, const HorizontalTable& t, const RowTargets& 
 
 template <int kPairs>
 void HorizontalTo(const uint8_t* src, const HorizontalTable& t, const RowTargets& to) {
+  // 0: the plain sums, written over what is there.
   if (to.count == 2) Horizontal<kPairs, 2>(src, t, to);
+  else if (to.weight[0] == 1 && !to.add[0]) Horizontal<kPairs, 0>(src, t, to);
   else Horizontal<kPairs, 1>(src, t, to);
 }
 
@@ -91,34 +97,55 @@ void MulAddAvx2(uint32_t* acc, const uint32_t* h, uint32_t w, int n, bool set) {
 
 namespace {
 
+template <bool kShift>
 inline __m256i Divide(__m256i v, __m256i half, __m256i m, __m128i shift) {
   v = _mm256_add_epi32(v, half);
+  if (kShift) return _mm256_srl_epi32(v, shift);
   const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(v, m), shift);
   const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(v, 32), m), shift);
   return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
 }
 
-}  // namespace
-
-void FinishAvx2(const uint32_t* acc, int pixels, const Divider& d, uint8_t* out) {
+// kBlend: two rows of sums weighed together; kShift: the divisor is a power of two.
+template <bool kBlend, bool kShift>
+void Finish(const Sums& s, int pixels, const Divider& d, uint8_t* out) {
   const __m256i half = _mm256_set1_epi32(static_cast<int>(d.half));
   const __m256i m = _mm256_set1_epi32(static_cast<int>(d.multiplier));
   const __m128i shift = _mm_cvtsi32_si128(d.shift);
+  const __m256i wa = _mm256_set1_epi32(static_cast<int>(s.wa)), wb = _mm256_set1_epi32(static_cast<int>(s.wb));
   const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
   // Packing works within lanes: pixels come out 0 2 4 6 | 1 3 5 7.
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  auto sum = [&](int i) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.a + i));
+    if (!kBlend) return a;
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.b + i));
+    return _mm256_add_epi32(_mm256_mullo_epi32(a, wa), _mm256_mullo_epi32(b, wb));
+  };
   int x = 0;
   for (; x + 8 <= pixels; x += 8) {
-    const __m256i* a = reinterpret_cast<const __m256i*>(acc + 4 * x);
-    const __m256i q0 = Divide(_mm256_loadu_si256(a), half, m, shift);
-    const __m256i q1 = Divide(_mm256_loadu_si256(a + 1), half, m, shift);
-    const __m256i q2 = Divide(_mm256_loadu_si256(a + 2), half, m, shift);
-    const __m256i q3 = Divide(_mm256_loadu_si256(a + 3), half, m, shift);
+    const int i = 4 * x;
+    const __m256i q0 = Divide<kShift>(sum(i), half, m, shift);
+    const __m256i q1 = Divide<kShift>(sum(i + 8), half, m, shift);
+    const __m256i q2 = Divide<kShift>(sum(i + 16), half, m, shift);
+    const __m256i q3 = Divide<kShift>(sum(i + 24), half, m, shift);
     const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(q0, q1), _mm256_packs_epi32(q2, q3));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x),
                         _mm256_and_si256(_mm256_permutevar8x32_epi32(bytes, order), colour));
   }
-  if (x < pixels) FinishSse2(acc + 4 * x, pixels - x, d, out + 4 * x);
+  if (x < pixels) FinishSse2(s.From(4 * x), pixels - x, d, out + 4 * x);
+}
+
+}  // namespace
+
+void FinishAvx2(const Sums& s, int pixels, const Divider& d, uint8_t* out) {
+  // A lone row of sums with a weight other than 1 is a row of two with the second weighing 0.
+  const Sums two = s.b ? s : Sums{s.a, s.wa, s.a, 0};
+  const bool blend = s.b || s.wa != 1, shift = d.multiplier == 1;
+  if (blend && shift) return Finish<true, true>(two, pixels, d, out);
+  if (blend) return Finish<true, false>(two, pixels, d, out);
+  if (shift) return Finish<false, true>(s, pixels, d, out);
+  return Finish<false, false>(s, pixels, d, out);
 }
 
 }  // namespace sorvane::plane_scale_detail

@@ -49,9 +49,19 @@ void MulAddScalar(uint32_t* acc, const uint32_t* h, uint32_t w, int n, bool set)
 void MulAddSse2(uint32_t* acc, const uint32_t* h, uint32_t w, int n, bool set);
 void MulAddAvx2(uint32_t* acc, const uint32_t* h, uint32_t w, int n, bool set);
 
+// Sums of one destination row: wa * a[i] + wb * b[i], or wa * a[i] alone when b is
+// null (a row that blends two rows of sums, or an accumulated one with wa 1).
+struct Sums {
+  const uint32_t* a = nullptr;
+  uint32_t wa = 1;
+  const uint32_t* b = nullptr;
+  uint32_t wb = 0;
+  Sums From(int i) const { return {a + i, wa, b ? b + i : nullptr, wb}; }
+};
+
 // Divides `pixels` pixels of sums into bytes; the fourth byte is written as 0.
-void FinishScalar(const uint32_t* acc, int pixels, const Divider& d, uint8_t* out);
-void FinishSse2(const uint32_t* acc, int pixels, const Divider& d, uint8_t* out);
-void FinishAvx2(const uint32_t* acc, int pixels, const Divider& d, uint8_t* out);
+void FinishScalar(const Sums& s, int pixels, const Divider& d, uint8_t* out);
+void FinishSse2(const Sums& s, int pixels, const Divider& d, uint8_t* out);
+void FinishAvx2(const Sums& s, int pixels, const Divider& d, uint8_t* out);
 
 }  // namespace sorvane::plane_scale_detail

@@ -75,31 +75,52 @@ void MulAddSse2(uint32_t* acc, const uint32_t* h, uint32_t w, int n, bool set) {
 
 namespace {
 
+template <bool kShift>
 inline __m128i Divide(__m128i v, __m128i half, __m128i m, __m128i shift) {
   v = _mm_add_epi32(v, half);
+  if (kShift) return _mm_srl_epi32(v, shift);
   const __m128i even = _mm_srl_epi64(_mm_mul_epu32(v, m), shift);
   const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(v, 32), m), shift);
   return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
 }
 
-}  // namespace
-
-void FinishSse2(const uint32_t* acc, int pixels, const Divider& d, uint8_t* out) {
+// kBlend: two rows of sums weighed together; kShift: the divisor is a power of two.
+template <bool kBlend, bool kShift>
+void Finish(const Sums& s, int pixels, const Divider& d, uint8_t* out) {
   const __m128i half = _mm_set1_epi32(static_cast<int>(d.half));
   const __m128i m = _mm_set1_epi32(static_cast<int>(d.multiplier));
   const __m128i shift = _mm_cvtsi32_si128(d.shift);
+  const __m128i wa = _mm_set1_epi32(static_cast<int>(s.wa)), wb = _mm_set1_epi32(static_cast<int>(s.wb));
   const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  auto sum = [&](int i) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.a + i));
+    if (!kBlend) return a;
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.b + i));
+    return _mm_add_epi32(Mul32(a, wa), Mul32(b, wb));
+  };
   int x = 0;
   for (; x + 4 <= pixels; x += 4) {
-    const __m128i* a = reinterpret_cast<const __m128i*>(acc + 4 * x);
-    const __m128i q0 = Divide(_mm_loadu_si128(a), half, m, shift);
-    const __m128i q1 = Divide(_mm_loadu_si128(a + 1), half, m, shift);
-    const __m128i q2 = Divide(_mm_loadu_si128(a + 2), half, m, shift);
-    const __m128i q3 = Divide(_mm_loadu_si128(a + 3), half, m, shift);
+    const int i = 4 * x;
+    const __m128i q0 = Divide<kShift>(sum(i), half, m, shift);
+    const __m128i q1 = Divide<kShift>(sum(i + 4), half, m, shift);
+    const __m128i q2 = Divide<kShift>(sum(i + 8), half, m, shift);
+    const __m128i q3 = Divide<kShift>(sum(i + 12), half, m, shift);
     const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q0, q1), _mm_packs_epi32(q2, q3));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_and_si128(bytes, colour));
   }
-  if (x < pixels) FinishScalar(acc + 4 * x, pixels - x, d, out + 4 * x);
+  if (x < pixels) FinishScalar(s.From(4 * x), pixels - x, d, out + 4 * x);
+}
+
+}  // namespace
+
+void FinishSse2(const Sums& s, int pixels, const Divider& d, uint8_t* out) {
+  // A lone row of sums with a weight other than 1 is a row of two with the second weighing 0.
+  const Sums two = s.b ? s : Sums{s.a, s.wa, s.a, 0};
+  const bool blend = s.b || s.wa != 1, shift = d.multiplier == 1;
+  if (blend && shift) return Finish<true, true>(two, pixels, d, out);
+  if (blend) return Finish<true, false>(two, pixels, d, out);
+  if (shift) return Finish<false, true>(s, pixels, d, out);
+  return Finish<false, false>(s, pixels, d, out);
 }
 
 }  // namespace sorvane::plane_scale_detail
