@@ -110,7 +110,6 @@ bool FindDivider(uint64_t d, Divider& out) {
 }
 
 using HorizontalFn = void (*)(const uint8_t*, const HorizontalTable&, const RowTargets&);
-using MulAddFn = void (*)(uint32_t*, const uint32_t*, uint32_t, int, bool);
 using FinishFn = void (*)(const Sums&, int, const Divider&, uint8_t*);
 
 }  // namespace
@@ -133,10 +132,6 @@ void HorizontalScalar(const uint8_t* src, const HorizontalTable& t, const RowTar
         v = (to.add[k] ? v : 0) + to.weight[k] * sum[c];
       }
   }
-}
-
-void MulAddScalar(uint32_t* acc, const uint32_t* h, uint32_t w, int n, bool set) {
-  for (int i = 0; i < n; ++i) acc[i] = (set ? 0 : acc[i]) + w * h[i];
 }
 
 void FinishScalar(const Sums& s, int pixels, const Divider& d, uint8_t* out) {
@@ -192,7 +187,6 @@ struct PlaneScaler::State {
   std::vector<int16_t> weights;
   HorizontalTable table;
   HorizontalFn horizontal = HorizontalScalar;
-  MulAddFn mul_add = MulAddScalar;
   FinishFn finish = FinishScalar;
   int values = 0;  // per working row: an even number of pixels, four channels
   // Sums that could pass 32 bits are kept in 64 (huge sources of awkward ratios).
@@ -255,9 +249,9 @@ PlaneScaler::PlaneScaler(int sourceWidth, int sourceHeight, const PixelPlane& ds
 
   switch (kernel) {
 #ifdef SORVANE_X86
-    case ScaleKernel::kSse2: s.horizontal = HorizontalSse2, s.mul_add = MulAddSse2, s.finish = FinishSse2; break;
-    case ScaleKernel::kSsse3: s.horizontal = HorizontalSsse3, s.mul_add = MulAddSse2, s.finish = FinishSse2; break;
-    case ScaleKernel::kAvx2: s.horizontal = HorizontalAvx2, s.mul_add = MulAddAvx2, s.finish = FinishAvx2; break;
+    case ScaleKernel::kSse2: s.horizontal = HorizontalSse2, s.finish = FinishSse2; break;
+    case ScaleKernel::kSsse3: s.horizontal = HorizontalSsse3, s.finish = FinishSse2; break;
+    case ScaleKernel::kAvx2: s.horizontal = HorizontalAvx2, s.finish = FinishAvx2; break;
 #endif
     default: break;
   }
@@ -285,7 +279,6 @@ void PlaneScaler::AddRows(const PixelPlane& rows) {
 }
 
 void PlaneScaler::State::Accumulate(int slot, const uint32_t* hrow, uint32_t w, bool set) {
-  if (!wide) return mul_add(acc[slot].data(), hrow, w, values, set);
   uint64_t* a = wide_acc[slot].data();
   for (int i = 0; i < values; ++i) a[i] = (set ? 0 : a[i]) + uint64_t(w) * hrow[i];
 }

@@ -86,15 +86,6 @@ void HorizontalAvx2(const uint8_t* src, const HorizontalTable& t, const RowTarge
   }
 }
 
-void MulAddAvx2(uint32_t* acc, const uint32_t* h, uint32_t w, int n, bool set) {
-  const __m256i weight = _mm256_set1_epi32(static_cast<int>(w));
-  for (int i = 0; i < n; i += 8) {
-    __m256i r = _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + i)), weight);
-    if (!set) r = _mm256_add_epi32(r, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc + i)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + i), r);
-  }
-}
-
 namespace {
 
 template <bool kShift>

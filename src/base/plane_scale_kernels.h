@@ -8,7 +8,8 @@
 namespace sorvane::plane_scale_detail {
 
 // One source row to one row of the destination's width, every channel summed with
-// integer weights: h[4 x + c] = sum over taps of weight * source byte. Every pixel
+// integer weights: sum over taps of weight * source byte for pixel x, channel c at
+// 4 x + c. Every pixel
 // has the same number of tap pairs (unused taps weigh 0) and reads exactly the
 // source pixels first[x] .. first[x] + 2 * pairs - 1, all inside the row.
 struct HorizontalTable {
@@ -43,11 +44,6 @@ void HorizontalScalar(const uint8_t* src, const HorizontalTable& t, const RowTar
 void HorizontalSse2(const uint8_t* src, const HorizontalTable& t, const RowTargets& to);
 void HorizontalSsse3(const uint8_t* src, const HorizontalTable& t, const RowTargets& to);
 void HorizontalAvx2(const uint8_t* src, const HorizontalTable& t, const RowTargets& to);
-
-// acc[i] = (set ? 0 : acc[i]) + w * h[i] for i < n; n is a multiple of 8.
-void MulAddScalar(uint32_t* acc, const uint32_t* h, uint32_t w, int n, bool set);
-void MulAddSse2(uint32_t* acc, const uint32_t* h, uint32_t w, int n, bool set);
-void MulAddAvx2(uint32_t* acc, const uint32_t* h, uint32_t w, int n, bool set);
 
 // Sums of one destination row: wa * a[i] + wb * b[i], or wa * a[i] alone when b is
 // null (a row that blends two rows of sums, or an accumulated one with wa 1).

@@ -64,15 +64,6 @@ void HorizontalSse2(const uint8_t* src, const HorizontalTable& t, const RowTarge
   }
 }
 
-void MulAddSse2(uint32_t* acc, const uint32_t* h, uint32_t w, int n, bool set) {
-  const __m128i weight = _mm_set1_epi32(static_cast<int>(w));
-  for (int i = 0; i < n; i += 4) {
-    __m128i r = Mul32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i)), weight);
-    if (!set) r = _mm_add_epi32(r, _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + i)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + i), r);
-  }
-}
-
 namespace {
 
 template <bool kShift>
