@@ -1,7 +1,8 @@
 // Fitting a picture: the project's scaler against three imaging libraries and the
 // nearest-neighbour copy, single thread, on a detailed photo-like source. Quality
-// is the PSNR of the colour channels against an area mean (bilinear where the
-// picture grows) computed in doubles. Contenders take turns within each round, so
+// is the PSNR of the colour channels against the area mean (bilinear where the
+// picture grows) computed in doubles and not rounded, so that rounding it exactly
+// scores highest (about 59 dB). Contenders take turns within each round, so
 // every ratio is measured side by side.
 #include <algorithm>
 #include <chrono>
@@ -124,11 +125,12 @@ double Psnr(const std::vector<double>& ref, Image& got) {
   for (int y = 0; y < got.height; ++y)
     for (int x = 0; x < got.width; ++x)
       for (int c = 0; c < 3; ++c) {
-        const double d = std::floor(ref[(size_t(y) * got.width + x) * 3 + c] + 0.5) - got.Plane().At(x, y)[c];
+        // Against the unrounded mean: the best any 8-bit result can do is round it.
+        const double d = ref[(size_t(y) * got.width + x) * 3 + c] - got.Plane().At(x, y)[c];
         sq += d * d;
       }
   const double mse = sq / (3.0 * got.width * got.height);
-  return mse == 0 ? 99.99 : 10 * std::log10(255.0 * 255.0 / mse);
+  return mse == 0 ? 999.99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 void Nearest(Image& src, Image& dst) {
@@ -230,7 +232,7 @@ int main(int argc, char** argv) {
                             [kernel](Image& s, Image& d) { ScalePlaneWith(kernel, s.Plane(), d.Plane()); }, true});
 
   std::printf("# scale: single thread, median ms of rounds taken in turn; PSNR in dB of B, G, R against the\n"
-              "# area mean in doubles (bilinear where growing); sorvane kernel %s\n",
+              "# unrounded area mean in doubles (bilinear where growing); sorvane kernel %s\n",
               ScaleKernelName(BestScaleKernel()));
   std::vector<std::string> table;
   struct Case {
