@@ -22,21 +22,26 @@ inline __m256i TwoHalves(const uint8_t* low, const uint8_t* high) {
 
 namespace {
 
-// kPairs > 0 fixes the number of tap pairs so that the loop over them unrolls.
-template <int kPairs, int kTargets>
+// kPairs > 0 fixes the number of tap pairs so that the loop over them unrolls;
+// kTargets 0 writes the plain sums; kAdd0 and kAdd1 add to what the targets hold.
+template <int kPairs, int kTargets, bool kAdd0, bool kAdd1>
 void Horizontal(const uint8_t* src, const HorizontalTable& t, const RowTargets& to) {
   const __m256i weight0 = _mm256_set1_epi32(static_cast<int>(to.weight[0]));
   const __m256i weight1 = _mm256_set1_epi32(static_cast<int>(to.weight[1]));
-  const __m256i keep0 = _mm256_set1_epi32(to.add[0] ? -1 : 0), keep1 = _mm256_set1_epi32(to.add[1] ? -1 : 0);
+  // Held in locals: stores through them could otherwise alias `to` for the compiler.
+  uint32_t* const target0 = to.out[0];
+  uint32_t* const target1 = to.out[1];
+  const int32_t* const firsts = t.first;
+  const int padded = t.padded;
   const __m256i first = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1,  //
                                          0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
   const __m256i second = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1,  //
                                           8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
   const int pairs = kPairs > 0 ? kPairs : t.pairs;
   const __m256i* w = reinterpret_cast<const __m256i*>(t.weights);
-  for (int x = 0; x < t.padded; x += 2, w += pairs) {
-    const uint8_t* p0 = src + 4 * static_cast<size_t>(t.first[x]);
-    const uint8_t* p1 = src + 4 * static_cast<size_t>(t.first[x + 1]);
+  for (int x = 0; x < padded; x += 2, w += pairs) {
+    const uint8_t* p0 = src + 4 * static_cast<size_t>(firsts[x]);
+    const uint8_t* p1 = src + 4 * static_cast<size_t>(firsts[x + 1]);
     // The row is read once, far ahead of its use: without this the loads wait on memory.
     _mm_prefetch(reinterpret_cast<const char*>(p0) + 8192, _MM_HINT_T0);
     __m256i sum = _mm256_setzero_si256();
@@ -51,27 +56,35 @@ void Horizontal(const uint8_t* src, const HorizontalTable& t, const RowTargets& 
       const __m256i v = TwoHalves(p0 + 8 * pair, p1 + 8 * pair);
       sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(v, first), _mm256_loadu_si256(w + pair)));
     }
-    __m256i* out0 = reinterpret_cast<__m256i*>(to.out[0] + 4 * static_cast<size_t>(x));
+    __m256i* out0 = reinterpret_cast<__m256i*>(target0 + 4 * static_cast<size_t>(x));
     if (kTargets == 0) {
       _mm256_storeu_si256(out0, sum);
       continue;
     }
-    _mm256_storeu_si256(out0, _mm256_add_epi32(_mm256_mullo_epi32(sum, weight0),
-                                               _mm256_and_si256(_mm256_loadu_si256(out0), keep0)));
+    __m256i r0 = _mm256_mullo_epi32(sum, weight0);
+    if (kAdd0) r0 = _mm256_add_epi32(r0, _mm256_loadu_si256(out0));
+    _mm256_storeu_si256(out0, r0);
     if (kTargets == 2) {
-      __m256i* out1 = reinterpret_cast<__m256i*>(to.out[1] + 4 * static_cast<size_t>(x));
-      _mm256_storeu_si256(out1, _mm256_add_epi32(_mm256_mullo_epi32(sum, weight1),
-                                                 _mm256_and_si256(_mm256_loadu_si256(out1), keep1)));
+      __m256i* out1 = reinterpret_cast<__m256i*>(target1 + 4 * static_cast<size_t>(x));
+      __m256i r1 = _mm256_mullo_epi32(sum, weight1);
+      if (kAdd1) r1 = _mm256_add_epi32(r1, _mm256_loadu_si256(out1));
+      _mm256_storeu_si256(out1, r1);
     }
   }
 }
 
 template <int kPairs>
 void HorizontalTo(const uint8_t* src, const HorizontalTable& t, const RowTargets& to) {
-  // 0: the plain sums, written over what is there.
-  if (to.count == 2) Horizontal<kPairs, 2>(src, t, to);
-  else if (to.weight[0] == 1 && !to.add[0]) Horizontal<kPairs, 0>(src, t, to);
-  else Horizontal<kPairs, 1>(src, t, to);
+  const bool a0 = to.add[0], a1 = to.add[1];
+  if (to.count == 2) {
+    if (a0 && a1) return Horizontal<kPairs, 2, true, true>(src, t, to);
+    if (a0) return Horizontal<kPairs, 2, true, false>(src, t, to);
+    if (a1) return Horizontal<kPairs, 2, false, true>(src, t, to);
+    return Horizontal<kPairs, 2, false, false>(src, t, to);
+  }
+  if (to.weight[0] == 1 && !a0) return Horizontal<kPairs, 0, false, false>(src, t, to);
+  if (a0) return Horizontal<kPairs, 1, true, false>(src, t, to);
+  return Horizontal<kPairs, 1, false, false>(src, t, to);
 }
 
 }  // namespace
