@@ -8,10 +8,9 @@
 namespace sorvane::plane_scale_detail {
 
 // One source row to one row of the destination's width, every channel summed with
-// integer weights: sum over taps of weight * source byte for pixel x, channel c at
-// 4 x + c. Every pixel
-// has the same number of tap pairs (unused taps weigh 0) and reads exactly the
-// source pixels first[x] .. first[x] + 2 * pairs - 1, all inside the row.
+// integer weights (the sum for pixel x, channel c at 4 x + c). Every pixel has the
+// same number of tap pairs (unused taps weigh 0) and reads exactly the source
+// pixels first[x] .. first[x] + 2 * pairs - 1, all inside the row.
 struct HorizontalTable {
   int padded = 0;  // destination pixels rounded up to whole groups
   int pairs = 0;
@@ -32,7 +31,7 @@ struct Divider {
 
 // Where the sums of one source row go: into one or two rows of the destination's
 // width, each multiplied by its weight and added to what is there or written
-// over it. The sums never pass through memory on their own.
+// over it; one target of weight 1 that is written over receives the plain sums.
 struct RowTargets {
   int count = 1;  // 1 or 2
   uint32_t* out[2] = {};
