@@ -5,63 +5,28 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <emmintrin.h>
 
-namespace sorvane::plane_scale_detail {
+#include "base/plane_scale_sse_body.h"
 
+namespace sorvane::plane_scale_detail {
 namespace {
 
-// 32-bit products from the even-lane multiply: SSE2 has no other.
-inline __m128i Mul32(__m128i v, __m128i w) {
-  const __m128i even = _mm_mul_epu32(v, w);
-  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), w);
-  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                            _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-}
-
-struct Targets {
-  const RowTargets& to;
-  __m128i weight[2], keep[2];
-  explicit Targets(const RowTargets& t) : to(t) {
-    for (int k = 0; k < 2; ++k) {
-      weight[k] = _mm_set1_epi32(static_cast<int>(t.weight[k]));
-      keep[k] = _mm_set1_epi32(t.add[k] ? -1 : 0);
-    }
+struct UnpackLayout {
+  const __m128i zero = _mm_setzero_si128();
+  // Pixels 0 1 2 3 become bytes b0 b1 g0 g1 r0 r1 a0 a1 b2 b3 ...: channel pairs
+  // for the multiply-add, widened to 16 bits.
+  void Four(__m128i v, __m128i& a, __m128i& b) const {
+    v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i pairs = _mm_unpacklo_epi8(v, _mm_srli_si128(v, 8));
+    a = _mm_unpacklo_epi8(pairs, zero);
+    b = _mm_unpackhi_epi8(pairs, zero);
   }
-  void Deliver(__m128i sum, size_t at) const {
-    for (int k = 0; k < to.count; ++k) {
-      __m128i* out = reinterpret_cast<__m128i*>(to.out[k] + at);
-      _mm_storeu_si128(out, _mm_add_epi32(Mul32(sum, weight[k]), _mm_and_si128(_mm_loadu_si128(out), keep[k])));
-    }
-  }
+  __m128i Two(__m128i v) const { return _mm_unpacklo_epi8(_mm_unpacklo_epi8(v, _mm_srli_si128(v, 4)), zero); }
 };
 
 }  // namespace
 
 void HorizontalSse2(const uint8_t* src, const HorizontalTable& t, const RowTargets& to) {
-  const Targets targets(to);
-  const __m128i zero = _mm_setzero_si128();
-  for (int x = 0; x < t.padded; ++x) {
-    const uint8_t* p = src + 4 * static_cast<size_t>(t.first[x]);
-    // The row is read once, far ahead of its use: without this the loads wait on memory.
-    _mm_prefetch(reinterpret_cast<const char*>(p) + 8192, _MM_HINT_T0);
-    const __m128i* w = reinterpret_cast<const __m128i*>(t.weights + static_cast<size_t>(x) * t.pairs * 8);
-    __m128i sum = zero;
-    int pair = 0;
-    for (; pair + 2 <= t.pairs; pair += 2) {
-      // Pixels 0 1 2 3 become bytes b0 b1 g0 g1 r0 r1 a0 a1 b2 b3 ...: channel pairs
-      // for the multiply-add.
-      const __m128i v = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * pair)),
-                                          _MM_SHUFFLE(3, 1, 2, 0));
-      const __m128i b = _mm_unpacklo_epi8(v, _mm_srli_si128(v, 8));
-      sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(b, zero), _mm_loadu_si128(w + pair)));
-      sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpackhi_epi8(b, zero), _mm_loadu_si128(w + pair + 1)));
-    }
-    if (pair < t.pairs) {
-      const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8 * pair));
-      const __m128i b = _mm_unpacklo_epi8(v, _mm_srli_si128(v, 4));
-      sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(b, zero), _mm_loadu_si128(w + pair)));
-    }
-    targets.Deliver(sum, 4 * static_cast<size_t>(x));
-  }
+  HorizontalWith<UnpackLayout>(src, t, to);
 }
 
 namespace {
