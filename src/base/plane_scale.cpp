@@ -111,6 +111,7 @@ bool FindDivider(uint64_t d, Divider& out) {
 
 using HorizontalFn = void (*)(const uint8_t*, const HorizontalTable&, const RowTargets&);
 using FinishFn = void (*)(const Sums&, int, const Divider&, uint8_t*);
+using LerpFn = void (*)(const uint16_t*, const uint16_t*, int, int, uint8_t*);
 
 }  // namespace
 
@@ -126,11 +127,22 @@ void HorizontalScalar(const uint8_t* src, const HorizontalTable& t, const RowTar
       const uint8_t* p = src + 4 * (size_t(t.first[x]) + tap);
       for (int c = 0; c < 4; ++c) sum[c] += uint32_t(w) * p[c];
     }
+    if (to.narrow) {
+      for (int c = 0; c < 4; ++c) to.narrow[4 * size_t(x) + c] = uint16_t((sum[c] + 16) >> kNarrowShift);
+      continue;
+    }
     for (int k = 0; k < to.count; ++k)
       for (int c = 0; c < 4; ++c) {
         uint32_t& v = to.out[k][4 * size_t(x) + c];
         v = (to.add[k] ? v : 0) + to.weight[k] * sum[c];
       }
+  }
+}
+
+void LerpScalar(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, uint8_t* out) {
+  for (int i = 0; i < 4 * pixels; ++i) {
+    const int v = top[i] + (((int(bottom[i]) - int(top[i])) * w8 + 0x4000) >> 15);
+    out[i] = i % 4 == 3 ? 0 : uint8_t((v + 64) >> 7);
   }
 }
 
@@ -188,6 +200,9 @@ struct PlaneScaler::State {
   HorizontalTable table;
   HorizontalFn horizontal = HorizontalScalar;
   FinishFn finish = FinishScalar;
+  LerpFn lerp = LerpScalar;
+  bool narrow = false;  // both axes grow: rows blend in 16 bits
+  std::vector<uint16_t> h16[2];
   int values = 0;  // per working row: an even number of pixels, four channels
   // Sums that could pass 32 bits are kept in 64 (huge sources of awkward ratios).
   bool wide = false;
@@ -249,9 +264,9 @@ PlaneScaler::PlaneScaler(int sourceWidth, int sourceHeight, const PixelPlane& ds
 
   switch (kernel) {
 #ifdef SORVANE_X86
-    case ScaleKernel::kSse2: s.horizontal = HorizontalSse2, s.finish = FinishSse2; break;
-    case ScaleKernel::kSsse3: s.horizontal = HorizontalSsse3, s.finish = FinishSse2; break;
-    case ScaleKernel::kAvx2: s.horizontal = HorizontalAvx2, s.finish = FinishAvx2; break;
+    case ScaleKernel::kSse2: s.horizontal = HorizontalSse2, s.finish = FinishSse2, s.lerp = LerpSse2; break;
+    case ScaleKernel::kSsse3: s.horizontal = HorizontalSsse3, s.finish = FinishSse2, s.lerp = LerpSse2; break;
+    case ScaleKernel::kAvx2: s.horizontal = HorizontalAvx2, s.finish = FinishAvx2, s.lerp = LerpAvx2; break;
 #endif
     default: break;
   }
@@ -259,10 +274,12 @@ PlaneScaler::PlaneScaler(int sourceWidth, int sourceHeight, const PixelPlane& ds
 
   s.divisor = uint64_t(columns.sum) * s.rows.sum;
   s.wide = !FindDivider(s.divisor, s.divider);
+  s.narrow = columns.grows && s.rows.grows;
   s.values = 4 * ((dst.width + 1) / 2 * 2);
   const size_t n = std::max(size_t(s.values), 4 * size_t(padded));
   for (int k = 0; k < 2; ++k) {
     s.h[k].assign(n, 0);
+    if (s.narrow) s.h16[k].assign(n, 0);
     if (s.wide) s.wide_acc[k].assign(n, 0);
     else s.acc[k].assign(n, 0);
   }
@@ -303,6 +320,21 @@ void PlaneScaler::State::Emit(int slot, int y) {
 
 void PlaneScaler::State::AddRow(const uint8_t* src) {
   const int j = next_source++;
+  if (narrow) {
+    uint16_t* hrow = h16[j & 1].data();
+    RowTargets to;
+    to.narrow = hrow;
+    horizontal(src, table, to);
+    for (; next_dest < dst.height && rows.Last(next_dest) == j; ++next_dest) {
+      const int i = next_dest;
+      const uint16_t* top = h16[rows.first[size_t(i)] & 1].data();
+      int w = rows.count[size_t(i)] == 2 ? int(rows.Weight(i, 1)) : 0;
+      // All of the weight on the lower row: that row alone.
+      if (w >= int(kGrowSum)) top = hrow, w = 0;
+      lerp(top, w ? hrow : top, 8 * w, dst.width, dst.Row(i));
+    }
+    return;
+  }
   if (rows.grows || wide) {
     uint32_t* hrow = h[j & 1].data();
     horizontal(src, table, RowTargets{1, {hrow}, {1, 1}, {false, false}});

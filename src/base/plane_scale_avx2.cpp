@@ -23,7 +23,7 @@ inline __m256i TwoHalves(const uint8_t* low, const uint8_t* high) {
 namespace {
 
 // kPairs > 0 fixes the number of tap pairs so that the loop over them unrolls;
-// kTargets 0 writes the plain sums; kAdd0 and kAdd1 add to what the targets hold.
+// kTargets 0 writes the plain sums, -1 the narrowed ones; kAdd0 and kAdd1 add to what the targets hold.
 template <int kPairs, int kTargets, bool kAdd0, bool kAdd1>
 void Horizontal(const uint8_t* src, const HorizontalTable& t, const RowTargets& to) {
   const __m256i weight0 = _mm256_set1_epi32(static_cast<int>(to.weight[0]));
@@ -56,6 +56,13 @@ void Horizontal(const uint8_t* src, const HorizontalTable& t, const RowTargets& 
       const __m256i v = TwoHalves(p0 + 8 * pair, p1 + 8 * pair);
       sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(v, first), _mm256_loadu_si256(w + pair)));
     }
+    if (kTargets < 0) {
+      const __m256i v = _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(16)), kNarrowShift);
+      const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(v, v), _MM_SHUFFLE(3, 1, 2, 0));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to.narrow + 4 * static_cast<size_t>(x)),
+                       _mm256_castsi256_si128(packed));
+      continue;
+    }
     __m256i* out0 = reinterpret_cast<__m256i*>(target0 + 4 * static_cast<size_t>(x));
     if (kTargets == 0) {
       _mm256_storeu_si256(out0, sum);
@@ -76,6 +83,7 @@ void Horizontal(const uint8_t* src, const HorizontalTable& t, const RowTargets& 
 template <int kPairs>
 void HorizontalTo(const uint8_t* src, const HorizontalTable& t, const RowTargets& to) {
   const bool a0 = to.add[0], a1 = to.add[1];
+  if (to.narrow) return Horizontal<kPairs, -1, false, false>(src, t, to);
   if (to.count == 2) {
     if (a0 && a1) return Horizontal<kPairs, 2, true, true>(src, t, to);
     if (a0) return Horizontal<kPairs, 2, true, false>(src, t, to);
@@ -141,6 +149,24 @@ void Finish(const Sums& s, int pixels, const Divider& d, uint8_t* out) {
 }
 
 }  // namespace
+
+void LerpAvx2(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, uint8_t* out) {
+  const __m256i weight = _mm256_set1_epi16(static_cast<short>(w8)), round = _mm256_set1_epi16(64);
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  auto blend = [&](int i) {
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+    const __m256i d = _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i)), t);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_mulhrs_epi16(d, weight)), round), 7);
+  };
+  int x = 0;
+  for (; x + 8 <= pixels; x += 8) {
+    // Packing works within lanes: pixels come out 0 1 4 5 | 2 3 6 7.
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(blend(4 * x), blend(4 * x + 16)),
+                                                   _MM_SHUFFLE(3, 1, 2, 0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_and_si256(bytes, colour));
+  }
+  if (x < pixels) LerpSse2(top + 4 * x, bottom + 4 * x, w8, pixels - x, out + 4 * x);
+}
 
 void FinishAvx2(const Sums& s, int pixels, const Divider& d, uint8_t* out) {
   // A lone row of sums with a weight other than 1 is a row of two with the second weighing 0.

@@ -32,12 +32,21 @@ struct Divider {
 // Where the sums of one source row go: into one or two rows of the destination's
 // width, each multiplied by its weight and added to what is there or written
 // over it; one target of weight 1 that is written over receives the plain sums.
+// With `narrow` set they go there instead, as (sum + 16) >> kNarrowShift.
 struct RowTargets {
   int count = 1;  // 1 or 2
   uint32_t* out[2] = {};
   uint32_t weight[2] = {1, 1};
   bool add[2] = {};
+  uint16_t* narrow = nullptr;
 };
+
+// Where both axes grow, the 4096-weighted sums of a row fit 15 bits once shifted
+// (a level is 128), and destination rows blend sixteen lanes at a time:
+//   v = top + ((bottom - top) * w8 + 0x4000 >> 15)   (w8 = 8 * weight, below 2^15)
+//   byte = (v + 64) >> 7
+// One colour stays exact whatever the weight, since then bottom - top is 0.
+constexpr int kNarrowShift = 5;
 
 void HorizontalScalar(const uint8_t* src, const HorizontalTable& t, const RowTargets& to);
 void HorizontalSse2(const uint8_t* src, const HorizontalTable& t, const RowTargets& to);
@@ -58,5 +67,9 @@ struct Sums {
 void FinishScalar(const Sums& s, int pixels, const Divider& d, uint8_t* out);
 void FinishSse2(const Sums& s, int pixels, const Divider& d, uint8_t* out);
 void FinishAvx2(const Sums& s, int pixels, const Divider& d, uint8_t* out);
+
+void LerpScalar(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, uint8_t* out);
+void LerpSse2(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, uint8_t* out);
+void LerpAvx2(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, uint8_t* out);
 
 }  // namespace sorvane::plane_scale_detail

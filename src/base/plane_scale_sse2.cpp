@@ -69,6 +69,26 @@ void Finish(const Sums& s, int pixels, const Divider& d, uint8_t* out) {
 
 }  // namespace
 
+void LerpSse2(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, uint8_t* out) {
+  // (d * w8 + 0x4000) >> 15 as a multiply-add of (d, 1) with (w8, 0x4000).
+  const __m128i weights = _mm_set1_epi32(static_cast<int>((0x4000u << 16) | static_cast<uint32_t>(w8)));
+  const __m128i one = _mm_set1_epi16(1), round = _mm_set1_epi16(64);
+  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  auto blend = [&](int i) {
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+    const __m128i d = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i)), t);
+    const __m128i lo = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(d, one), weights), 15);
+    const __m128i hi = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(d, one), weights), 15);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_packs_epi32(lo, hi)), round), 7);
+  };
+  int x = 0;
+  for (; x + 4 <= pixels; x += 4) {
+    const __m128i bytes = _mm_packus_epi16(blend(4 * x), blend(4 * x + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_and_si128(bytes, colour));
+  }
+  if (x < pixels) LerpScalar(top + 4 * x, bottom + 4 * x, w8, pixels - x, out + 4 * x);
+}
+
 void FinishSse2(const Sums& s, int pixels, const Divider& d, uint8_t* out) {
   // A lone row of sums with a weight other than 1 is a row of two with the second weighing 0.
   const Sums two = s.b ? s : Sums{s.a, s.wa, s.a, 0};

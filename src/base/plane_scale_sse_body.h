@@ -22,7 +22,7 @@ inline __m128i Mul32(__m128i v, __m128i w) {
 
 // Layout::Four(v, a, b) turns four loaded pixels into the tap pairs (0, 1) and
 // (2, 3); Layout::Two(v) the low two. kPairs > 0 fixes the number of tap pairs;
-// kTargets 0 writes the plain sums; kAdd0, kAdd1 add to what the targets hold.
+// kTargets 0 writes the plain sums, -1 the narrowed ones; kAdd0, kAdd1 add to what the targets hold.
 template <class Layout, int kPairs, int kTargets, bool kAdd0, bool kAdd1>
 void Horizontal(const uint8_t* src, const HorizontalTable& t, const RowTargets& to) {
   const Layout layout;
@@ -51,6 +51,11 @@ void Horizontal(const uint8_t* src, const HorizontalTable& t, const RowTargets& 
       const __m128i a = layout.Two(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8 * pair)));
       sum = _mm_add_epi32(sum, _mm_madd_epi16(a, _mm_loadu_si128(w + pair)));
     }
+    if (kTargets < 0) {
+      const __m128i v = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(16)), kNarrowShift);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(to.narrow + 4 * static_cast<size_t>(x)), _mm_packs_epi32(v, v));
+      continue;
+    }
     __m128i* out0 = reinterpret_cast<__m128i*>(target0 + 4 * static_cast<size_t>(x));
     if (kTargets == 0) {
       _mm_storeu_si128(out0, sum);
@@ -71,6 +76,7 @@ void Horizontal(const uint8_t* src, const HorizontalTable& t, const RowTargets& 
 template <class Layout, int kPairs>
 void HorizontalTo(const uint8_t* src, const HorizontalTable& t, const RowTargets& to) {
   const bool a0 = to.add[0], a1 = to.add[1];
+  if (to.narrow) return Horizontal<Layout, kPairs, -1, false, false>(src, t, to);
   if (to.count == 2) {
     if (a0 && a1) return Horizontal<Layout, kPairs, 2, true, true>(src, t, to);
     if (a0) return Horizontal<Layout, kPairs, 2, true, false>(src, t, to);
