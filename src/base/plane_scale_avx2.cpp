@@ -2,6 +2,8 @@
 // Unaligned moves only: MinGW does not keep the stack 32-byte aligned.
 #include "base/plane_scale_kernels.h"
 
+#include <cstdint>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
@@ -42,8 +44,9 @@ void Horizontal(const uint8_t* src, const HorizontalTable& t, const RowTargets& 
   for (int x = 0; x < padded; x += 2, w += pairs) {
     const uint8_t* p0 = src + 4 * static_cast<size_t>(firsts[x]);
     const uint8_t* p1 = src + 4 * static_cast<size_t>(firsts[x + 1]);
-    // The row is read once, far ahead of its use: without this the loads wait on memory.
-    _mm_prefetch(reinterpret_cast<const char*>(p0) + 8192, _MM_HINT_T0);
+    // The row is read once, far ahead of its use: without this the loads wait on
+    // memory. Past the row's end the address is only a number, never a pointer.
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p0) + 8192), _MM_HINT_T0);
     __m256i sum = _mm256_setzero_si256();
     int pair = 0;
     for (; pair + 2 <= pairs; pair += 2) {

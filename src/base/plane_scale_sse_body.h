@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "base/plane_scale_kernels.h"
 
@@ -37,8 +38,9 @@ void Horizontal(const uint8_t* src, const HorizontalTable& t, const RowTargets& 
   const __m128i* w = reinterpret_cast<const __m128i*>(t.weights);
   for (int x = 0; x < padded; ++x, w += pairs) {
     const uint8_t* p = src + 4 * static_cast<size_t>(firsts[x]);
-    // The row is read once, far ahead of its use: without this the loads wait on memory.
-    _mm_prefetch(reinterpret_cast<const char*>(p) + 8192, _MM_HINT_T0);
+    // The row is read once, far ahead of its use: without this the loads wait on
+    // memory. Past the row's end the address is only a number, never a pointer.
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + 8192), _MM_HINT_T0);
     __m128i sum = _mm_setzero_si128();
     int pair = 0;
     for (; pair + 2 <= pairs; pair += 2) {
