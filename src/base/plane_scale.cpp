@@ -109,13 +109,13 @@ bool FindDivider(uint64_t d, Divider& out) {
   return false;
 }
 
-using HorizontalFn = void (*)(const uint8_t*, const HorizontalTable&, uint32_t*);
-using MulAddFn = void (*)(uint32_t*, const uint32_t*, uint32_t, int, bool);
-using FinishFn = void (*)(const uint32_t*, int, const Divider&, uint8_t*);
+using HorizontalFn = void (*)(const uint8_t*, const HorizontalTable&, const RowTargets&);
+using FinishFn = void (*)(const Sums&, int, const Divider&, uint8_t*);
+using LerpFn = void (*)(const uint16_t*, const uint16_t*, int, int, uint8_t*);
 
 }  // namespace
 
-void HorizontalScalar(const uint8_t* src, const HorizontalTable& t, uint32_t* h) {
+void HorizontalScalar(const uint8_t* src, const HorizontalTable& t, const RowTargets& to) {
   const int taps = 2 * t.pairs;
   for (int x = 0; x < t.padded; ++x) {
     const int g = x / t.group, lane = x % t.group;
@@ -127,17 +127,30 @@ void HorizontalScalar(const uint8_t* src, const HorizontalTable& t, uint32_t* h)
       const uint8_t* p = src + 4 * (size_t(t.first[x]) + tap);
       for (int c = 0; c < 4; ++c) sum[c] += uint32_t(w) * p[c];
     }
-    std::copy(sum, sum + 4, h + 4 * size_t(x));
+    if (to.narrow) {
+      for (int c = 0; c < 4; ++c) to.narrow[4 * size_t(x) + c] = uint16_t((sum[c] + 16) >> kNarrowShift);
+      continue;
+    }
+    for (int k = 0; k < to.count; ++k)
+      for (int c = 0; c < 4; ++c) {
+        uint32_t& v = to.out[k][4 * size_t(x) + c];
+        v = (to.add[k] ? v : 0) + to.weight[k] * sum[c];
+      }
   }
 }
 
-void MulAddScalar(uint32_t* acc, const uint32_t* h, uint32_t w, int n, bool set) {
-  for (int i = 0; i < n; ++i) acc[i] = (set ? 0 : acc[i]) + w * h[i];
+void LerpScalar(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, uint8_t* out) {
+  for (int i = 0; i < 4 * pixels; ++i) {
+    const int v = top[i] + (((int(bottom[i]) - int(top[i])) * w8 + 0x4000) >> 15);
+    out[i] = i % 4 == 3 ? 0 : uint8_t((v + 64) >> 7);
+  }
 }
 
-void FinishScalar(const uint32_t* acc, int pixels, const Divider& d, uint8_t* out) {
-  for (int i = 0; i < 4 * pixels; ++i)
-    out[i] = i % 4 == 3 ? 0 : uint8_t((uint64_t(acc[i] + d.half) * d.multiplier) >> d.shift);
+void FinishScalar(const Sums& s, int pixels, const Divider& d, uint8_t* out) {
+  for (int i = 0; i < 4 * pixels; ++i) {
+    const uint32_t v = s.wa * s.a[i] + (s.b ? s.wb * s.b[i] : 0);
+    out[i] = i % 4 == 3 ? 0 : uint8_t((uint64_t(v + d.half) * d.multiplier) >> d.shift);
+  }
 }
 
 }  // namespace plane_scale_detail
@@ -186,8 +199,10 @@ struct PlaneScaler::State {
   std::vector<int16_t> weights;
   HorizontalTable table;
   HorizontalFn horizontal = HorizontalScalar;
-  MulAddFn mul_add = MulAddScalar;
   FinishFn finish = FinishScalar;
+  LerpFn lerp = LerpScalar;
+  bool narrow = false;  // both axes grow: rows blend in 16 bits
+  std::vector<uint16_t> h16[2];
   int values = 0;  // per working row: an even number of pixels, four channels
   // Sums that could pass 32 bits are kept in 64 (huge sources of awkward ratios).
   bool wide = false;
@@ -249,9 +264,9 @@ PlaneScaler::PlaneScaler(int sourceWidth, int sourceHeight, const PixelPlane& ds
 
   switch (kernel) {
 #ifdef SORVANE_X86
-    case ScaleKernel::kSse2: s.horizontal = HorizontalSse2, s.mul_add = MulAddSse2, s.finish = FinishSse2; break;
-    case ScaleKernel::kSsse3: s.horizontal = HorizontalSsse3, s.mul_add = MulAddSse2, s.finish = FinishSse2; break;
-    case ScaleKernel::kAvx2: s.horizontal = HorizontalAvx2, s.mul_add = MulAddAvx2, s.finish = FinishAvx2; break;
+    case ScaleKernel::kSse2: s.horizontal = HorizontalSse2, s.finish = FinishSse2, s.lerp = LerpSse2; break;
+    case ScaleKernel::kSsse3: s.horizontal = HorizontalSsse3, s.finish = FinishSse2, s.lerp = LerpSse2; break;
+    case ScaleKernel::kAvx2: s.horizontal = HorizontalAvx2, s.finish = FinishAvx2, s.lerp = LerpAvx2; break;
 #endif
     default: break;
   }
@@ -259,10 +274,12 @@ PlaneScaler::PlaneScaler(int sourceWidth, int sourceHeight, const PixelPlane& ds
 
   s.divisor = uint64_t(columns.sum) * s.rows.sum;
   s.wide = !FindDivider(s.divisor, s.divider);
+  s.narrow = columns.grows && s.rows.grows;
   s.values = 4 * ((dst.width + 1) / 2 * 2);
   const size_t n = std::max(size_t(s.values), 4 * size_t(padded));
   for (int k = 0; k < 2; ++k) {
     s.h[k].assign(n, 0);
+    if (s.narrow) s.h16[k].assign(n, 0);
     if (s.wide) s.wide_acc[k].assign(n, 0);
     else s.acc[k].assign(n, 0);
   }
@@ -279,14 +296,13 @@ void PlaneScaler::AddRows(const PixelPlane& rows) {
 }
 
 void PlaneScaler::State::Accumulate(int slot, const uint32_t* hrow, uint32_t w, bool set) {
-  if (!wide) return mul_add(acc[slot].data(), hrow, w, values, set);
   uint64_t* a = wide_acc[slot].data();
   for (int i = 0; i < values; ++i) a[i] = (set ? 0 : a[i]) + uint64_t(w) * hrow[i];
 }
 
 void PlaneScaler::State::Emit(int slot, int y) {
   uint8_t* out = dst.Row(y);
-  if (!wide) return finish(acc[slot].data(), dst.width, divider, out);
+  if (!wide) return finish(Sums{acc[slot].data()}, dst.width, divider, out);
   const uint64_t* a = wide_acc[slot].data();
   for (int i = 0; i < 4 * dst.width; ++i) {
     if (i % 4 == 3) {
@@ -304,25 +320,58 @@ void PlaneScaler::State::Emit(int slot, int y) {
 
 void PlaneScaler::State::AddRow(const uint8_t* src) {
   const int j = next_source++;
-  uint32_t* hrow = h[j & 1].data();
-  horizontal(src, table, hrow);
-  if (rows.grows) {
-    // Every destination row blends at most this source row and the one before.
+  if (narrow) {
+    uint16_t* hrow = h16[j & 1].data();
+    RowTargets to;
+    to.narrow = hrow;
+    horizontal(src, table, to);
     for (; next_dest < dst.height && rows.Last(next_dest) == j; ++next_dest) {
       const int i = next_dest;
-      Accumulate(0, h[rows.first[size_t(i)] & 1].data(), rows.Weight(i, 0), true);
-      if (rows.count[size_t(i)] == 2) Accumulate(0, hrow, rows.Weight(i, 1), false);
-      Emit(0, i);
+      const uint16_t* top = h16[rows.first[size_t(i)] & 1].data();
+      int w = rows.count[size_t(i)] == 2 ? int(rows.Weight(i, 1)) : 0;
+      // All of the weight on the lower row: that row alone.
+      if (w >= int(kGrowSum)) top = hrow, w = 0;
+      lerp(top, w ? hrow : top, 8 * w, dst.width, dst.Row(i));
     }
     return;
   }
-  // A source row falls into at most two destination rows, open in turn.
-  for (int i = next_dest; i < dst.height && rows.first[size_t(i)] <= j; ++i) {
-    Accumulate(i & 1, hrow, rows.Weight(i, j - rows.first[size_t(i)]), j == rows.first[size_t(i)]);
-    if (rows.Last(i) == j) {
-      Emit(i & 1, i);
-      next_dest = i + 1;
+  if (rows.grows || wide) {
+    uint32_t* hrow = h[j & 1].data();
+    horizontal(src, table, RowTargets{1, {hrow}, {1, 1}, {false, false}});
+    if (rows.grows) {
+      // Every destination row blends at most this source row and the one before.
+      for (; next_dest < dst.height && rows.Last(next_dest) == j; ++next_dest) {
+        const int i = next_dest;
+        const uint32_t* top = h[rows.first[size_t(i)] & 1].data();
+        const bool two = rows.count[size_t(i)] == 2;
+        if (!wide) {
+          finish(Sums{top, rows.Weight(i, 0), two ? hrow : nullptr, two ? rows.Weight(i, 1) : 0}, dst.width, divider,
+                 dst.Row(i));
+          continue;
+        }
+        Accumulate(0, top, rows.Weight(i, 0), true);
+        if (two) Accumulate(0, hrow, rows.Weight(i, 1), false);
+        Emit(0, i);
+      }
+      return;
     }
+    for (int i = next_dest; i < dst.height && rows.first[size_t(i)] <= j; ++i)
+      Accumulate(i & 1, hrow, rows.Weight(i, j - rows.first[size_t(i)]), j == rows.first[size_t(i)]);
+  } else {
+    // A source row falls into at most two destination rows: the sums go straight
+    // into their accumulators.
+    RowTargets to;
+    to.count = 0;
+    for (int i = next_dest; i < dst.height && rows.first[size_t(i)] <= j && to.count < 2; ++i, ++to.count) {
+      to.out[to.count] = acc[i & 1].data();
+      to.weight[to.count] = rows.Weight(i, j - rows.first[size_t(i)]);
+      to.add[to.count] = j != rows.first[size_t(i)];
+    }
+    if (to.count) horizontal(src, table, to);
+  }
+  for (int i = next_dest; i < dst.height && rows.Last(i) == j; ++i) {
+    Emit(i & 1, i);
+    next_dest = i + 1;
   }
 }
 
