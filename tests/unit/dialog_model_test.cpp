@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "unit/dialog_fake_lister.h"
+#include "unit/fake_file_lister.h"
 
 using namespace sorvane;
 using namespace sorvane::dialog;
