@@ -9,6 +9,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "pictures/picture_loader_win.h"
@@ -22,6 +23,8 @@
 #include "show/desktop_capture_win.h"
 #include "show/dismissal.h"
 #include "show/frame_pacing.h"
+#include "show/picture_stager_win.h"
+#include "show/show_trace_win.h"
 #include "show/show_scene.h"
 #include "show/staging.h"
 #include "ui/base_window_win.h"
@@ -67,25 +70,6 @@ class SystemProtocol final : public SaverProtocol {
 
 RECT ToRect(const PixelRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
-// Loads the picture at a list index and pastes it onto target, which holds the
-// plain desktop; the pasted rectangle on the stage, empty when nothing could be pasted.
-PixelRect PastePicture(const std::u16string& file, bool fitted, const StageGeometry& stage, DibSection& target) {
-  const PictureImage loaded = LoadPictureImage(ListedFilePath(ToWide(file)));
-  if (!loaded.image) return PixelRect{};
-  const float w = float(loaded.image.width()), h = float(loaded.image.height());
-  const auto place = PlacePicture(stage, w, h, fitted);
-  if (!place) return PixelRect{};
-  if (!fitted) {
-    BitBlt(target.dc(), place->x, place->y, place->width, place->height, loaded.image.dc(), 0, 0, SRCCOPY);
-  } else {
-    SetStretchBltMode(target.dc(), COLORONCOLOR);
-    StretchBlt(target.dc(), place->x, place->y, place->width, place->height, loaded.image.dc(), 0, 0,
-               loaded.image.width(), loaded.image.height(), SRCCOPY);
-  }
-  GdiFlush();
-  return ClipToStage(stage, *place);
-}
-
 class StageWindow : public ui::BaseWindow<StageWindow> {
  public:
   StageWindow(const Settings& settings, const PictureList& pictures, bool saverSwitch)
@@ -106,9 +90,12 @@ class StageWindow : public ui::BaseWindow<StageWindow> {
 
   bool Prepare() noexcept;
   bool CreateStage() noexcept;
-  void RunFrames(ShowScene& scene) noexcept;
-  // Stages the next picture of the order; the pasted rectangle.
-  PixelRect StageNextPicture() noexcept;
+  void RunFrames(ShowScene& scene, PictureStager& stager) noexcept;
+  // Hands the next picture of the order to the stager.
+  void BeginStaging(PictureStager& stager) noexcept;
+  // Waits, handling input at once, until the stager has the next picture;
+  // false once the show is over.
+  bool WaitForStaging(PictureStager& stager, PixelPlane& plane, PixelRect& pasted) noexcept;
   // Blends the scene's frame, looking at input between steps; false once the show is over.
   bool ComputeFrame(ShowScene& scene) noexcept;
   // Handles pending input; false once the show is over.
@@ -132,9 +119,10 @@ class StageWindow : public ui::BaseWindow<StageWindow> {
 
   ScreenLayout screens_;
   StageGeometry stage_;
-  DibSection desktop_;  // the captured desktop
-  DibSection picture_;  // the desktop with the staged picture pasted on
-  DibSection frame_;    // what the window shows
+  // The captured desktop; shared with the stager's thread, which may outlive the window.
+  std::shared_ptr<DibSection> desktop_;
+  DibSection frame_;  // what the window shows
+  ShowTrace trace_;
   LARGE_INTEGER frequency_{};
   int64_t lastLook_ = 0;
   int64_t lookInterval_ = 0;  // counter ticks between two looks at the queue
@@ -160,6 +148,7 @@ LRESULT StageWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_XBUTTONDOWN:
+      trace_.InputArrives();
       RequestEnd();
       return msg == WM_XBUTTONDOWN ? TRUE : 0;
     case WM_MOUSEMOVE:
@@ -170,6 +159,7 @@ LRESULT StageWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
       break;
     case WM_DESTROY:
       over_ = true;
+      trace_.WindowDestroyed();
       return 0;
     default:
       break;
@@ -187,6 +177,7 @@ void StageWindow::OnPaint(HWND wnd) noexcept {
 void StageWindow::OnMouseMove(int x, int y) noexcept {
   if (over_ || ending_) return;
   if (!movement_.OnMove(static_cast<float>(x), static_cast<float>(y))) return;
+  trace_.InputArrives();
   if (!RequestEnd()) movement_.Forget();
 }
 
@@ -199,6 +190,7 @@ bool StageWindow::RequestEnd() noexcept {
   ending_ = false;
   if (outcome == EndShowOutcome::GoesOn) return false;
   over_ = true;
+  trace_.Ending();
   DestroyWindow(hwnd());  // the loop sees over_ and unwinds
   return true;
 }
@@ -227,13 +219,16 @@ bool StageWindow::Prepare() noexcept {
   const RECT& p = screens_.primary;
   const LONG ox = screens_.virtualScreen.left, oy = screens_.virtualScreen.top;
   stage_ = StageGeometry{w, h, PixelRect{int(p.left - ox), int(p.top - oy), int(p.right - ox), int(p.bottom - oy)}};
-  desktop_ = DibSection::Create(w, h);
-  picture_ = DibSection::Create(w, h);
+  try {
+    desktop_ = std::make_shared<DibSection>(DibSection::Create(w, h));
+  } catch (...) {
+    return false;
+  }
   frame_ = DibSection::Create(w, h);
-  if (!desktop_ || !picture_ || !frame_) return false;
+  if (!*desktop_ || !frame_) return false;
   // Before the window exists, so the copy shows the screen as the user left it.
-  CaptureDesktop(desktop_, screens_);
-  return frame_.CopyFrom(desktop_) && picture_.CopyFrom(desktop_);
+  CaptureDesktop(*desktop_, screens_);
+  return frame_.CopyFrom(*desktop_);
 }
 
 bool StageWindow::CreateStage() noexcept {
@@ -249,17 +244,33 @@ bool StageWindow::CreateStage() noexcept {
   return PumpPending();
 }
 
-PixelRect StageWindow::StageNextPicture() noexcept {
+void StageWindow::BeginStaging(PictureStager& stager) noexcept {
   const std::optional<int16_t> index = order_.Next();
-  (void)picture_.CopyFrom(desktop_);
-  if (!index || size_t(*index) >= pictures_.files.size()) return PixelRect{};
-  try {
-    return PastePicture(pictures_.files[size_t(*index)], settings_.SizeMode != 0, stage_, picture_);
-  } catch (...) {
-    // Out of memory for a path or a decoder: this cycle shows the plain desktop.
-    (void)picture_.CopyFrom(desktop_);
-    return PixelRect{};
+  std::optional<std::wstring> file;
+  if (index && size_t(*index) < pictures_.files.size()) {
+    try {
+      file = ListedFilePath(ToWide(pictures_.files[size_t(*index)]));
+    } catch (...) {
+      file.reset();  // out of memory for the path: this cycle shows the plain desktop
+    }
   }
+  trace_.StagingBegins();
+  stager.Begin(std::move(file));
+}
+
+bool StageWindow::WaitForStaging(PictureStager& stager, PixelPlane& plane, PixelRect& pasted) noexcept {
+  const HANDLE ready = stager.ready();
+  while (!over_) {
+    if (stager.TryTake(plane, pasted)) {
+      trace_.StagingEnds(stager.finishedAt());
+      return true;
+    }
+    // A time limit, so a lost wake-up costs a moment and never the show.
+    const Woken woken = WaitForMessage(kMinFrameMilliseconds, &ready, 1);
+    if (woken == Woken::Message) PumpPending();
+    else if (woken == Woken::Failed) Sleep(1);
+  }
+  return false;
 }
 
 bool StageWindow::LookAtInput() noexcept {
@@ -290,7 +301,7 @@ void StageWindow::Present(const PixelRect& rect) noexcept {
   UpdateWindow(hwnd());
 }
 
-void StageWindow::RunFrames(ShowScene& scene) noexcept {
+void StageWindow::RunFrames(ShowScene& scene, PictureStager& stager) noexcept {
   int64_t shownAt = NowMs() - kMinFrameMilliseconds;
   while (!over_) {
     const ShowScene::Want want = scene.NextFrame();
@@ -302,10 +313,13 @@ void StageWindow::RunFrames(ShowScene& scene) noexcept {
     }
     if (want == ShowScene::Want::kPicture) {
       // Staging runs while the last frame is still on screen, so it counts
-      // towards that frame's time.
-      const PixelRect pasted = StageNextPicture();
+      // towards that frame's time; it usually began during the falling frames.
+      if (stager.Idle()) BeginStaging(stager);
+      PixelPlane plane;
+      PixelRect pasted;
+      if (!WaitForStaging(stager, plane, pasted)) break;
       GdiFlush();
-      scene.TakePicture(picture_.plane(), pasted);
+      scene.TakePicture(plane, pasted);
     }
     HoldFrom(shownAt);
     if (over_) break;
@@ -315,6 +329,9 @@ void StageWindow::RunFrames(ShowScene& scene) noexcept {
       scene.Presented();
     }
     shownAt = NowMs();
+    // The next picture decodes while this one falls, so a big photo does not
+    // lengthen the desktop's pause between two pictures.
+    if (scene.NextPictureWanted() && stager.Idle()) BeginStaging(stager);
     PumpPending();
   }
 }
@@ -328,10 +345,17 @@ int StageWindow::Run() noexcept {
     return 0;
   }
   const ComScope com;
+  bool shown = false;
   if (Prepare() && CreateStage()) {
-    ShowScene scene(settings_.EmergeCuts, settings_.EmergeDegree, desktop_.plane(), frame_.plane());
-    RunFrames(scene);
-  } else if (!over_) {
+    ShowScene scene(settings_.EmergeCuts, settings_.EmergeDegree, desktop_->plane(), frame_.plane());
+    // Gone with the show, without waiting for a staging it may still be busy with.
+    PictureStager stager(desktop_, stage_, settings_.SizeMode != 0);
+    if (stager) {
+      RunFrames(scene, stager);
+      shown = true;
+    }
+  }
+  if (!shown && !over_) {
     // Without memory for the stage there is nothing to show: leave as if dismissed.
     SystemProtocol os(nullptr);
     if (saverSwitch_) {

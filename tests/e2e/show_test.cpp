@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "e2e/support/saver_process.h"
@@ -311,3 +312,73 @@ TEST(Show, OnWindowsNTNoPasswordIsAskedFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets an environment variable of the test process (and so of the saver it starts) while it lives.
+class EnvironmentVariable {
+ public:
+  EnvironmentVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
+    SetEnvironmentVariableW(name, value.c_str());
+  }
+  ~EnvironmentVariable() { SetEnvironmentVariableW(name_, nullptr); }
+  EnvironmentVariable(const EnvironmentVariable&) = delete;
+  EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+ private:
+  const wchar_t* name_;
+};
+
+}  // namespace
+
+TEST(Show, AKeyEndsTheShowWithinATenthOfASecondAlsoWhileABigPhotoDecodes) {
+  constexpr int kTries = 20;
+  constexpr int64_t kWithinMicroseconds = 100'000;
+  ShowSetup setup;
+  // 48 megapixels each, as today's phones take them.
+  for (uint32_t i = 0; i < 3; ++i)
+    ASSERT_TRUE(WriteDetailedJpeg(setup.pics + L"\\photo" + std::to_wstring(i) + L".jpg", 8000, 6000, i))
+        << "could not write the test photo";
+  // One cut: four frames a picture, so most of the show is spent staging.
+  setup.Write(1, 1);
+  const std::wstring tracePath = setup.folder.dir() + L"\\trace.txt";
+  EnvironmentVariable trace(L"SORVANE_SHOW_TRACE", tracePath);
+  std::mt19937 rng(20261220);
+  std::uniform_int_distribution<int> delay(0, 4000);
+  int64_t worst = 0, longestStaging = 0;
+  int duringStaging = 0;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    SCOPED_TRACE("try " + std::to_string(attempt + 1));
+    DeleteFileW(tracePath.c_str());
+    SaverProcess saver(setup.folder, L"/s");
+    const HWND show = saver.WaitForWindow(kShowCaption, kAppears);
+    ASSERT_NE(show, nullptr);
+    PumpMessages(DWORD(delay(rng)));
+    SetForegroundWindow(show);
+    const int64_t pressed = NowMicroseconds();
+    PressKey(VK_SPACE);
+    ASSERT_TRUE(saver.WaitForExit(kEnds * 3)) << "a key press did not end the show";
+    EXPECT_EQ(saver.ExitCode(), 0u);
+    const ShowTraceFile t = ReadShowTrace(tracePath);
+    ASSERT_GT(t.destroyed, 0) << "the show wrote no trace";
+    ASSERT_GT(t.ending, 0) << "the show never began to end";
+    EXPECT_GE(t.input, pressed);
+    // Without a window manager Wine takes about 2 s more to take the window off
+    // the screen; the show has begun to end once it lets the window go.
+    const int64_t took = t.ending - pressed;
+    EXPECT_LE(took, kWithinMicroseconds) << "the show began to end " << took / 1000 << " ms after the key";
+    worst = std::max(worst, took);
+    bool inStaging = false;
+    for (const auto& [begun, ended] : t.stagings) {
+      inStaging |= begun <= pressed && pressed < ended;
+      if (ended > 0) longestStaging = std::max(longestStaging, ended - begun);
+    }
+    // A staging still running when the show ended never reported its end.
+    if (t.stagings.empty() || t.stagings.back().second == 0) inStaging = true;
+    duringStaging += inStaging;
+  }
+  std::printf("worst time from the key to the show beginning to end: %.1f ms over %d tries, %d of them while a "
+              "picture was staged (the longest staging took %.0f ms)\n",
+              double(worst) / 1000.0, kTries, duringStaging, double(longestStaging) / 1000.0);
+  std::fflush(stdout);
+}
