@@ -22,6 +22,8 @@
 #include "platform/handles_win.h"
 #include "platform/message_pump_win.h"
 #include "pictures/picture_loader_win.h"
+#include "pictures/picture_source_win.h"
+#include "base/plane_scale.h"
 #include "platform/text_win.h"
 #include "ui/container_win.h"
 #include "ui/controls_win.h"
@@ -166,6 +168,7 @@ class SettingsDialog final : public DialogHost {
   ui::ListBox list_;
   ui::HScrollBar cut_, deg_;
   DibSection loadingBox_;  // Pic_F: what the thumbnail is drawn from
+  SIZE pictureSize_{};     // the loaded picture's upright size; none yet: the box's own
   POINT openPoint_{};
   bool thumbnailShown_ = false;
   uint32_t shownRows_ = ~0u;
@@ -556,9 +559,20 @@ void SettingsDialog::Preview() {
   ui::SetBusyPointer(true);
   ShowWindow(picK_->hwnd(), SW_HIDE);
   const std::u16string path = model_.PreviewPath(selected, FromWide(list_.Row(selected)));
-  PictureImage loaded = LoadPictureImage(ListedFilePath(ToWide(path)));
-  // A picture that cannot be loaded leaves the one before in the loading box.
-  if (loaded.error == PictureError::None && loaded.image) loadingBox_ = std::move(loaded.image);
+  // A picture that cannot be loaded leaves the one before in the loading box,
+  // which keeps a few times the thumbnail's size rather than a photo's.
+  PictureSource source = PictureSource::Open(ListedFilePath(ToWide(path)));
+  if (source) {
+    const Thumbnail keep = ThumbnailSize(source.width(), source.height(), 4 * Px(1500));
+    const bool whole = keep.pixelWidth >= source.width() || keep.pixelHeight >= source.height();
+    DibSection kept = whole ? DibSection::Create(source.width(), source.height())
+                            : DibSection::Create(keep.pixelWidth, keep.pixelHeight);
+    if (kept && (whole ? source.DrawRegion(PixelRect{0, 0, source.width(), source.height()}, kept.plane())
+                       : source.DrawScaled(kept.plane()))) {
+      loadingBox_ = std::move(kept);
+      pictureSize_ = SIZE{source.width(), source.height()};
+    }
+  }
   DrawThumbnail();
   ShowWindow(picK_->hwnd(), SW_SHOW);
   picK_->Redraw();
@@ -566,15 +580,22 @@ void SettingsDialog::Preview() {
 }
 
 void SettingsDialog::DrawThumbnail() {
-  const int w = loadingBox_ ? loadingBox_.width() : 0, h = loadingBox_ ? loadingBox_.height() : 0;
+  const int w = pictureSize_.cx ? pictureSize_.cx : loadingBox_ ? loadingBox_.width() : 0;
+  const int h = pictureSize_.cy ? pictureSize_.cy : loadingBox_ ? loadingBox_.height() : 0;
   const Thumbnail t = model_.OnPictureMeasured(w, h, Px(1500));
   RECT place{};
   GetWindowRect(picK_->hwnd(), &place);
   MapWindowPoints(nullptr, GetParent(picK_->hwnd()), reinterpret_cast<POINT*>(&place), 2);
   picK_->Place(RECT{place.left, place.top, place.left + t.pixelWidth, place.top + t.pixelHeight});
   if (picK_->image() && loadingBox_) {
-    SetStretchBltMode(picK_->image().dc(), COLORONCOLOR);
-    StretchBlt(picK_->image().dc(), 0, 0, t.pixelWidth, t.pixelHeight, loadingBox_.dc(), 0, 0, w, h, SRCCOPY);
+    // The area mean rather than the stretch: a photo's thumbnail without stairs.
+    const PixelPlane& k = picK_->image().plane();
+    GdiFlush();
+    try {
+      ScalePlane(loadingBox_.plane(), PixelPlane{k.bits, std::min(t.pixelWidth, k.width),
+                                                 std::min(t.pixelHeight, k.height), k.stride});
+    } catch (...) {
+    }
   }
   DrawRaisedEdge(*picK_, EDGE_RAISED);
   thumbnailShown_ = true;
@@ -593,8 +614,13 @@ std::u16string SettingsDialog::ChooseFolder() {
 }
 
 SaveOutcome SettingsDialog::Save(const Settings& values) {
-  if (SaveSettings(values)) return SaveOutcome::Saved;
-  return SystemCp932().Encode(values.PictureFolder) ? SaveOutcome::FileNotWritten : SaveOutcome::FolderNotStorable;
+  switch (SaveSettings(values)) {
+    case SaveResult::Saved:
+    case SaveResult::SavedPerUser: return SaveOutcome::Saved;
+    case SaveResult::Unstorable: return SaveOutcome::FolderNotStorable;
+    case SaveResult::Failed: break;
+  }
+  return SaveOutcome::FileNotWritten;
 }
 
 void SettingsDialog::Close() {

@@ -8,8 +8,10 @@
 
 namespace sorvane {
 
-// Limits for one decoded picture. 40 million pixels is 160 MB at 32 bits, about
-// what a 32-bit process can still find in one piece next to a 4K stage.
+// Limits for a picture the system's loader decodes whole (every kind but JPEG,
+// which is decoded in bands under the staging budget). 40 million pixels is
+// 160 MB at 32 bits, drawn twice (the loader's bitmap and ours): a GDI bitmap's
+// size, not the process's address space, is what this keeps small.
 constexpr int64_t kMaxPicturePixels = 40'000'000;
 constexpr int64_t kMaxPictureSide = 32767;
 // Files larger than this are not read at all.
@@ -23,7 +25,12 @@ struct ClaimedSize {
 // of those or the header is cut short before the size.
 std::optional<ClaimedSize> ClaimedPictureSize(const uint8_t* data, size_t size);
 
-// True when a picture of this many pixels may be decoded and drawn.
+// The number of colour components a JPEG's frame header names (1 grey, 3 colour,
+// 4 CMYK); 0 when the bytes are no JPEG or end before it.
+int ClaimedJpegComponents(const uint8_t* data, size_t size);
+
+// True when a picture of this many pixels may be decoded and drawn whole (the
+// system loader's way, for every kind but JPEG).
 bool PictureSizeAcceptable(int64_t width, int64_t height);
 
 }  // namespace sorvane

@@ -59,3 +59,19 @@ TEST(PictureHeader, MemoryLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PictureHeader, JpegComponentsFromTheFrameHeader) {
+  const auto colour = Fixture("good.jpg");
+  EXPECT_EQ(ClaimedJpegComponents(colour.data(), colour.size()), 3);
+  // SOI, a frame header of a grey 16 x 8 picture, cut at every length.
+  const std::vector<uint8_t> grey = {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0, 8, 0, 16, 1, 1, 0x11, 0};
+  EXPECT_EQ(ClaimedJpegComponents(grey.data(), grey.size()), 1);
+  for (size_t n = 0; n < 10; ++n) EXPECT_EQ(ClaimedJpegComponents(grey.data(), n), 0) << n;
+  const auto bmp = Fixture("good.bmp");
+  EXPECT_EQ(ClaimedJpegComponents(bmp.data(), bmp.size()), 0);
+  EXPECT_EQ(ClaimedJpegComponents(nullptr, 10), 0);
+}
+
+}  // namespace
