@@ -339,9 +339,14 @@ void StageWindow::RunFrames(ShowScene& scene, PictureStager& stager) noexcept {
 int StageWindow::Run() noexcept {
   if (saverSwitch_) cursorCount_ = ::ShowCursor(FALSE);
   if (pictures_.count == 0) {
+    // The window exists, hidden, while the message is up: its caption is what
+    // keeps a second start from opening beside this one.
+    if (RegisterClassOnce(kClassName))
+      (void)CreateAs(kClassName, WS_EX_TOOLWINDOW, WS_POPUP, AsWide(kShowCaption), 0, 0, 0, 0, nullptr);
     SystemProtocol os(nullptr);
     if (saverSwitch_) ShowCursorAgain(cursorCount_, os);
     MessageBoxW(nullptr, kNoPicturesText, kNoPicturesTitle, kNoPicturesStyle);
+    if (hwnd()) DestroyWindow(hwnd());
     return 0;
   }
   const ComScope com;
