@@ -170,6 +170,12 @@ bool PictureStager::Idle() const noexcept {
   return !shared_->jobWaiting && !shared_->working && !shared_->resultWaiting;
 }
 
+bool PictureStager::Working() const noexcept {
+  if (!shared_) return false;
+  std::lock_guard<std::mutex> hold(shared_->lock);
+  return shared_->jobWaiting || shared_->working;
+}
+
 void PictureStager::Begin(std::optional<std::wstring> file) noexcept {
   if (!shared_) return;
   const int target = 1 - taken_;

@@ -38,6 +38,8 @@ class PictureStager {
 
   // Nothing staging and no result waiting to be taken.
   bool Idle() const noexcept;
+  // A staging has begun and not yet finished.
+  bool Working() const noexcept;
   // Starts staging a file (empty: the plain desktop) into the plane that is
   // not in use. Only when idle. Without a thread the staging runs here and now.
   void Begin(std::optional<std::wstring> file) noexcept;

@@ -40,8 +40,10 @@ void ShowTrace::InputArrives() noexcept {
   if (on_ && input_ == 0) input_ = NowMicroseconds();
 }
 
-void ShowTrace::Ending() noexcept {
-  if (on_ && ending_ == 0) ending_ = NowMicroseconds();
+void ShowTrace::Ending(bool stagingBusy) noexcept {
+  if (!on_ || ending_ != 0) return;
+  ending_ = NowMicroseconds();
+  busyAtEnd_ = stagingBusy;
 }
 
 void ShowTrace::WindowDestroyed() noexcept {
@@ -51,12 +53,12 @@ void ShowTrace::WindowDestroyed() noexcept {
   std::string text;
   try {
     char line[96];
-    for (int i = 0; i < stagings_ + (pending_ ? 1 : 0); ++i) {
+    for (int i = 0; i < stagings_; ++i) {
       std::snprintf(line, sizeof line, "staging %lld %lld\n", (long long)begun_[i], (long long)ended_[i]);
       text += line;
     }
-    std::snprintf(line, sizeof line, "input %lld\nending %lld\ndestroyed %lld\n", (long long)input_,
-                  (long long)ending_, (long long)destroyed);
+    std::snprintf(line, sizeof line, "input %lld\nending %lld %d\ndestroyed %lld\n", (long long)input_,
+                  (long long)ending_, busyAtEnd_ ? 1 : 0, (long long)destroyed);
     text += line;
   } catch (...) {
     return;

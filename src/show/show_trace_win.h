@@ -19,7 +19,9 @@ class ShowTrace {
   void StagingBegins() noexcept;
   void StagingEnds(int64_t finishedAt) noexcept;  // when the stager finished it
   void InputArrives() noexcept;  // the first input that asks for the end
-  void Ending() noexcept;         // the end is decided: the window is about to go
+  // The end is decided: the window is about to go; stagingBusy says whether a
+  // staging was still running then.
+  void Ending(bool stagingBusy) noexcept;
   void WindowDestroyed() noexcept;  // writes the file
 
   static int64_t NowMicroseconds() noexcept;
@@ -32,6 +34,7 @@ class ShowTrace {
   int stagings_ = 0;
   bool pending_ = false;  // begun, not yet taken
   int64_t input_ = 0, ending_ = 0;
+  bool busyAtEnd_ = false;
 };
 
 }  // namespace sorvane

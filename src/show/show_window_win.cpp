@@ -123,6 +123,7 @@ class StageWindow : public ui::BaseWindow<StageWindow> {
   std::shared_ptr<DibSection> desktop_;
   DibSection frame_;  // what the window shows
   ShowTrace trace_;
+  const PictureStager* stager_ = nullptr;  // while the frames run
   LARGE_INTEGER frequency_{};
   int64_t lastLook_ = 0;
   int64_t lookInterval_ = 0;  // counter ticks between two looks at the queue
@@ -190,7 +191,7 @@ bool StageWindow::RequestEnd() noexcept {
   ending_ = false;
   if (outcome == EndShowOutcome::GoesOn) return false;
   over_ = true;
-  trace_.Ending();
+  trace_.Ending(stager_ && stager_->Working());
   DestroyWindow(hwnd());  // the loop sees over_ and unwinds
   return true;
 }
@@ -356,7 +357,9 @@ int StageWindow::Run() noexcept {
     // Gone with the show, without waiting for a staging it may still be busy with.
     PictureStager stager(desktop_, stage_, settings_.SizeMode != 0);
     if (stager) {
+      stager_ = &stager;
       RunFrames(scene, stager);
+      stager_ = nullptr;
       shown = true;
     }
   }

@@ -368,21 +368,14 @@ TEST(Show, AKeyEndsTheShowWithinATenthOfASecondAlsoWhileABigPhotoDecodes) {
     const int64_t took = t.ending - pressed;
     EXPECT_LE(took, kWithinMicroseconds) << "the show began to end " << took / 1000 << " ms after the key";
     worst = std::max(worst, took);
-    bool inStaging = false;
-    for (const auto& [begun, ended] : t.stagings) {
-      inStaging |= begun <= pressed && pressed < ended;
-      if (ended > 0) longestStaging = std::max(longestStaging, ended - begun);
-    }
-    // A staging still running when the show ended never reported its end.
-    if (t.stagings.empty() || t.stagings.back().second == 0) inStaging = true;
-    duringStaging += inStaging;
+    for (const auto& [begun, ended] : t.stagings) longestStaging = std::max(longestStaging, ended - begun);
+    duringStaging += t.stagingAtEnd;
   }
   std::printf("worst time from the key to the show beginning to end: %.1f ms over %d tries, %d of them while a "
               "picture was staged (the longest staging took %.0f ms)\n",
               double(worst) / 1000.0, kTries, duringStaging, double(longestStaging) / 1000.0);
   std::fflush(stdout);
 }
-
 TEST(Show, WhileTheMissingPicturesMessageIsUpTheShowWindowExistsAndASecondStartEndsAtOnce) {
   ShowSetup setup;
   setup.Write(0);  // the folder exists but holds no picture

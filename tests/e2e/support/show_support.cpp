@@ -248,7 +248,10 @@ ShowTraceFile ReadShowTrace(const std::wstring& path) {
     long long a = 0, b = 0;
     if (std::sscanf(line, "staging %lld %lld", &a, &b) == 2) trace.stagings.emplace_back(a, b);
     else if (std::sscanf(line, "input %lld", &a) == 1) trace.input = a;
-    else if (std::sscanf(line, "ending %lld", &a) == 1) trace.ending = a;
+    else if (int busy = 0; std::sscanf(line, "ending %lld %d", &a, &busy) == 2) {
+      trace.ending = a;
+      trace.stagingAtEnd = busy != 0;
+    }
     else if (std::sscanf(line, "destroyed %lld", &a) == 1) trace.destroyed = a;
   }
   std::fclose(f);

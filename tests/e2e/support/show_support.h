@@ -53,6 +53,7 @@ bool WriteDetailedJpeg(const std::wstring& path, int width, int height, uint32_t
 struct ShowTraceFile {
   std::vector<std::pair<int64_t, int64_t>> stagings;  // begun, ended
   int64_t input = 0, ending = 0, destroyed = 0;
+  bool stagingAtEnd = false;  // a staging was still running when the show began to end
 };
 ShowTraceFile ReadShowTrace(const std::wstring& path);
 // The performance counter in microseconds, as the saver reads it.
