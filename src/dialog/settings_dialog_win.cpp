@@ -20,6 +20,7 @@
 #include "platform/dib_section_win.h"
 #include "platform/file_lister_win.h"
 #include "platform/handles_win.h"
+#include "platform/message_pump_win.h"
 #include "pictures/picture_loader_win.h"
 #include "pictures/picture_source_win.h"
 #include "base/plane_scale.h"
@@ -408,11 +409,7 @@ void SettingsDialog::OnDpiChanged(int dpi, const RECT& suggested) {
 }
 
 void SettingsDialog::RunModal() {
-  MSG msg;
-  while (!closed_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  RunMessageLoop([this] { return closed_; });
 }
 
 void SettingsDialog::TileBackground(ui::Container& box) {

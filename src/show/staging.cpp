@@ -57,24 +57,6 @@ PixelRect ClipToStage(const StageGeometry& stage, const Placement& p) {
   return r;
 }
 
-ShowCursorStep AdvanceShowPosition(int16_t& showPosition, int16_t pictureCount) {
-  ShowCursorStep step;
-  showPosition = static_cast<int16_t>(showPosition < INT16_MAX ? showPosition + 1 : INT16_MAX);
-  step.position = showPosition;
-  if (showPosition >= pictureCount) {
-    showPosition = 0;
-    step.rebuildOrder = pictureCount > 1;
-  }
-  return step;
-}
-
-std::optional<int16_t> PictureAt(const std::vector<int16_t>& showOrder, int16_t position, int16_t pictureCount) {
-  if (position < 1 || position > pictureCount || size_t(position) >= showOrder.size()) return std::nullopt;
-  const int16_t index = showOrder[size_t(position)];
-  if (index < 1 || index > pictureCount) return std::nullopt;
-  return index;
-}
-
 WallpaperStyle WallpaperStyleOf(int32_t wallpaperStyle, int32_t tileWallpaper) {
   switch (wallpaperStyle) {
     case 2: return WallpaperStyle::Stretch;

@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include "platform/message_pump_win.h"
+
 namespace sorvane::ui {
 namespace {
 
@@ -301,15 +303,7 @@ LRESULT Container::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
 }
 
 void ProcessPendingEvents() noexcept {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(int(msg.wParam));  // for the modal loop to see
-      return;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  (void)DispatchPending();  // a quit is posted again for the modal loop to see
 }
 
 }  // namespace sorvane::ui
