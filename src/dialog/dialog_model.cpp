@@ -35,22 +35,33 @@ class BusyScope {
 
 }  // namespace
 
-void DialogModel::Open() {
-  ShowPair(view_.orderMarks, settings_.RandomOrder);
-  ShowPair(view_.sizeMarks, settings_.SizeMode);
+void DialogModel::Open(const Settings& stored, PictureList pictures) {
+  edits_ = stored;
+  pictures_ = std::move(pictures);
+  // The bars stand at the nearer end of a stored value outside their range; the
+  // number beside each shows the value as stored until the bar moves.
+  edits_.EmergeCuts = NearestInRange(stored.EmergeCuts, kCutRange);
+  edits_.EmergeDegree = NearestInRange(stored.EmergeDegree, kDegreeRange);
+  view_.cutText = NumberText(stored.EmergeCuts);
+  view_.degText = NumberText(stored.EmergeDegree);
   view_.countText.clear();
   SetRows({});
   if (pictures_.count != 0) ShowPictureList();
   view_.preSizeText.clear();
-  view_.folderText = settings_.PictureFolder;
+  Publish();
+}
+
+// The controls that show an edited value take it from the edits, and only from there.
+void DialogModel::Publish() {
+  ShowPair(view_.orderMarks, edits_.RandomOrder);
+  ShowPair(view_.sizeMarks, edits_.SizeMode);
   for (int k = 0; k < 4; ++k) {
-    const int v = settings_.KindEnabled[k];
-    if (v == 0 || v == 1) view_.kindMarks[k] = v;
+    const int v = edits_.KindEnabled[k];
+    if (v == 0 || v == 1) view_.kindMarks[size_t(k)] = v;
   }
-  view_.cutValue = NearestInRange(settings_.EmergeCuts, kCutRange);
-  view_.cutText = NumberText(settings_.EmergeCuts);
-  view_.degValue = NearestInRange(settings_.EmergeDegree, kDegreeRange);
-  view_.degText = NumberText(settings_.EmergeDegree);
+  view_.folderText = edits_.PictureFolder;
+  view_.cutValue = edits_.EmergeCuts;
+  view_.degValue = edits_.EmergeDegree;
   host_.Show(view_);
 }
 
@@ -69,28 +80,25 @@ void DialogModel::ShowPictureList() {
 
 void DialogModel::OnOption(OptionPair pair, int index) {
   if (busy_ || (index != 0 && index != 1)) return;
-  auto& marks = pair == OptionPair::Order ? view_.orderMarks : view_.sizeMarks;
-  ShowPair(marks, index);
-  (pair == OptionPair::Order ? settings_.RandomOrder : settings_.SizeMode) = int16_t(index);
-  host_.Show(view_);
+  (pair == OptionPair::Order ? edits_.RandomOrder : edits_.SizeMode) = int16_t(index);
+  Publish();
 }
 
 void DialogModel::OnKind(int k) {
   if (busy_ || k < 0 || k > 3) return;
   {
     BusyScope busy(busy_);
-    int16_t& flag = settings_.KindEnabled[k];
+    int16_t& flag = edits_.KindEnabled[k];
     flag = int16_t(flag ^ 1);
-    if (flag == 0 || flag == 1) view_.kindMarks[k] = flag;
-    host_.Show(view_);
+    Publish();
     host_.ProcessPendingEvents();
-    settings_.PictureFolder = view_.folderText;
-    if (!closeWanted_ && !settings_.PictureFolder.empty() && FolderExists(settings_.PictureFolder, lister_)) {
+    const std::u16string& folder = edits_.PictureFolder;
+    if (!closeWanted_ && !folder.empty() && FolderExists(folder, lister_)) {
       view_.countText.clear();
-      ScanPictureFolder(settings_.PictureFolder, settings_.KindEnabled, pictures_, lister_);
+      ScanPictureFolder(folder, edits_.KindEnabled, pictures_, lister_);
       SetRows({});
       if (pictures_.count != 0) ShowPictureList();
-      host_.Show(view_);
+      Publish();
     }
   }
   EndBusy();
@@ -99,15 +107,15 @@ void DialogModel::OnKind(int k) {
 void DialogModel::OnBar(Bar bar, int value) {
   const BarRange r = bar == Bar::Cut ? kCutRange : kDegreeRange;
   const auto v = int16_t(std::clamp(value, int(r.min), int(r.max)));
-  (bar == Bar::Cut ? view_.cutValue : view_.degValue) = v;
+  (bar == Bar::Cut ? edits_.EmergeCuts : edits_.EmergeDegree) = v;
   (bar == Bar::Cut ? view_.cutText : view_.degText) = NumberText(v);
-  host_.Show(view_);
+  Publish();
 }
 
 void DialogModel::OnButtonDown(int i) {
   if (busy_ || i < 0 || i > 3) return;
   view_.buttonPressed[size_t(i)] = true;
-  host_.Show(view_);
+  Publish();
 }
 
 void DialogModel::OnButtonUp(int i) {
@@ -115,16 +123,16 @@ void DialogModel::OnButtonUp(int i) {
   {
     BusyScope busy(busy_);
     view_.buttonPressed[size_t(i)] = false;
-    host_.Show(view_);
+    Publish();
     host_.ProcessPendingEvents();  // the raised plate is painted before the action
     if (!closeWanted_) {
       switch (i) {
         case 0: Browse(); break;
         case 1:
           SetRows({});
-          view_.folderText.clear();
+          edits_.PictureFolder.clear();
           view_.countText.clear();
-          host_.Show(view_);
+          Publish();
           break;
         case 2: Save(); break;
         case 3: closeWanted_ = true; break;
@@ -136,32 +144,28 @@ void DialogModel::OnButtonUp(int i) {
 
 void DialogModel::Browse() {
   const std::u16string path = host_.ChooseFolder();
-  view_.folderText = path;
-  host_.Show(view_);
+  edits_.PictureFolder = path;
+  Publish();
   ListingEvents events;
   events.fileAdded = [this](int16_t count) {
     view_.countText = NumberText(count);
-    host_.Show(view_);
+    Publish();
     host_.ProcessPendingEvents();
     return !closeWanted_;
   };
   events.report = [this](const std::u16string& message) { host_.Tell(message); };
   std::vector<std::u16string> files =
-      ListFolderForDialog(path, settings_.KindEnabled, pictures_.attrPass, lister_, events);
+      ListFolderForDialog(path, edits_.KindEnabled, pictures_.attrPass, lister_, events);
   std::vector<std::u16string> rows;
   rows.reserve(files.size());
   for (const auto& f : files) rows.push_back(FileNameOf(f));
   SetRows(std::move(rows));
   view_.countText = NumberText(int(view_.rows.size()));
-  host_.Show(view_);
+  Publish();
 }
 
 void DialogModel::Save() {
-  settings_.PictureFolder = view_.folderText;
-  Settings values = settings_;
-  values.EmergeCuts = view_.cutValue;
-  values.EmergeDegree = view_.degValue;
-  const SaveOutcome outcome = host_.Save(values);
+  const SaveOutcome outcome = host_.Save(edits_);
   if (outcome == SaveOutcome::Saved)
     closeWanted_ = true;
   else
@@ -182,12 +186,12 @@ void DialogModel::EndBusy() {
 
 std::u16string DialogModel::PreviewPath(int selectedRow, const std::u16string& rowText) const {
   if (selectedRow < 0) return {};
-  return view_.folderText + u"\\" + rowText;
+  return edits_.PictureFolder + u"\\" + rowText;
 }
 
 Thumbnail DialogModel::OnPictureMeasured(double w, double h, double limit) {
   view_.preSizeText = NumberText(RoundHalfEven(w)) + u" * " + NumberText(RoundHalfEven(h));
-  host_.Show(view_);
+  Publish();
   return ThumbnailSize(w, h, limit);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the settings dialog decides: the opening state, the marks, the kind switch
-// with its rescan, the buttons and their guard while a listing runs. The window
-// side draws DialogView and answers DialogHost. Portable.
+// with its rescan, the buttons and their guard while a listing runs. The model
+// holds what the dialog edits; the window side only shows DialogView and
+// answers DialogHost. Portable.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -50,10 +51,10 @@ constexpr BarRange kCutRange{10, 60}, kDegreeRange{50, 100};
 
 class DialogModel {
  public:
-  DialogModel(Settings& settings, PictureList& pictures, const FileLister& lister, DialogHost& host)
-      : settings_(settings), pictures_(pictures), lister_(lister), host_(host) {}
+  DialogModel(const FileLister& lister, DialogHost& host) : lister_(lister), host_(host) {}
 
-  void Open();
+  // The load event, over the settings read at start-up and the pictures found for them.
+  void Open(const Settings& stored, PictureList pictures);
   void OnOption(OptionPair pair, int index);
   void OnKind(int kind);
   void OnBar(Bar bar, int value);  // both Change and Scroll
@@ -65,22 +66,28 @@ class DialogModel {
   // The loaded picture measured w by h pixels: the size label and the thumbnail.
   Thumbnail OnPictureMeasured(double w, double h, double limit);
 
+  // What the set button writes: the settings as edited, with the folder the
+  // dialog works on and the values the bars stand at.
+  const Settings& edits() const { return edits_; }
+  // The picture list, rebuilt by a kind switch.
+  const PictureList& pictures() const { return pictures_; }
   const DialogView& view() const { return view_; }
   bool busy() const { return busy_; }
 
   static std::u16string MessageFor(SaveOutcome outcome);
 
  private:
+  void Publish();
   void SetRows(std::vector<std::u16string> rows);
   void ShowPictureList();
   void Browse();
   void Save();
   void EndBusy();
 
-  Settings& settings_;
-  PictureList& pictures_;
   const FileLister& lister_;
   DialogHost& host_;
+  Settings edits_;
+  PictureList pictures_;
   DialogView view_;
   bool busy_ = false;
   bool closeWanted_ = false;

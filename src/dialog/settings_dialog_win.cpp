@@ -90,15 +90,14 @@ class OwnerWindow : public ui::BaseWindow<OwnerWindow> {
 
 class SettingsDialog final : public DialogHost {
  public:
-  SettingsDialog(Settings& settings, PictureList& pictures)
-      : model_(settings, pictures, SystemFileLister(), *this) {}
+  SettingsDialog() : model_(SystemFileLister(), *this) {}
   ~SettingsDialog() override {
     list_.Forget();
     cut_.Forget();
     deg_.Forget();
   }
 
-  bool Load();
+  bool Load(const Settings& settings, const PictureList& pictures);
   void RunModal();
 
   // DialogHost
@@ -130,8 +129,10 @@ class SettingsDialog final : public DialogHost {
   static int Key(ControlRef r) { return int(r.name) * 256 + r.index + 1; }
 
   bool Build();
+  bool LayOut();
   void MakeFonts(UniqueFont& plain, UniqueFont& underlined) const;
   void SizeAndCentre(bool centre);
+  void TileBackgrounds();
   void OnDpiChanged(int dpi, const RECT& suggested);
   void DrawThumbnail();
   void TileBackground(ui::Container& box);
@@ -194,76 +195,7 @@ bool SettingsDialog::Build() {
   if (!owner_.Create()) return false;
   if (!form_.CreateForm(ToWide(kCaption), owner_.hwnd(), icon)) return false;
 
-  const auto controls = DialogControls();
-  for (size_t i = 0; i < controls.size(); ++i) {
-    const ControlSpec& c = controls[i];
-    if (c.ref == kForm || c.kind == Kind::Timer) continue;
-    ui::Container* parent = ContainerOf(c.container);
-    if (!parent) continue;
-    const RECT place = PlaceOf(c);
-    const int id = int(i);
-    switch (c.kind) {
-      case Kind::PictureBox: {
-        if (c.flags & kHidden) {
-          // The hidden boxes only hold pictures: the texture and the loading box.
-          if (c.ref.name == Name::Pic_F) {
-            loadingBox_ = DibSection::Create(place.right - place.left, place.bottom - place.top);
-            if (loadingBox_) loadingBox_.Fill(RECT{0, 0, loadingBox_.width(), loadingBox_.height()}, 0);
-          }
-          break;
-        }
-        ui::Container& box = boxStore_.emplace_back();
-        const COLORREF back = ColourOf(c.backColour, COLOR_BTNFACE);
-        if (!box.CreateBox(parent->hwnd(), place, c.flags & kStandardBorder, back)) return false;
-        boxes_[Key(c.ref)] = &box;
-        if (c.ref.name == Name::Pic_K) picK_ = &box;
-        break;
-      }
-      case Kind::Image: {
-        ui::ImageControl img;
-        img.id = id;
-        img.place = place;
-        img.stretch = c.flags & kStretch;
-        img.hand = c.flags & kHand;
-        if (c.picture != SkinPicture::None) img.picture = &skin_[c.picture];
-        parent->AddImage(img);
-        placed_[Key(c.ref)] = {parent, id};
-        break;
-      }
-      case Kind::Label: {
-        ui::LabelControl lbl;
-        lbl.id = id;
-        lbl.place = place;
-        lbl.text = ToWide(c.text);
-        lbl.font = (c.flags & kUnderline) ? underlined_.get() : font_.get();
-        lbl.colour = ColourOf(c.foreColour, COLOR_BTNTEXT);
-        lbl.align = (c.flags & kCentred) ? DT_CENTER : (c.flags & kRightAligned) ? DT_RIGHT : DT_LEFT;
-        lbl.border = c.flags & kSingleBorder;
-        lbl.transparent = c.flags & kTransparent;
-        lbl.back = ColourOf(c.backColour, COLOR_BTNFACE);
-        lbl.autoSize = c.flags & kAutoSize;
-        lbl.hand = c.flags & kHand;
-        parent->AddLabel(lbl);
-        placed_[Key(c.ref)] = {parent, id};
-        break;
-      }
-      case Kind::ListBox:
-        if (!list_.Create(parent->hwnd(), place, c.flags & kSorted, font_.get())) return false;
-        if (c.flags & kHand) parent->AddHandChild(list_.hwnd());
-        break;
-      case Kind::HScrollBar: {
-        ui::HScrollBar& bar = c.ref.name == Name::HS_Cut ? cut_ : deg_;
-        if (!bar.Create(parent->hwnd(), place, c.scroll.min, c.scroll.max, c.scroll.largeChange, c.scroll.value))
-          return false;
-        if (c.flags & kHand) parent->AddHandChild(bar.hwnd());
-        const Bar which = c.ref.name == Name::HS_Cut ? Bar::Cut : Bar::Degree;
-        auto report = [this, which](int v) { model_.OnBar(which, v); };
-        bar.set_events({report, report});
-        break;
-      }
-      default: break;
-    }
-  }
+  if (!LayOut()) return false;
 
   // Every container reports to the dialog.
   auto wire = [this](ui::Container& box, bool isForm) {
@@ -288,25 +220,117 @@ bool SettingsDialog::Build() {
   return true;
 }
 
-bool SettingsDialog::Load() {
+// One walk over the control table, at the current DPI: what does not exist yet is
+// made, and everything takes its place, font and sideways extent. The first walk
+// builds the dialog; a later one, after a move to a monitor of another DPI,
+// places it anew and keeps what the controls show.
+bool SettingsDialog::LayOut() {
+  const auto controls = DialogControls();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const ControlSpec& c = controls[i];
+    if (c.ref == kForm || c.kind == Kind::Timer) continue;
+    ui::Container* parent = ContainerOf(c.container);
+    if (!parent) continue;
+    const RECT place = PlaceOf(c);
+    const int id = int(i);
+    switch (c.kind) {
+      case Kind::PictureBox: {
+        if (c.flags & kHidden) {
+          // The hidden boxes only hold pictures: the texture and the loading box,
+          // which keeps the picture last loaded into it.
+          if (c.ref.name == Name::Pic_F && !loadingBox_) {
+            loadingBox_ = DibSection::Create(place.right - place.left, place.bottom - place.top);
+            if (loadingBox_) loadingBox_.Fill(RECT{0, 0, loadingBox_.width(), loadingBox_.height()}, 0);
+          }
+          break;
+        }
+        if (ui::Container* box = ContainerOf(c.ref)) {
+          box->Place(place);
+          break;
+        }
+        ui::Container& box = boxStore_.emplace_back();
+        const COLORREF back = ColourOf(c.backColour, COLOR_BTNFACE);
+        if (!box.CreateBox(parent->hwnd(), place, c.flags & kStandardBorder, back)) return false;
+        boxes_[Key(c.ref)] = &box;
+        if (c.ref.name == Name::Pic_K) picK_ = &box;
+        break;
+      }
+      case Kind::Image: {
+        ui::ImageControl* img = Image(c.ref);
+        if (!img) {
+          ui::ImageControl made;
+          made.id = id;
+          made.stretch = c.flags & kStretch;
+          made.hand = c.flags & kHand;
+          if (c.picture != SkinPicture::None) made.picture = &skin_[c.picture];
+          img = &parent->AddImage(made);
+          placed_[Key(c.ref)] = {parent, id};
+        }
+        img->place = place;
+        break;
+      }
+      case Kind::Label: {
+        ui::LabelControl* lbl = Label(c.ref);
+        if (!lbl) {
+          ui::LabelControl made;
+          made.id = id;
+          made.text = ToWide(c.text);
+          made.colour = ColourOf(c.foreColour, COLOR_BTNTEXT);
+          made.align = (c.flags & kCentred) ? DT_CENTER : (c.flags & kRightAligned) ? DT_RIGHT : DT_LEFT;
+          made.border = c.flags & kSingleBorder;
+          made.transparent = c.flags & kTransparent;
+          made.back = ColourOf(c.backColour, COLOR_BTNFACE);
+          made.autoSize = c.flags & kAutoSize;
+          made.hand = c.flags & kHand;
+          lbl = &parent->AddLabel(made);
+          placed_[Key(c.ref)] = {parent, id};
+        }
+        lbl->place = place;
+        lbl->font = (c.flags & kUnderline) ? underlined_.get() : font_.get();
+        if (lbl->autoSize) parent->FitLabel(*lbl);
+        break;
+      }
+      case Kind::ListBox:
+        if (!list_.hwnd()) {
+          if (!list_.Create(parent->hwnd(), place, c.flags & kSorted, font_.get())) return false;
+          if (c.flags & kHand) parent->AddHandChild(list_.hwnd());
+        } else {
+          MoveWindow(list_.hwnd(), place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+          SendMessageW(list_.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+        }
+        list_.SetHorizontalExtent(ListHorizontalExtent(place.right - place.left, dpi_));
+        break;
+      case Kind::HScrollBar: {
+        ui::HScrollBar& bar = c.ref.name == Name::HS_Cut ? cut_ : deg_;
+        if (bar.hwnd()) {
+          MoveWindow(bar.hwnd(), place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+          break;
+        }
+        if (!bar.Create(parent->hwnd(), place, c.scroll.min, c.scroll.max, c.scroll.largeChange, c.scroll.value))
+          return false;
+        if (c.flags & kHand) parent->AddHandChild(bar.hwnd());
+        const Bar which = c.ref.name == Name::HS_Cut ? Bar::Cut : Bar::Degree;
+        auto report = [this, which](int v) { model_.OnBar(which, v); };
+        bar.set_events({report, report});
+        break;
+      }
+      default: break;
+    }
+  }
+  return true;
+}
+
+bool SettingsDialog::Load(const Settings& settings, const PictureList& pictures) {
   ui::SetBusyPointer(true);
   if (!Build()) return false;
 
   SizeAndCentre(true);
-
-  {
-    RECT r{};
-    GetWindowRect(list_.hwnd(), &r);
-    list_.SetHorizontalExtent(ListHorizontalExtent(r.right - r.left, dpi_));
-  }
-
-  for (ControlRef ref : {ControlRef{Name::Pic_C}, ControlRef{Name::Pic_1, 0}, ControlRef{Name::Pic_1, 1}})
-    if (ui::Container* box = ContainerOf(ref)) TileBackground(*box);
+  TileBackgrounds();
 
   for (int i = 1; i <= 7; ++i) SetPicture({Name::Img_H, int8_t(i)}, PictureOf({Name::Img_H, 0}));
   for (int i = 0; i <= 3; ++i) SetPicture({Name::Img_Button, int8_t(i)}, PictureOf({Name::Img_O_button, 1}));
 
-  model_.Open();
+  model_.Open(settings, pictures);
 
   if (picK_) DrawRaisedEdge(*picK_, EDGE_RAISED);
 
@@ -351,49 +375,22 @@ void SettingsDialog::SizeAndCentre(bool centre) {
   }
 }
 
-// Moved to a monitor of another DPI: every place, font and skin picture is
-// taken again from the table at the new scale, and what the controls showed stays.
+void SettingsDialog::TileBackgrounds() {
+  for (ControlRef ref : {ControlRef{Name::Pic_C}, ControlRef{Name::Pic_1, 0}, ControlRef{Name::Pic_1, 1}})
+    if (ui::Container* box = ContainerOf(ref)) TileBackground(*box);
+}
+
+// Moved to a monitor of another DPI: the skin and the fonts are made at the new
+// scale, the table is laid out again, and what the controls showed stays.
 void SettingsDialog::OnDpiChanged(int dpi, const RECT& suggested) {
   if (dpi <= 0 || dpi == dpi_ || closed_) return;
   dpi_ = dpi;
   for (auto& [picture, image] : skin_) image = LoadSkin(SkinResource(picture), dpi_);  // same nodes: images keep them
-  UniqueFont plain, underlined;
-  MakeFonts(plain, underlined);
-  const auto controls = DialogControls();
-  for (size_t i = 0; i < controls.size(); ++i) {
-    const ControlSpec& c = controls[i];
-    const RECT place = PlaceOf(c);
-    switch (c.kind) {
-      case Kind::PictureBox:
-        if (ui::Container* box = ContainerOf(c.ref); box && box != &form_) box->Place(place);
-        break;
-      case Kind::Image:
-        if (ui::ImageControl* img = Image(c.ref)) img->place = place;
-        break;
-      case Kind::Label:
-        if (ui::LabelControl* lbl = Label(c.ref)) {
-          lbl->place = place;
-          lbl->font = (c.flags & kUnderline) ? underlined.get() : plain.get();
-          if (lbl->autoSize) placed_[Key(c.ref)].container->FitLabel(*lbl);
-        }
-        break;
-      case Kind::ListBox:
-        MoveWindow(list_.hwnd(), place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
-        SendMessageW(list_.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(plain.get()), TRUE);
-        list_.SetHorizontalExtent(ListHorizontalExtent(place.right - place.left, dpi_));
-        break;
-      case Kind::HScrollBar: {
-        const HWND bar = c.ref.name == Name::HS_Cut ? cut_.hwnd() : deg_.hwnd();
-        MoveWindow(bar, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
-        break;
-      }
-      default: break;
-    }
-  }
-  font_ = std::move(plain);
-  underlined_ = std::move(underlined);
-  for (ControlRef ref : {ControlRef{Name::Pic_C}, ControlRef{Name::Pic_1, 0}, ControlRef{Name::Pic_1, 1}})
-    if (ui::Container* box = ContainerOf(ref)) TileBackground(*box);
+  // The old fonts live until every label and the list have taken the new ones.
+  const UniqueFont oldPlain = std::move(font_), oldUnderlined = std::move(underlined_);
+  MakeFonts(font_, underlined_);
+  LayOut();
+  TileBackgrounds();
   if (thumbnailShown_) {
     DrawThumbnail();
   } else if (picK_) {
@@ -613,10 +610,10 @@ void SettingsDialog::Close() {
 
 }  // namespace
 
-void RunSettingsDialog(Settings& settings, PictureList& pictures) {
+void RunSettingsDialog(const Settings& settings, const PictureList& pictures) {
   const ComScope com;  // the folder browser and the picture loader need it
-  SettingsDialog dialog(settings, pictures);
-  if (!dialog.Load()) return;
+  SettingsDialog dialog;
+  if (!dialog.Load(settings, pictures)) return;
   dialog.RunModal();
 }
 

@@ -52,8 +52,10 @@ struct Dialog {
   PictureList pictures;
   FakeFolders fs;
   FakeHost host;
-  DialogModel model{settings, pictures, fs, host};
+  DialogModel model{fs, host};
+  void Open() { model.Open(settings, pictures); }
   const DialogView& view() const { return model.view(); }
+  const Settings& edits() const { return model.edits(); }
 };
 
 TEST(DialogModel, OpensWithTheSettingsAndTheListShown) {
@@ -61,7 +63,7 @@ TEST(DialogModel, OpensWithTheSettingsAndTheListShown) {
   d.settings.PictureFolder = u"C:\\p";
   d.pictures.files = {u"", u"C:\\p\\a.bmp", u"C:\\p\\b.jpg", u"C:\\p\\stale.gif"};
   d.pictures.count = 2;
-  d.model.Open();
+  d.Open();
   EXPECT_EQ(d.view().orderMarks[0], 1);
   EXPECT_EQ(d.view().orderMarks[1], 0);
   EXPECT_EQ(d.view().sizeMarks[0], 0);
@@ -79,7 +81,7 @@ TEST(DialogModel, OpensWithTheSettingsAndTheListShown) {
 
 TEST(DialogModel, AnEmptyListLeavesTheCounterEmptyNotZero) {
   Dialog d;
-  d.model.Open();
+  d.Open();
   EXPECT_TRUE(d.view().rows.empty());
   EXPECT_EQ(d.view().countText, u"");
 }
@@ -94,7 +96,7 @@ TEST(DialogModel, StoredValuesOutsideTheirRangesShowAsStored) {
     d.settings.KindEnabled[2] = c.kind;
     d.settings.EmergeCuts = c.cuts;
     d.settings.EmergeDegree = c.degree;
-    d.model.Open();
+    d.Open();
     const bool orderShown = c.order == 0 || c.order == 1;
     EXPECT_EQ(d.view().orderMarks[0].has_value(), orderShown);
     EXPECT_EQ(d.view().sizeMarks[1].has_value(), c.size == 0 || c.size == 1);
@@ -109,15 +111,15 @@ TEST(DialogModel, StoredValuesOutsideTheirRangesShowAsStored) {
 TEST(DialogModel, OptionPairsSelectOneAndStoreItsIndex) {
   Dialog d;
   d.settings.RandomOrder = 2;  // shows neither mark
-  d.model.Open();
+  d.Open();
   d.model.OnOption(OptionPair::Order, 1);
-  EXPECT_EQ(d.settings.RandomOrder, 1);
+  EXPECT_EQ(d.edits().RandomOrder, 1);
   EXPECT_EQ(d.view().orderMarks[1], 1);
   EXPECT_EQ(d.view().orderMarks[0], 0);
   d.model.OnOption(OptionPair::Order, 1);  // again: nothing changes
-  EXPECT_EQ(d.settings.RandomOrder, 1);
+  EXPECT_EQ(d.edits().RandomOrder, 1);
   d.model.OnOption(OptionPair::Size, 0);
-  EXPECT_EQ(d.settings.SizeMode, 0);
+  EXPECT_EQ(d.edits().SizeMode, 0);
   EXPECT_EQ(d.view().sizeMarks[0], 1);
   EXPECT_EQ(d.view().sizeMarks[1], 0);
 }
@@ -127,24 +129,24 @@ TEST(DialogModel, AKindSwitchRescansAnExistingFolder) {
   d.fs.Add(u"C:\\p", u"b.gif");
   d.fs.Add(u"C:\\p", u"a.bmp");
   d.settings.PictureFolder = u"C:\\p";
-  d.model.Open();
+  d.Open();
   d.model.OnKind(0);  // BMP off
-  EXPECT_EQ(d.settings.KindEnabled[0], 0);
+  EXPECT_EQ(d.edits().KindEnabled[0], 0);
   EXPECT_EQ(d.view().kindMarks[0], 0);
   EXPECT_EQ(d.view().rows, (std::vector<std::u16string>{u"b.gif"}));
   EXPECT_EQ(d.view().countText, u"1");
   EXPECT_EQ(d.host.pumps, 1);
   d.model.OnKind(0);  // and on again
-  EXPECT_EQ(d.settings.KindEnabled[0], 1);
+  EXPECT_EQ(d.edits().KindEnabled[0], 1);
   EXPECT_EQ(d.view().rows, (std::vector<std::u16string>{u"a.bmp", u"b.gif"}));  // sorted by the scan
-  EXPECT_EQ(d.pictures.count, 2);
+  EXPECT_EQ(d.model.pictures().count, 2);
 }
 
 TEST(DialogModel, AKindSwitchFindingNothingEmptiesListAndCounter) {
   Dialog d;
   d.fs.Add(u"C:\\p", u"only.gif");
   d.settings.PictureFolder = u"C:\\p";
-  d.model.Open();
+  d.Open();
   d.model.OnKind(1);
   EXPECT_TRUE(d.view().rows.empty());
   EXPECT_EQ(d.view().countText, u"");
@@ -157,20 +159,20 @@ TEST(DialogModel, AKindSwitchWithoutAFolderChangesOnlyTheFlag) {
     d.pictures.count = 1;
     d.settings.PictureFolder = folder;
     d.settings.KindEnabled[3] = 7;  // not 0 or 1: shows no mark, a click flips its lowest bit
-    d.model.Open();
+    d.Open();
     const auto rowsBefore = d.view().rows;
     d.model.OnKind(3);
-    EXPECT_EQ(d.settings.KindEnabled[3], 6);
+    EXPECT_EQ(d.edits().KindEnabled[3], 6);
     EXPECT_FALSE(d.view().kindMarks[3].has_value());
     EXPECT_EQ(d.view().rows, rowsBefore);
     EXPECT_EQ(d.view().countText, u"1");
-    EXPECT_EQ(d.pictures.count, 1);
+    EXPECT_EQ(d.model.pictures().count, 1);
   }
 }
 
 TEST(DialogModel, ButtonsActOnReleaseAfterTheRaisedPlateIsPainted) {
   Dialog d;
-  d.model.Open();
+  d.Open();
   d.model.OnButtonDown(3);
   EXPECT_TRUE(d.view().buttonPressed[3]);
   d.host.duringPump = [&] { EXPECT_FALSE(d.view().buttonPressed[3]) << "raised before the action"; };
@@ -182,7 +184,7 @@ TEST(DialogModel, ButtonsActOnReleaseAfterTheRaisedPlateIsPainted) {
 TEST(DialogModel, SetSavesTheShownValuesAndCloses) {
   Dialog d;
   d.settings.PictureFolder = u"C:\\p";
-  d.model.Open();
+  d.Open();
   d.model.OnOption(OptionPair::Order, 1);
   d.model.OnBar(Bar::Cut, 33);
   d.model.OnBar(Bar::Degree, 70);
@@ -204,12 +206,12 @@ TEST(DialogModel, ClearThenSetStoresAnEmptyFolder) {
   d.settings.PictureFolder = u"C:\\p";
   d.pictures.files = {u"", u"C:\\p\\a.bmp"};
   d.pictures.count = 1;
-  d.model.Open();
+  d.Open();
   d.model.OnButtonUp(1);
   EXPECT_TRUE(d.view().rows.empty());
   EXPECT_EQ(d.view().folderText, u"");
   EXPECT_EQ(d.view().countText, u"");
-  EXPECT_EQ(d.pictures.count, 1) << "the picture list is not changed";
+  EXPECT_EQ(d.model.pictures().count, 1) << "the picture list is not changed";
   d.model.OnButtonUp(2);
   ASSERT_EQ(d.host.saved.size(), 1u);
   EXPECT_EQ(d.host.saved[0].PictureFolder, u"");
@@ -219,7 +221,7 @@ TEST(DialogModel, AFailedSaveIsToldAndTheDialogStays) {
   for (SaveOutcome outcome : {SaveOutcome::FileNotWritten, SaveOutcome::FolderNotStorable}) {
     Dialog d;
     d.host.saveOutcome = outcome;
-    d.model.Open();
+    d.Open();
     d.model.OnButtonUp(2);
     EXPECT_EQ(d.host.closes, 0);
     ASSERT_EQ(d.host.told.size(), 1u);
@@ -239,7 +241,7 @@ TEST(DialogModel, BrowseListsTheChosenFolderAndCountsAsItGoes) {
   d.fs.Add(u"D:\\new", u"z.bmp");
   d.fs.Add(u"D:\\new", u"y.gif");
   d.host.chosen = u"D:\\new";
-  d.model.Open();
+  d.Open();
   d.model.OnButtonUp(0);
   EXPECT_EQ(d.view().folderText, u"D:\\new");
   EXPECT_EQ(d.view().rows, (std::vector<std::u16string>{u"z.bmp", u"y.gif"}));
@@ -255,7 +257,7 @@ TEST(DialogModel, ACancelledOrEmptyBrowseShowsZero) {
     d.pictures.files = {u"", u"C:\\p\\a.bmp"};
     d.pictures.count = 1;
     d.host.chosen = chosen;
-    d.model.Open();
+    d.Open();
     d.model.OnButtonUp(0);
     EXPECT_TRUE(d.view().rows.empty());
     EXPECT_EQ(d.view().countText, u"0");
@@ -267,7 +269,7 @@ TEST(DialogModel, WhileAListingRunsButtonsAndMarksDoNothingAndClosingWaits) {
   Dialog d;
   for (auto n : {u"a.bmp", u"b.bmp", u"c.bmp"}) d.fs.Add(u"D:\\f", n);
   d.host.chosen = u"D:\\f";
-  d.model.Open();
+  d.Open();
   int pumps = 0;
   std::function<void()> user = [&] {
     if (++pumps == 2) {  // inside the listing, after its first file
@@ -284,8 +286,8 @@ TEST(DialogModel, WhileAListingRunsButtonsAndMarksDoNothingAndClosingWaits) {
   };
   d.host.duringPump = user;
   d.model.OnButtonUp(0);
-  EXPECT_EQ(d.settings.RandomOrder, 0);
-  EXPECT_EQ(d.settings.KindEnabled[0], 1);
+  EXPECT_EQ(d.edits().RandomOrder, 0);
+  EXPECT_EQ(d.edits().KindEnabled[0], 1);
   EXPECT_FALSE(d.view().buttonPressed[2]);
   EXPECT_TRUE(d.host.saved.empty());
   EXPECT_EQ(d.host.closes, 1) << "the close box takes effect once the listing has ended";
@@ -294,7 +296,7 @@ TEST(DialogModel, WhileAListingRunsButtonsAndMarksDoNothingAndClosingWaits) {
 
 TEST(DialogModel, TheCloseBoxClosesAtOnceWhenIdle) {
   Dialog d;
-  d.model.Open();
+  d.Open();
   d.model.OnCloseRequest();
   EXPECT_EQ(d.host.closes, 1);
   EXPECT_TRUE(d.host.saved.empty());
@@ -303,7 +305,7 @@ TEST(DialogModel, TheCloseBoxClosesAtOnceWhenIdle) {
 TEST(DialogModel, APreviewShowsTheSizeAndGivesTheThumbnail) {
   Dialog d;
   d.settings.PictureFolder = u"C:\\p";
-  d.model.Open();
+  d.Open();
   EXPECT_EQ(d.model.PreviewPath(-1, u"x"), u"");
   EXPECT_EQ(d.model.PreviewPath(0, u"a.jpg"), u"C:\\p\\a.jpg");
   const Thumbnail t = d.model.OnPictureMeasured(640, 480, 100);
