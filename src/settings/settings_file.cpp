@@ -83,18 +83,19 @@ bool SaveInto(SettingsFileSystem& fs, const std::u16string& target, const TextCo
 
 }  // namespace
 
-bool SaveSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const TextCodec& codec,
-                      const Settings& settings) {
+SaveResult SaveSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const TextCodec& codec,
+                            const Settings& settings) {
   // Encoding failures are final: no other place would store the value either.
-  if (!SettingsFileBytes({}, codec, settings)) return false;
-  if (fs.FileExists(at.perUser)) return SaveInto(fs, at.perUser, codec, settings);
-  if (SaveInto(fs, at.besideExe, codec, settings)) return true;
-  if (at.perUser.empty() || !fs.CreateFolder(FolderOf(at.perUser))) return false;
+  if (!SettingsFileBytes({}, codec, settings)) return SaveResult::Unstorable;
+  if (fs.FileExists(at.perUser))
+    return SaveInto(fs, at.perUser, codec, settings) ? SaveResult::Saved : SaveResult::Failed;
+  if (SaveInto(fs, at.besideExe, codec, settings)) return SaveResult::Saved;
+  if (at.perUser.empty() || !fs.CreateFolder(FolderOf(at.perUser))) return SaveResult::Failed;
   // The per-user file starts from what the old one held, so its other lines move along.
   std::string old;
   if (fs.Read(at.besideExe, old) == SettingsFileSystem::ReadResult::Failed) old.clear();
   const auto bytes = SettingsFileBytes(old, codec, settings);
-  return bytes && WriteFileAtomically(fs, at.perUser, *bytes);
+  return bytes && WriteFileAtomically(fs, at.perUser, *bytes) ? SaveResult::SavedPerUser : SaveResult::Failed;
 }
 
 }  // namespace sorvane

@@ -48,12 +48,17 @@ std::u16string ActiveSettingsFile(SettingsFileSystem& fs, const SettingsLocation
 void LoadSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const TextCodec& codec,
                       const FolderCheck& keepFolder, Settings& settings);
 
+enum class SaveResult {
+  Saved,         // written into the active file
+  SavedPerUser,  // the file beside the saver could not be written; the per-user file was written instead
+  Unstorable,    // a value cannot be stored at all (e.g. a line break or NUL); nothing touched
+  Failed,        // no file could be written; every file as it was
+};
+
 // Writes the nine keys into the active file, keeping its other lines; when the
 // file beside the executable cannot be written, into the per-user one instead.
-// False, with every file as it was, when a value has no form in code page 932
-// or no file could be written.
-[[nodiscard]] bool SaveSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const TextCodec& codec,
-                                    const Settings& settings);
+[[nodiscard]] SaveResult SaveSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at,
+                                          const TextCodec& codec, const Settings& settings);
 
 // The new content of a settings file: `old` with the nine keys written. Empty
 // when a key or value cannot be encoded or stored.

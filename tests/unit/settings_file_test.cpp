@@ -128,7 +128,7 @@ class SettingsFile : public ::testing::Test {
 }  // namespace
 
 TEST_F(SettingsFile, AFirstSaveWritesNineKeysInCodePage932) {
-  ASSERT_TRUE(SaveSettingsFile(fs, kAt, kCodec, Sample()));
+  ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, Sample()), SaveResult::Saved);
   EXPECT_EQ(fs.files.at(kAt.besideExe), kSampleFile);
   EXPECT_EQ(fs.files.size(), 1u);  // no temporary left, nothing per user
   Settings back;
@@ -146,7 +146,7 @@ TEST_F(SettingsFile, ASaveKeepsEverythingElseInTheFile) {
       "\x89\xE6\x91\x9C\xC1\xAA\xDD\xBC\xDE=duplicate\r\n"
       "\r\n[Tail]\nx=y\n";
   fs.files[kAt.besideExe] = before;
-  ASSERT_TRUE(SaveSettingsFile(fs, kAt, kCodec, Sample()));
+  ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, Sample()), SaveResult::Saved);
   const std::string after = fs.files.at(kAt.besideExe);
   const std::string expectedStart =
       "; written by hand\r\n"
@@ -170,7 +170,7 @@ TEST_F(SettingsFile, EveryFailingStepLeavesTheOldFile) {
   for (Step step : {Step::Read, Step::Create, Step::Write, Step::Flush, Step::Close, Step::Replace}) {
     fs.files = {{kAt.perUser, old}};
     fs.FailOnly(step, u"");
-    EXPECT_FALSE(SaveSettingsFile(fs, kAt, kCodec, Sample())) << Name(step);
+    EXPECT_EQ(SaveSettingsFile(fs, kAt, kCodec, Sample()), SaveResult::Failed) << Name(step);
     EXPECT_EQ(fs.files.at(kAt.perUser), old) << Name(step);
     EXPECT_EQ(fs.files.size(), 1u) << Name(step) << ": a temporary or another file was left";
   }
@@ -182,7 +182,7 @@ TEST_F(SettingsFile, WhenBesideTheSaverCannotBeWrittenThePerUserFileIsUsed) {
     fs.files = {{kAt.besideExe, old}};
     fs.folders = {u"U:\\AppData", u"P:\\Saver"};  // the per-user folder is made on demand
     fs.FailOnly(step, u"P:\\");
-    ASSERT_TRUE(SaveSettingsFile(fs, kAt, kCodec, Sample())) << Name(step);
+    ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, Sample()), SaveResult::SavedPerUser) << Name(step);
     EXPECT_EQ(fs.files.at(kAt.besideExe), old) << Name(step);
     EXPECT_TRUE(fs.folders.count(u"U:\\AppData\\Sorvane")) << Name(step);
     const std::string& user = fs.files.at(kAt.perUser);
@@ -200,7 +200,7 @@ TEST_F(SettingsFile, WhenNeitherPlaceCanBeWrittenNothingChanges) {
     fs.files = {{kAt.besideExe, "[Section]\r\n"}};
     fs.folders = {u"U:\\AppData", u"P:\\Saver"};
     fs.failures = {{Step::Create, u"P:\\"}, {step, u"U:\\"}};
-    EXPECT_FALSE(SaveSettingsFile(fs, kAt, kCodec, Sample())) << Name(step);
+    EXPECT_EQ(SaveSettingsFile(fs, kAt, kCodec, Sample()), SaveResult::Failed) << Name(step);
     EXPECT_EQ(fs.files.size(), 1u) << Name(step);
     EXPECT_EQ(fs.files.at(kAt.besideExe), "[Section]\r\n") << Name(step);
   }
@@ -212,7 +212,7 @@ TEST_F(SettingsFile, ThePerUserFileWinsOnceItExists) {
   Settings read;
   LoadSettingsFile(fs, kAt, kCodec, kKeepAny, read);
   EXPECT_EQ(read.RandomOrder, 3);
-  ASSERT_TRUE(SaveSettingsFile(fs, kAt, kCodec, Sample()));
+  ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, Sample()), SaveResult::Saved);
   EXPECT_EQ(fs.files.at(kAt.besideExe), "[Section]\r\n\x89\xE6\x91\x9C\xC1\xAA\xDD\xBC\xDE= 7\r\n");
   const std::string start = "[Section]\r\n\x89\xE6\x91\x9C\xC1\xAA\xDD\xBC\xDE= 1\r\n";
   EXPECT_EQ(fs.files.at(kAt.perUser).substr(0, start.size()), start);
@@ -226,7 +226,7 @@ TEST_F(SettingsFile, AValueCodePage932CannotHoldIsNeverStored) {
                                       loneSurrogate, std::u16string(u"C:\\\u00A5")}) {
     Settings s = Sample();
     s.PictureFolder = folder;
-    EXPECT_FALSE(SaveSettingsFile(fs, kAt, kCodec, s));
+    EXPECT_EQ(SaveSettingsFile(fs, kAt, kCodec, s), SaveResult::Unstorable);
     EXPECT_EQ(fs.files.size(), 1u);
     EXPECT_EQ(fs.files.at(kAt.besideExe), "[Section]\r\n");
     EXPECT_FALSE(fs.folders.count(u"U:\\AppData\\Sorvane"));  // no fallback either
@@ -236,7 +236,7 @@ TEST_F(SettingsFile, AValueCodePage932CannotHoldIsNeverStored) {
 TEST_F(SettingsFile, AFolderWithALineBreakIsRefused) {
   Settings s = Sample();
   s.PictureFolder = u"C:\\a\r\n\u753B\u50CF\uFF81\uFF6A\uFF9D\uFF7C\uFF9E= 5";
-  EXPECT_FALSE(SaveSettingsFile(fs, kAt, kCodec, s));
+  EXPECT_EQ(SaveSettingsFile(fs, kAt, kCodec, s), SaveResult::Unstorable);
   EXPECT_TRUE(fs.files.empty());
 }
 
@@ -252,7 +252,7 @@ TEST_F(SettingsFile, NoFileReadsAsTheDefaults) {
 TEST_F(SettingsFile, ALongFolderComesBackWhole) {
   Settings s = Sample();
   s.PictureFolder = u"C:\\" + std::u16string(300, u'写') + u"\\" + std::u16string(300, u'a');
-  ASSERT_TRUE(SaveSettingsFile(fs, kAt, kCodec, s));
+  ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, s), SaveResult::Saved);
   Settings back;
   LoadSettingsFile(fs, kAt, kCodec, kKeepAny, back);
   EXPECT_EQ(back.PictureFolder, s.PictureFolder);

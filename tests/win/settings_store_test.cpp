@@ -233,7 +233,7 @@ TEST_F(SettingsStore, EditsLikeWritePrivateProfileString) {
 }
 
 TEST_F(SettingsStore, ASavedFileHasTheExpectedBytes) {
-  ASSERT_TRUE(SaveSettingsAt(at, Sample()));
+  ASSERT_EQ(SaveSettingsAt(at, Sample()), SaveResult::Saved);
   const std::wstring file = saver + L"\\Sorvane.ini";
   EXPECT_EQ(Printable(ReadBytes(file)), Printable(kSampleFile));
   EXPECT_FALSE(Exists(file + L".tmp"));
@@ -263,7 +263,7 @@ TEST_F(SettingsStore, ReadingBackGivesTheSavedSettings) {
   ASSERT_TRUE(CreateDirectoryW((root + L"\\写真").c_str(), nullptr));
   Settings saved = Sample();
   saved.PictureFolder = FromWide(root + L"\\写真");
-  ASSERT_TRUE(SaveSettingsAt(at, saved));
+  ASSERT_EQ(SaveSettingsAt(at, saved), SaveResult::Saved);
   const Settings appSettings = ReadSettingsAt(at, SystemFileLister());
   const PictureList appPictures = ScannedPictures(appSettings);
   EXPECT_EQ(appSettings.RandomOrder, 1);
@@ -312,7 +312,7 @@ TEST_F(SettingsStore, AnUnencodableFolderFailsAndChangesNothing) {
   for (const std::u16string folder : {u"C:\\caf\u00E9"s, u"C:\\\U0001F600"s, u"C:\\\u301C"s}) {
     Settings s = Sample();
     s.PictureFolder = folder;
-    EXPECT_FALSE(SaveSettingsAt(at, s));
+    EXPECT_EQ(SaveSettingsAt(at, s), SaveResult::Unstorable);
     EXPECT_EQ(ReadBytes(file), "[Section]\r\nkeep=1\r\n");
     EXPECT_FALSE(Exists(file + L".tmp"));
     EXPECT_FALSE(Exists(appData + L"\\Sorvane"));
@@ -326,7 +326,7 @@ TEST_F(SettingsStore, ThePerUserFileIsActiveOnceItExists) {
   const Settings appSettings = ReadSettingsAt(at, SystemFileLister());
   const PictureList appPictures = ScannedPictures(appSettings);
   EXPECT_EQ(appSettings.RandomOrder, 3);
-  ASSERT_TRUE(SaveSettingsAt(at, Sample()));
+  ASSERT_EQ(SaveSettingsAt(at, Sample()), SaveResult::Saved);
   EXPECT_EQ(ReadBytes(saver + L"\\Sorvane.ini"), "[Section]\r\n" + kRandomKeyBytes + "= 7\r\n");
   EXPECT_EQ(ReadBytes(appData + L"\\Sorvane\\Sorvane.ini"), kSampleFile);
 }
@@ -336,7 +336,7 @@ TEST_F(SettingsStore, WhenTheSaversFolderCannotBeWrittenThePerUserFileIsMade) {
   WriteBytes(saver + L"\\Sorvane.ini", old);
   // A folder where the temporary file would go: the saver's folder takes no new file.
   ASSERT_TRUE(CreateDirectoryW((saver + L"\\Sorvane.ini.tmp").c_str(), nullptr));
-  ASSERT_TRUE(SaveSettingsAt(at, Sample()));
+  ASSERT_EQ(SaveSettingsAt(at, Sample()), SaveResult::SavedPerUser);
   EXPECT_EQ(ReadBytes(saver + L"\\Sorvane.ini"), old);
   EXPECT_EQ(ReadBytes(appData + L"\\Sorvane\\Sorvane.ini"), old + kSampleFile);
   const Settings appSettings = ReadSettingsAt(at, SystemFileLister());
@@ -353,12 +353,12 @@ TEST_F(SettingsStore, AFileThatCannotBeReplacedStaysAsItWas) {
     // Held open by someone else, without leave to replace it.
     UniqueFile holder(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(holder);
-    EXPECT_FALSE(SaveSettingsAt(at, Sample()));
+    EXPECT_EQ(SaveSettingsAt(at, Sample()), SaveResult::Failed);
   }
   EXPECT_EQ(ReadBytes(file), old);
   EXPECT_FALSE(Exists(file + L".tmp"));
   EXPECT_FALSE(Exists(saver + L"\\Sorvane.ini"));  // the per-user file is active: no fallback
-  ASSERT_TRUE(SaveSettingsAt(at, Sample()));
+  ASSERT_EQ(SaveSettingsAt(at, Sample()), SaveResult::Saved);
   const std::string after = ReadBytes(file);
   EXPECT_NE(after.find("other=kept\r\n"), std::string::npos);
   EXPECT_EQ(ProfileRead(file, kRandomKeyBytes), "1");
