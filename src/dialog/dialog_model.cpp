@@ -165,11 +165,11 @@ void DialogModel::Browse() {
 }
 
 void DialogModel::Save() {
-  const SaveOutcome outcome = host_.Save(edits_);
-  if (outcome == SaveOutcome::Saved)
+  const SaveResult result = host_.Save(edits_);
+  if (result == SaveResult::Saved || result == SaveResult::SavedPerUser)
     closeWanted_ = true;
   else
-    host_.Tell(MessageFor(outcome));
+    host_.Tell(MessageFor(result));
 }
 
 void DialogModel::OnCloseRequest() {
@@ -195,14 +195,15 @@ Thumbnail DialogModel::OnPictureMeasured(double w, double h, double limit) {
   return ThumbnailSize(w, h, limit);
 }
 
-std::u16string DialogModel::MessageFor(SaveOutcome outcome) {
-  switch (outcome) {
-    case SaveOutcome::FolderNotStorable:
+std::u16string DialogModel::MessageFor(SaveResult result) {
+  switch (result) {
+    case SaveResult::Unstorable:
       return u"このﾌｫﾙﾀﾞの名前は設定ﾌｧｲﾙに保存できない文字を含んでいます。\n"
              u"設定は保存されていません。別のﾌｫﾙﾀﾞを選んでください。";
-    case SaveOutcome::FileNotWritten:
+    case SaveResult::Failed:
       return u"設定ﾌｧｲﾙに書き込めませんでした。\n設定は保存されていません。";
-    case SaveOutcome::Saved: break;
+    case SaveResult::Saved:
+    case SaveResult::SavedPerUser: break;
   }
   return {};
 }

@@ -13,6 +13,7 @@
 #include "pictures/folder_scan.h"
 #include "pictures/picture_list.h"
 #include "settings/settings.h"
+#include "settings/settings_file.h"
 
 namespace sorvane::dialog {
 
@@ -28,15 +29,13 @@ struct DialogView {
   int16_t cutValue = 10, degValue = 50;  // where the bars stand
 };
 
-enum class SaveOutcome { Saved, FolderNotStorable, FileNotWritten };
-
 class DialogHost {
  public:
   virtual ~DialogHost() = default;
   virtual void Show(const DialogView& view) = 0;
   virtual void ProcessPendingEvents() = 0;
   virtual std::u16string ChooseFolder() = 0;  // empty when cancelled
-  virtual SaveOutcome Save(const Settings& values) = 0;
+  virtual SaveResult Save(const Settings& values) = 0;
   virtual void Tell(const std::u16string& message) = 0;
   virtual void Close() = 0;
 };
@@ -74,7 +73,8 @@ class DialogModel {
   const DialogView& view() const { return view_; }
   bool busy() const { return busy_; }
 
-  static std::u16string MessageFor(SaveOutcome outcome);
+  // What a save that did not go as planned tells the user; empty for a plain save.
+  static std::u16string MessageFor(SaveResult result);
 
  private:
   void Publish();

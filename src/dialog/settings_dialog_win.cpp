@@ -16,7 +16,6 @@
 #include "dialog/dialog_model.h"
 #include "dialog/link_colour.h"
 #include "base/process_random.h"
-#include "platform/codepage_win.h"
 #include "platform/dib_section_win.h"
 #include "platform/file_lister_win.h"
 #include "platform/handles_win.h"
@@ -104,7 +103,7 @@ class SettingsDialog final : public DialogHost {
   void Show(const DialogView& view) override;
   void ProcessPendingEvents() override { ui::ProcessPendingEvents(); }
   std::u16string ChooseFolder() override;
-  SaveOutcome Save(const Settings& values) override;
+  SaveResult Save(const Settings& values) override;
   void Tell(const std::u16string& message) override {
     MessageBoxW(form_.hwnd(), AsWide(message), kMessageTitle, MB_OK | MB_ICONEXCLAMATION);
   }
@@ -592,15 +591,7 @@ std::u16string SettingsDialog::ChooseFolder() {
   return FromWide(path);
 }
 
-SaveOutcome SettingsDialog::Save(const Settings& values) {
-  switch (SaveSettings(values)) {
-    case SaveResult::Saved:
-    case SaveResult::SavedPerUser: return SaveOutcome::Saved;
-    case SaveResult::Unstorable: return SaveOutcome::FolderNotStorable;
-    case SaveResult::Failed: break;
-  }
-  return SaveOutcome::FileNotWritten;
-}
+SaveResult SettingsDialog::Save(const Settings& values) { return SaveSettings(values); }
 
 void SettingsDialog::Close() {
   if (closed_) return;

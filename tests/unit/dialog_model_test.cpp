@@ -23,7 +23,7 @@ class FakeHost : public DialogHost {
     }
   }
   std::u16string ChooseFolder() override { return chosen; }
-  SaveOutcome Save(const Settings& v) override {
+  SaveResult Save(const Settings& v) override {
     saved.push_back(v);
     return saveOutcome;
   }
@@ -33,7 +33,7 @@ class FakeHost : public DialogHost {
   int shows = 0, pumps = 0, closes = 0;
   std::function<void()> duringPump;  // what the user does while events are processed
   std::u16string chosen;
-  SaveOutcome saveOutcome = SaveOutcome::Saved;
+  SaveResult saveOutcome = SaveResult::Saved;
   std::vector<Settings> saved;
   std::vector<std::u16string> told;
 };
@@ -218,7 +218,7 @@ TEST(DialogModel, ClearThenSetStoresAnEmptyFolder) {
 }
 
 TEST(DialogModel, AFailedSaveIsToldAndTheDialogStays) {
-  for (SaveOutcome outcome : {SaveOutcome::FileNotWritten, SaveOutcome::FolderNotStorable}) {
+  for (SaveResult outcome : {SaveResult::Failed, SaveResult::Unstorable}) {
     Dialog d;
     d.host.saveOutcome = outcome;
     d.Open();
@@ -228,12 +228,11 @@ TEST(DialogModel, AFailedSaveIsToldAndTheDialogStays) {
     EXPECT_EQ(d.host.told[0], DialogModel::MessageFor(outcome));
     EXPECT_FALSE(d.host.told[0].empty());
     // A second try that succeeds closes.
-    d.host.saveOutcome = SaveOutcome::Saved;
+    d.host.saveOutcome = SaveResult::Saved;
     d.model.OnButtonUp(2);
     EXPECT_EQ(d.host.closes, 1);
   }
-  EXPECT_NE(DialogModel::MessageFor(SaveOutcome::FileNotWritten),
-            DialogModel::MessageFor(SaveOutcome::FolderNotStorable));
+  EXPECT_NE(DialogModel::MessageFor(SaveResult::Failed), DialogModel::MessageFor(SaveResult::Unstorable));
 }
 
 TEST(DialogModel, BrowseListsTheChosenFolderAndCountsAsItGoes) {
