@@ -177,6 +177,123 @@ void DialogModel::OnCloseRequest() {
   if (!busy_) EndBusy();  // otherwise the running handler closes when it ends
 }
 
+void DialogModel::OnLinkUp() { host_.OpenAddress(); }
+
+bool DialogModel::OnKeyDown(Key key, bool shift) {
+  if (key == Key::Escape) {  // the cancel button, clicked
+    OnButtonDown(3);
+    OnButtonUp(3);
+    return true;
+  }
+  if (key == Key::Tab) {
+    const FocusStop stop = NextStop(view_.focus ? std::optional(view_.focus->stop) : std::nullopt, shift);
+    // Inside a pair the mark starts at the selected option.
+    const int16_t selected = stop == FocusStop::OrderOptions ? edits_.RandomOrder
+                             : stop == FocusStop::SizeOptions ? edits_.SizeMode
+                                                               : 0;
+    view_.focus = Focus{stop, selected == 1 ? 1 : 0};
+    Publish();
+    return true;
+  }
+  if (!view_.focus) return false;
+  if (key == Key::Space || key == Key::Enter) return OnPress(key);
+  return OnArrow(key);
+}
+
+bool DialogModel::OnArrow(Key key) {
+  Focus& f = view_.focus.value();
+  switch (f.stop) {
+    case FocusStop::OrderOptions:
+    case FocusStop::SizeOptions: {
+      if (key != Key::Left && key != Key::Right && key != Key::Up && key != Key::Down) return false;
+      if (busy_) return true;  // the marks do nothing while a listing runs
+      // Two options: either way is the other one, and it is selected.
+      f.option ^= 1;
+      OnOption(f.stop == FocusStop::OrderOptions ? OptionPair::Order : OptionPair::Size, f.option);
+      return true;
+    }
+    case FocusStop::CutBar:
+    case FocusStop::DegreeBar: {
+      const Bar bar = f.stop == FocusStop::CutBar ? Bar::Cut : Bar::Degree;
+      const BarRange r = bar == Bar::Cut ? kCutRange : kDegreeRange;
+      const int now = bar == Bar::Cut ? edits_.EmergeCuts : edits_.EmergeDegree;
+      int v = now;
+      switch (key) {
+        case Key::Left: case Key::Up: v -= 1; break;
+        case Key::Right: case Key::Down: v += 1; break;
+        case Key::PageUp: v -= r.largeChange; break;
+        case Key::PageDown: v += r.largeChange; break;
+        case Key::Home: v = r.min; break;
+        case Key::End: v = r.max; break;
+        default: return false;
+      }
+      v = std::clamp(v, int(r.min), int(r.max));
+      // As on the bar itself: a step that does not move the thumb changes nothing.
+      if (v != now) OnBar(bar, v);
+      return true;
+    }
+    case FocusStop::List: {
+      ListStep step;
+      switch (key) {
+        case Key::Up: step = ListStep::Previous; break;
+        case Key::Down: step = ListStep::Next; break;
+        case Key::PageUp: step = ListStep::PagePrevious; break;
+        case Key::PageDown: step = ListStep::PageNext; break;
+        case Key::Home: step = ListStep::First; break;
+        case Key::End: step = ListStep::Last; break;
+        default: return false;
+      }
+      host_.StepList(step);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool DialogModel::OnPress(Key key) {
+  const Focus f = *view_.focus;
+  if (f.stop == FocusStop::OrderOptions || f.stop == FocusStop::SizeOptions) {
+    OnOption(f.stop == FocusStop::OrderOptions ? OptionPair::Order : OptionPair::Size, f.option);
+    return true;
+  }
+  if (const int k = KindOfStop(f.stop); k >= 0) {
+    OnKind(k);
+    return true;
+  }
+  if (const int b = ButtonOfStop(f.stop); b >= 0) {
+    OnButtonDown(b);
+    if (key == Key::Enter)
+      OnButtonUp(b);
+    else
+      keyPressedButton_ = b;
+    return true;
+  }
+  if (f.stop == FocusStop::Link) {
+    if (key == Key::Enter)
+      OnLinkUp();
+    else
+      keyPressedLink_ = true;
+    return true;
+  }
+  return false;
+}
+
+bool DialogModel::OnKeyUp(Key key) {
+  if (key != Key::Space) return false;
+  if (keyPressedButton_ >= 0) {
+    const int b = keyPressedButton_;
+    keyPressedButton_ = -1;
+    OnButtonUp(b);  // like the mouse: the button that took the press takes the release
+    return true;
+  }
+  if (keyPressedLink_) {
+    keyPressedLink_ = false;
+    OnLinkUp();
+    return true;
+  }
+  return false;
+}
+
 void DialogModel::EndBusy() {
   if (closeWanted_ && !busy_) {
     closeWanted_ = false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog/dialog_keys.h"
 #include "dialog/dialog_metrics.h"
 #include "pictures/folder_scan.h"
 #include "pictures/picture_list.h"
@@ -27,6 +28,7 @@ struct DialogView {
   uint32_t rowsVersion = 0;          // changes whenever rows are rebuilt
   std::u16string countText, preSizeText, folderText, cutText, degText;
   int16_t cutValue = 10, degValue = 50;  // where the bars stand
+  std::optional<Focus> focus;            // the keyboard's mark; none until the first Tab
 };
 
 class DialogHost {
@@ -38,15 +40,18 @@ class DialogHost {
   virtual SaveResult Save(const Settings& values) = 0;
   virtual void Tell(const std::u16string& message) = 0;
   virtual void Close() = 0;
+  // Moves the list's selection as a click on a row does, preview included.
+  virtual void StepList(ListStep step) = 0;
+  virtual void OpenAddress() = 0;
 };
 
 enum class OptionPair { Order, Size };
 enum class Bar { Cut, Degree };
 
 struct BarRange {
-  int16_t min, max;
+  int16_t min, max, largeChange;
 };
-constexpr BarRange kCutRange{10, 60}, kDegreeRange{50, 100};
+constexpr BarRange kCutRange{10, 60, 2}, kDegreeRange{50, 100, 10};
 
 class DialogModel {
  public:
@@ -60,6 +65,12 @@ class DialogModel {
   void OnButtonDown(int index);
   void OnButtonUp(int index);
   void OnCloseRequest();  // the close box
+  void OnLinkUp();        // a button released on the link
+  // Keys are one more way into the handlers above. True when the dialog took the
+  // key; shift is for Tab. Space presses on the way down and acts on the way up,
+  // as a mouse button does; Enter does both at once.
+  bool OnKeyDown(Key key, bool shift);
+  bool OnKeyUp(Key key);
   // A row was clicked: the picture's full path, or empty when none is selected.
   std::u16string PreviewPath(int selectedRow, const std::u16string& rowText) const;
   // The loaded picture measured w by h pixels: the size label and the thumbnail.
@@ -83,6 +94,8 @@ class DialogModel {
   void Browse();
   void Save();
   void EndBusy();
+  bool OnArrow(Key key);
+  bool OnPress(Key key);
 
   const FileLister& lister_;
   DialogHost& host_;
@@ -91,6 +104,8 @@ class DialogModel {
   DialogView view_;
   bool busy_ = false;
   bool closeWanted_ = false;
+  int keyPressedButton_ = -1;  // held down by Space
+  bool keyPressedLink_ = false;
 };
 
 }  // namespace sorvane::dialog

@@ -91,6 +91,7 @@ class SettingsDialog final : public DialogHost {
  public:
   SettingsDialog() : model_(SystemFileLister(), *this) {}
   ~SettingsDialog() override {
+    ui::SetKeyRoute(nullptr, nullptr);
     list_.Forget();
     cut_.Forget();
     deg_.Forget();
@@ -108,6 +109,8 @@ class SettingsDialog final : public DialogHost {
     MessageBoxW(form_.hwnd(), AsWide(message), kMessageTitle, MB_OK | MB_ICONEXCLAMATION);
   }
   void Close() override;
+  void StepList(ListStep step) override;
+  void OpenAddress() override;
 
  private:
   struct Placed {
@@ -147,9 +150,10 @@ class SettingsDialog final : public DialogHost {
   void SetForeColour(ControlRef ref, COLORREF colour);
 
   void OnMouse(int id, ui::MouseAction action);
+  bool OnKey(UINT message, WPARAM virtualKey);
+  void ShowFocus(const std::optional<Focus>& focus);
   void OnTimer();
   void Preview();
-  void OpenAddress();
 
   DialogModel model_;
   LinkColour link_;
@@ -168,6 +172,8 @@ class SettingsDialog final : public DialogHost {
   POINT openPoint_{};
   bool thumbnailShown_ = false;
   uint32_t shownRows_ = ~0u;
+  ui::Container* framed_ = nullptr;  // where the focus mark is drawn
+  std::optional<Focus> shownFocus_;
   bool closed_ = false;
 };
 
@@ -338,6 +344,7 @@ bool SettingsDialog::Load(const Settings& settings, const PictureList& pictures)
   AnimateOpen();
 
   SetTimer(form_.hwnd(), kLinkTimer, UINT(FindControl({Name::Timer1})->interval), nullptr);
+  ui::SetKeyRoute(form_.hwnd(), [this](UINT message, WPARAM key) { return OnKey(message, key); });
   ShowWindow(form_.hwnd(), SW_SHOW);
   SetForegroundWindow(form_.hwnd());
   ui::SetBusyPointer(false);
@@ -402,10 +409,7 @@ void SettingsDialog::OnDpiChanged(int dpi, const RECT& suggested) {
 
 void SettingsDialog::RunModal() {
   MSG msg;
-  while (!closed_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  while (!closed_ && GetMessageW(&msg, nullptr, 0, 0) > 0) ui::DispatchRouted(msg);
 }
 
 void SettingsDialog::TileBackground(ui::Container& box) {
@@ -512,6 +516,45 @@ void SettingsDialog::Show(const DialogView& v) {
   SetText({Name::lbl_Deg}, v.degText);
   if (cut_.value() != v.cutValue) cut_.SetValue(v.cutValue);
   if (deg_.value() != v.degValue) deg_.SetValue(v.degValue);
+  if (v.focus != shownFocus_) ShowFocus(v.focus);
+}
+
+// The focus mark in the plates' dark edge, a little outside what it goes round.
+void SettingsDialog::ShowFocus(const std::optional<Focus>& focus) {
+  shownFocus_ = focus;
+  if (framed_) framed_->SetFrame(std::nullopt, 0, 0);
+  framed_ = nullptr;
+  if (!focus) return;
+  const auto refs = ControlsOfFocus(*focus);
+  if (refs.empty()) return;
+  const ControlSpec* first = FindControl(refs.front());
+  ui::Container* box = first ? ContainerOf(first->container) : nullptr;
+  if (!box) return;
+  RECT around{};
+  bool any = false;
+  for (ControlRef ref : refs) {
+    RECT r{};
+    if (const ui::LabelControl* lbl = Label(ref)) {
+      r = lbl->place;
+    } else if (const ui::ImageControl* img = Image(ref)) {
+      r = img->place;
+    } else if (const ControlSpec* c = FindControl(ref)) {
+      r = PlaceOf(*c);
+    } else {
+      continue;
+    }
+    if (any) {
+      UnionRect(&around, &around, &r);
+    } else {
+      around = r;
+      any = true;
+    }
+  }
+  if (!any) return;
+  const int gap = ScaleForDpi(kFocusGap, dpi_);
+  InflateRect(&around, gap, gap);
+  box->SetFrame(around, ColourOf(kFocusColour, COLOR_HIGHLIGHT), ScaleForDpi(kFocusThickness, dpi_));
+  framed_ = box;
 }
 
 void SettingsDialog::OnMouse(int id, ui::MouseAction action) {
@@ -531,8 +574,49 @@ void SettingsDialog::OnMouse(int id, ui::MouseAction action) {
     }
   } else {
     if (ref.name == Name::lbl_Button) model_.OnButtonUp(ref.index);
-    if (ref.name == Name::lbl_URL) OpenAddress();
+    if (ref.name == Name::lbl_URL) model_.OnLinkUp();
   }
+}
+
+std::optional<dialog::Key> KeyOf(WPARAM vk) {
+  switch (vk) {
+    case VK_TAB: return Key::Tab;
+    case VK_LEFT: return Key::Left;
+    case VK_RIGHT: return Key::Right;
+    case VK_UP: return Key::Up;
+    case VK_DOWN: return Key::Down;
+    case VK_PRIOR: return Key::PageUp;
+    case VK_NEXT: return Key::PageDown;
+    case VK_HOME: return Key::Home;
+    case VK_END: return Key::End;
+    case VK_SPACE: return Key::Space;
+    case VK_RETURN: return Key::Enter;
+    case VK_ESCAPE: return Key::Escape;
+    default: return std::nullopt;
+  }
+}
+
+// Every key the dialog knows is the model's, whichever child window has the
+// system's focus: the list and the bars never move on their own, so the
+// keyboard always acts where the mark shows. Keys with Ctrl or Alt, and all
+// others, take their usual way (Alt+F4 is the close box).
+bool SettingsDialog::OnKey(UINT message, WPARAM virtualKey) {
+  const std::optional<dialog::Key> key = KeyOf(virtualKey);
+  if (!key || closed_ || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+  if (message == WM_KEYDOWN)
+    model_.OnKeyDown(*key, GetKeyState(VK_SHIFT) < 0);
+  else
+    model_.OnKeyUp(*key);
+  return true;
+}
+
+void SettingsDialog::StepList(ListStep step) {
+  const int selected = list_.Selected();
+  // A page leaves one row of the last page in sight, as a list box's own keys do.
+  const int to = RowAfterStep(step, selected, list_.Count(), list_.VisibleRows() - 1);
+  if (to < 0 || to == selected) return;
+  list_.Select(to);
+  Preview();  // what a click on the row runs
 }
 
 void SettingsDialog::OnTimer() {
@@ -542,6 +626,7 @@ void SettingsDialog::OnTimer() {
 }
 
 void SettingsDialog::OpenAddress() {
+  if (closed_) return;
   ui::SetBusyPointer(true);
   // The caption is the program's own constant; nothing from outside reaches it.
   const std::wstring address = ToWide(kProjectAddress);
@@ -596,6 +681,7 @@ SaveResult SettingsDialog::Save(const Settings& values) { return SaveSettings(va
 void SettingsDialog::Close() {
   if (closed_) return;
   closed_ = true;
+  ui::SetKeyRoute(nullptr, nullptr);
   KillTimer(form_.hwnd(), kLinkTimer);
   AnimateClose();
   DestroyWindow(form_.hwnd());

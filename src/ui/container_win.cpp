@@ -7,6 +7,8 @@ namespace {
 
 bool gBusy = false;
 HCURSOR gHand = nullptr;
+HWND gKeyRoot = nullptr;
+KeyHandler gKeyHandler;
 
 constexpr wchar_t kFormClass[] = L"SorvaneForm";
 constexpr wchar_t kBoxClass[] = L"SorvanePictureBox";
@@ -161,6 +163,24 @@ void Container::Compose(HDC dc) noexcept {
   // Labels are drawn after every image, so a label stays in front of its plate.
   for (const auto& c : images_) DrawImage(dc, c);
   for (const auto& c : labels_) DrawLabel(dc, c);
+  if (frame_) {
+    const RECT& r = *frame_;
+    const int t = frameThickness_;
+    const UniqueBrush brush(CreateSolidBrush(frameColour_));
+    const RECT sides[] = {
+        {r.left + 1, r.top, r.right - 1, r.top + t},        {r.left + 1, r.bottom - t, r.right - 1, r.bottom},
+        {r.left, r.top + 1, r.left + t, r.bottom - 1},      {r.right - t, r.top + 1, r.right, r.bottom - 1},
+    };
+    for (const RECT& side : sides) FillRect(dc, &side, brush.get());
+  }
+}
+
+void Container::SetFrame(const std::optional<RECT>& around, COLORREF colour, int thickness) noexcept {
+  if (frame_) Invalidate(*frame_);
+  frame_ = around;
+  frameColour_ = colour;
+  frameThickness_ = thickness > 0 ? thickness : 1;
+  if (frame_) Invalidate(*frame_);
 }
 
 void Container::Paint(HDC dc, const RECT& dirty) noexcept {
@@ -307,9 +327,28 @@ void ProcessPendingEvents() noexcept {
       PostQuitMessage(int(msg.wParam));  // for the modal loop to see
       return;
     }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    DispatchRouted(msg);
   }
+}
+
+void SetKeyRoute(HWND root, KeyHandler handler) {
+  gKeyRoot = root;
+  gKeyHandler = root ? std::move(handler) : KeyHandler();
+}
+
+void DispatchRouted(const MSG& msg) noexcept {
+  if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && gKeyRoot && gKeyHandler &&
+      (msg.hwnd == gKeyRoot || IsChild(gKeyRoot, msg.hwnd))) {
+    try {
+      // A copy: the handler may end the route (the dialog closing) while it runs.
+      const KeyHandler handler = gKeyHandler;
+      if (handler(msg.message, msg.wParam)) return;
+    } catch (...) {
+      return;
+    }
+  }
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
 }
 
 }  // namespace sorvane::ui

@@ -416,4 +416,91 @@ TEST_F(Dialog, ACancelledBrowseEmptiesTheFolderAndTheList) {
   EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(want));
 }
 
+// --- by keyboard --------------------------------------------------------
+
+// Keys go to the foreground window: the dialog makes itself so, and the test
+// waits for it.
+bool InFront(HWND w) {
+  SetForegroundWindow(w);
+  return WaitUntil([&] { return GetForegroundWindow() == w; }, kOpen);
+}
+
+constexpr COLORREF kFocusMark = RGB(78, 112, 147);
+const Spot kSetPlate{Panel::Background, 5100, 4920, 1425, 330};
+
+TEST_F(Dialog, KeysAloneMoveTheBarsAndSave) {
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(InFront(w));
+  DialogDriver d(w);
+  EXPECT_NE(Hex(d.ColourInSpot(kSetPlate, -2, 10)), Hex(kFocusMark)) << "no mark before a key";
+  TypeKeys(Repeat(VK_TAB, 3) + Repeat(VK_RIGHT, 2));  // the cut bar, two steps right
+  EXPECT_TRUE(WaitUntil([&] { return d.ScrollValueAt(0) == 22; }, kQuick)) << d.ScrollValueAt(0);
+  TypeKeys(Repeat(VK_TAB, 1) + Repeat(VK_PRIOR, 1));  // the strength bar, a page left
+  EXPECT_TRUE(WaitUntil([&] { return d.ScrollValueAt(1) == 90; }, kQuick)) << d.ScrollValueAt(1);
+  TypeKeys(Repeat(VK_TAB, 8));  // past the folder button, the list, the kinds and clear: the set button
+  EXPECT_TRUE(WaitUntil([&] { return d.ColourInSpot(kSetPlate, -2, 10) == kFocusMark; }, kQuick))
+      << "the focus mark round the set button: " << Hex(d.ColourInSpot(kSetPlate, -2, 10));
+  EXPECT_EQ(Hex(d.ColourInSpot(kSetPlate, 95 + 1, 10)), Hex(kFocusMark)) << "its right side";
+  TypeKeys({{VK_RETURN}});
+  ASSERT_TRUE(saver.WaitForExit(kQuick)) << "Enter on the set button did not close the dialog";
+  Stored want;
+  want.cuts = " 22";
+  want.degree = " 90";
+  EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(want));
+}
+
+TEST_F(Dialog, ArrowsInTheListPreviewTheRowsAndSpaceSwitchesAKind) {
+  Stored s;
+  s.folder = Narrow(MakePictures());
+  folder.WriteFile(L"Sorvane.ini", FileBytes(s));
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(InFront(w));
+  DialogDriver d(w);
+  TypeKeys(Repeat(VK_TAB, 6));  // the list
+  struct Case { WORD key; LONG w, h; };
+  for (const Case c : {Case{VK_DOWN, 100, 75}, Case{VK_DOWN, 100, 67}, Case{VK_END, 100, 100},
+                       Case{VK_HOME, 100, 75}}) {
+    TypeKeys({{c.key}});
+    EXPECT_TRUE(WaitUntil([&] { return d.ThumbnailSize().cx == c.w && d.ThumbnailSize().cy == c.h; }, kQuick))
+        << "key " << c.key << ": " << d.ThumbnailSize().cx << " x " << d.ThumbnailSize().cy;
+  }
+  TypeKeys({{VK_TAB}, {VK_SPACE}});  // BMP off
+  EXPECT_TRUE(WaitUntil([&] { return d.ListRows() == std::vector<std::wstring>{L"c.jpg"}; }, kQuick));
+  TypeKeys({{VK_ESCAPE}});
+  ASSERT_TRUE(saver.WaitForExit(kQuick));
+  EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(s)) << "Esc wrote the file";
+}
+
+TEST_F(Dialog, EscAltF4AndCancelByKeyLeaveTheFileAsItWas) {
+  const Bitmap24 on = ReadBmp(SkinFile(L"skin_option_on.bmp"));
+  ASSERT_EQ(on.width, 13);
+  const Spot random{Panel::Right, 360, 900, 195, 195};
+  const std::string before = FileBytes(Stored{});
+  folder.WriteFile(L"Sorvane.ini", before);
+  struct Way { const char* what; std::vector<Keystroke> keys; };
+  const Way ways[] = {
+      {"Esc", {{VK_ESCAPE}}},
+      {"Alt+F4", {{VK_F4, false, true}}},
+      {"Shift+Tab to cancel, Space", {{VK_TAB, true}, {VK_TAB, true}, {VK_SPACE}}},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    SaverProcess saver(folder, L"/c");
+    const HWND w = Open(saver);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(InFront(w));
+    DialogDriver d(w);
+    TypeKeys({{VK_TAB}, {VK_RIGHT}});  // random: a change that must not reach the file
+    EXPECT_TRUE(WaitUntil([&] { return d.ColourInSpot(random, 6, 6) == on.At(6, 6); }, kQuick));
+    TypeKeys(way.keys);
+    EXPECT_TRUE(saver.WaitForExit(kQuick));
+    EXPECT_EQ(saver.ExitCode(), 0u);
+    EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), before);
+  }
+}
+
 }  // namespace

@@ -29,8 +29,11 @@ class FakeHost : public DialogHost {
   }
   void Tell(const std::u16string& m) override { told.push_back(m); }
   void Close() override { ++closes; }
+  void StepList(ListStep step) override { steps.push_back(step); }
+  void OpenAddress() override { ++opened; }
 
-  int shows = 0, pumps = 0, closes = 0;
+  int shows = 0, pumps = 0, closes = 0, opened = 0;
+  std::vector<ListStep> steps;
   std::function<void()> duringPump;  // what the user does while events are processed
   std::u16string chosen;
   SaveResult saveOutcome = SaveResult::Saved;
@@ -311,6 +314,255 @@ TEST(DialogModel, APreviewShowsTheSizeAndGivesTheThumbnail) {
   EXPECT_EQ(d.view().preSizeText, u"640 * 480");
   EXPECT_EQ(t.pixelWidth, 100);
   EXPECT_EQ(t.pixelHeight, 75);
+}
+
+// --- the keyboard ---------------------------------------------------------
+
+// One key: pressed and released, or only one of the two.
+struct Stroke {
+  Key key;
+  bool shift = false;
+  enum How { Both, Down, Up } how = Both;
+};
+
+void Type(Dialog& d, const std::vector<Stroke>& keys) {
+  for (const Stroke& k : keys) {
+    if (k.how != Stroke::Up) d.model.OnKeyDown(k.key, k.shift);
+    if (k.how != Stroke::Down) d.model.OnKeyUp(k.key);
+  }
+}
+
+std::vector<Stroke> Tabs(int n) { return std::vector<Stroke>(size_t(n), Stroke{Key::Tab}); }
+
+std::vector<Stroke> operator+(std::vector<Stroke> a, const std::vector<Stroke>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(DialogModel, TabWalksTheControlsInReadingOrderAndRoundTheEnds) {
+  Dialog d;
+  d.Open();
+  EXPECT_FALSE(d.view().focus.has_value()) << "no mark before the keyboard is used";
+  std::vector<FocusStop> seen;
+  for (size_t i = 0; i < kFocusOrder.size() + 1; ++i) {
+    EXPECT_TRUE(d.model.OnKeyDown(Key::Tab, false));
+    seen.push_back(d.view().focus->stop);
+  }
+  EXPECT_EQ(seen.front(), FocusStop::OrderOptions);
+  EXPECT_EQ(seen[kFocusOrder.size() - 1], FocusStop::Link);
+  EXPECT_EQ(seen.back(), FocusStop::OrderOptions) << "round the end";
+  d.model.OnKeyDown(Key::Tab, true);
+  EXPECT_EQ(d.view().focus->stop, FocusStop::Link) << "Shift+Tab goes back round the start";
+  d.model.OnKeyDown(Key::Tab, true);
+  EXPECT_EQ(d.view().focus->stop, FocusStop::Cancel);
+
+  Dialog fresh;
+  fresh.Open();
+  fresh.model.OnKeyDown(Key::Tab, true);
+  EXPECT_EQ(fresh.view().focus->stop, FocusStop::Link) << "the first Shift+Tab takes the last control";
+}
+
+// Key sequences against a dialog opened on a folder of two pictures, with the
+// order sequential and the size fitted, 20 cuts and strength 100.
+TEST(DialogModel, KeySequencesReachWhatTheMouseReaches) {
+  struct Case {
+    const char* what;
+    std::vector<Stroke> keys;
+    std::function<void(const Dialog&)> check;
+  };
+  const Case cases[] = {
+      {"Tab, Right selects random", Tabs(1) + std::vector<Stroke>{{Key::Right}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.edits().RandomOrder, 1);
+         EXPECT_EQ(d.view().orderMarks[1], 1);
+         EXPECT_EQ(d.view().orderMarks[0], 0);
+         EXPECT_EQ(d.view().focus, (Focus{FocusStop::OrderOptions, 1}));
+       }},
+      {"the arrows go round a pair", Tabs(1) + std::vector<Stroke>{{Key::Down}, {Key::Down}, {Key::Up}},
+       [](const Dialog& d) { EXPECT_EQ(d.edits().RandomOrder, 1); }},
+      {"Tab Tab, Up selects own size", Tabs(2) + std::vector<Stroke>{{Key::Up}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.edits().SizeMode, 0);
+         EXPECT_EQ(d.view().sizeMarks[0], 1);
+       }},
+      {"Space on the selected option changes nothing", Tabs(2) + std::vector<Stroke>{{Key::Space}},
+       [](const Dialog& d) { EXPECT_EQ(d.edits().SizeMode, 1); }},
+      {"a bar steps by one", Tabs(3) + std::vector<Stroke>{{Key::Right}, {Key::Right}, {Key::Down}, {Key::Left}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.edits().EmergeCuts, 22);
+         EXPECT_EQ(d.view().cutValue, 22);
+         EXPECT_EQ(d.view().cutText, u"22");
+       }},
+      {"a bar pages by its large change", Tabs(3) + std::vector<Stroke>{{Key::PageDown}} + Tabs(1) +
+                                              std::vector<Stroke>{{Key::PageUp}, {Key::PageUp}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.edits().EmergeCuts, 22);
+         EXPECT_EQ(d.edits().EmergeDegree, 80);
+         EXPECT_EQ(d.view().degText, u"80");
+       }},
+      {"Home and End take the ends, and the ends hold",
+       Tabs(3) + std::vector<Stroke>{{Key::End}, {Key::Right}, {Key::PageDown}} + Tabs(1) +
+           std::vector<Stroke>{{Key::Home}, {Key::Left}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.edits().EmergeCuts, 60);
+         EXPECT_EQ(d.edits().EmergeDegree, 50);
+       }},
+      {"Space on a kind switches it and lists again", Tabs(7) + std::vector<Stroke>{{Key::Space}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.edits().KindEnabled[0], 0);
+         EXPECT_EQ(d.view().kindMarks[0], 0);
+         EXPECT_EQ(d.view().rows, (std::vector<std::u16string>{u"b.gif"}));
+       }},
+      {"Enter on the last kind switches WMF", Tabs(10) + std::vector<Stroke>{{Key::Enter}},
+       [](const Dialog& d) { EXPECT_EQ(d.edits().KindEnabled[3], 0); }},
+      {"the list takes steps", Tabs(6) + std::vector<Stroke>{{Key::Down}, {Key::End}, {Key::Up}, {Key::PageDown},
+                                                             {Key::PageUp}, {Key::Home}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.host.steps, (std::vector<ListStep>{ListStep::Next, ListStep::Last, ListStep::Previous,
+                                                       ListStep::PageNext, ListStep::PagePrevious,
+                                                       ListStep::First}));
+       }},
+      {"Enter on the folder button browses", Tabs(5) + std::vector<Stroke>{{Key::Enter}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.view().folderText, u"D:\\other");
+         EXPECT_EQ(d.view().rows, (std::vector<std::u16string>{u"z.jpg"}));
+       }},
+      {"bars moved, Tab to set, Enter saves them",
+       Tabs(3) + std::vector<Stroke>{{Key::Right}, {Key::Right}} + Tabs(1) + std::vector<Stroke>{{Key::PageUp}} +
+           Tabs(8) + std::vector<Stroke>{{Key::Enter}},
+       [](const Dialog& d) {
+         ASSERT_EQ(d.host.saved.size(), 1u);
+         EXPECT_EQ(d.host.saved[0].EmergeCuts, 22);
+         EXPECT_EQ(d.host.saved[0].EmergeDegree, 90);
+         EXPECT_EQ(d.host.saved[0].PictureFolder, u"C:\\p");
+         EXPECT_EQ(d.host.closes, 1);
+       }},
+      {"clear then set by keyboard stores an empty folder",
+       Tabs(11) + std::vector<Stroke>{{Key::Enter}} + Tabs(1) + std::vector<Stroke>{{Key::Space}},
+       [](const Dialog& d) {
+         ASSERT_EQ(d.host.saved.size(), 1u);
+         EXPECT_EQ(d.host.saved[0].PictureFolder, u"");
+       }},
+      {"Space holds the cancel plate down and cancels on release",
+       std::vector<Stroke>{{Key::Tab, true}, {Key::Tab, true}, {Key::Space, false, Stroke::Down}},
+       [](const Dialog& d) {
+         EXPECT_TRUE(d.view().buttonPressed[3]);
+         EXPECT_EQ(d.host.closes, 0) << "not before the key comes up";
+       }},
+      {"... and the release closes without saving",
+       std::vector<Stroke>{{Key::Tab, true}, {Key::Tab, true}, {Key::Space}},
+       [](const Dialog& d) {
+         EXPECT_FALSE(d.view().buttonPressed[3]);
+         EXPECT_EQ(d.host.closes, 1);
+         EXPECT_TRUE(d.host.saved.empty());
+       }},
+      {"Esc cancels with the focus anywhere, or none",
+       std::vector<Stroke>{{Key::Escape}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.host.closes, 1);
+         EXPECT_TRUE(d.host.saved.empty());
+       }},
+      {"Esc after changes leaves them unsaved", Tabs(1) + std::vector<Stroke>{{Key::Right}, {Key::Escape}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.host.closes, 1);
+         EXPECT_TRUE(d.host.saved.empty());
+       }},
+      {"Enter on the link opens it once", std::vector<Stroke>{{Key::Tab, true}, {Key::Enter}},
+       [](const Dialog& d) { EXPECT_EQ(d.host.opened, 1); }},
+      {"Space on the link opens it on release",
+       std::vector<Stroke>{{Key::Tab, true}, {Key::Space, false, Stroke::Down}},
+       [](const Dialog& d) { EXPECT_EQ(d.host.opened, 0); }},
+      {"Space on the link, released", std::vector<Stroke>{{Key::Tab, true}, {Key::Space}},
+       [](const Dialog& d) { EXPECT_EQ(d.host.opened, 1); }},
+      {"without a stop only Tab and Esc act",
+       std::vector<Stroke>{{Key::Right}, {Key::Space}, {Key::Enter}, {Key::End}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.edits().RandomOrder, 0);
+         EXPECT_EQ(d.edits().EmergeCuts, 20);
+         EXPECT_TRUE(d.host.saved.empty());
+         EXPECT_EQ(d.host.closes, 0);
+         EXPECT_FALSE(d.view().focus.has_value());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dialog d;
+    d.fs.Add(u"C:\\p", u"b.gif");
+    d.fs.Add(u"C:\\p", u"a.bmp");
+    d.fs.Add(u"D:\\other", u"z.jpg");
+    d.host.chosen = u"D:\\other";
+    d.settings.PictureFolder = u"C:\\p";
+    d.pictures.files = {u"", u"C:\\p\\a.bmp", u"C:\\p\\b.gif"};
+    d.pictures.count = 2;
+    d.Open();
+    Type(d, c.keys);
+    c.check(d);
+  }
+}
+
+TEST(DialogModel, KeysTheFocusedControlDoesNotTakeAreLeftToTheSystem) {
+  struct Case { int tabs; Key key; };
+  const Case cases[] = {{5, Key::Left}, {5, Key::Down}, {6, Key::Left}, {6, Key::Right}, {6, Key::Space},
+                        {3, Key::Enter}, {1, Key::Home}, {12, Key::PageDown}};
+  for (const Case& c : cases) {
+    Dialog d;
+    d.Open();
+    for (int i = 0; i < c.tabs; ++i) d.model.OnKeyDown(Key::Tab, false);
+    EXPECT_FALSE(d.model.OnKeyDown(c.key, false)) << c.tabs << " tabs, key " << int(c.key);
+    EXPECT_FALSE(d.model.OnKeyUp(c.key));
+    EXPECT_TRUE(d.host.saved.empty());
+    EXPECT_EQ(d.host.closes, 0);
+  }
+}
+
+TEST(DialogModel, AStoredValueBeyondABarShowsUntilAKeyMovesTheBar) {
+  Dialog d;
+  d.settings.EmergeCuts = 5;  // the bar stands at 10
+  d.Open();
+  for (int i = 0; i < 3; ++i) d.model.OnKeyDown(Key::Tab, false);
+  d.model.OnKeyDown(Key::Left, false);
+  EXPECT_EQ(d.view().cutText, u"5") << "the thumb did not move, so nothing changed";
+  d.model.OnKeyDown(Key::Right, false);
+  EXPECT_EQ(d.view().cutText, u"11");
+  EXPECT_EQ(d.edits().EmergeCuts, 11);
+}
+
+TEST(DialogModel, WhileAListingRunsKeysMoveTheMarkButActOnNothing) {
+  Dialog d;
+  for (auto n : {u"a.bmp", u"b.bmp", u"c.bmp"}) d.fs.Add(u"D:\\f", n);
+  d.host.chosen = u"D:\\f";
+  d.Open();
+  for (int i = 0; i < 5; ++i) d.model.OnKeyDown(Key::Tab, false);  // the folder button
+  int pumps = 0;
+  std::function<void()> user = [&] {
+    if (++pumps == 2) {
+      d.model.OnKeyDown(Key::Tab, true);  // the strength bar: bars move while a listing runs, as by mouse
+      d.model.OnKeyDown(Key::PageUp, false);
+      d.model.OnKeyDown(Key::Tab, true);
+      d.model.OnKeyDown(Key::Tab, true);
+      d.model.OnKeyDown(Key::Tab, true);  // the order options
+      d.model.OnKeyDown(Key::Right, false);
+      d.model.OnKeyDown(Key::Space, false);
+      d.model.OnKeyDown(Key::Escape, false);
+      EXPECT_EQ(d.view().focus, (Focus{FocusStop::OrderOptions, 0}));
+      EXPECT_EQ(d.host.closes, 0);
+    }
+    d.host.duringPump = user;
+  };
+  d.host.duringPump = user;
+  d.model.OnKeyDown(Key::Enter, false);
+  EXPECT_EQ(d.edits().RandomOrder, 0);
+  EXPECT_EQ(d.edits().EmergeDegree, 90);
+  EXPECT_EQ(d.view().rows.size(), 3u) << "the listing ran to its end";
+  EXPECT_EQ(d.host.closes, 0) << "Esc, the cancel button, did nothing while the listing ran";
+}
+
+TEST(DialogModel, TheLinkOpensOncePerRelease) {
+  Dialog d;
+  d.Open();
+  d.model.OnLinkUp();
+  d.model.OnLinkUp();
+  EXPECT_EQ(d.host.opened, 2);
 }
 
 }  // namespace
