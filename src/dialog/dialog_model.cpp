@@ -153,7 +153,7 @@ void DialogModel::Browse() {
     host_.ProcessPendingEvents();
     return !closeWanted_;
   };
-  events.report = [this](const std::u16string& message) { host_.Tell(message); };
+  events.report = [this](const std::u16string& message) { host_.Tell(message, Notice::Plain); };
   std::vector<std::u16string> files =
       ListFolderForDialog(path, edits_.KindEnabled, pictures_.attrPass, lister_, events);
   std::vector<std::u16string> rows;
@@ -166,10 +166,16 @@ void DialogModel::Browse() {
 
 void DialogModel::Save() {
   const SaveResult result = host_.Save(edits_);
-  if (result == SaveResult::Saved || result == SaveResult::SavedPerUser)
-    closeWanted_ = true;
-  else
-    host_.Tell(MessageFor(result));
+  switch (result) {
+    case SaveResult::Saved: closeWanted_ = true; break;
+    case SaveResult::SavedPerUser:
+      // Said once, so that nobody edits the file beside the saver in vain later.
+      host_.Tell(MessageFor(result, host_.PerUserSettingsFile()), Notice::Information);
+      closeWanted_ = true;
+      break;
+    case SaveResult::Unstorable:
+    case SaveResult::Failed: host_.Tell(MessageFor(result), Notice::Warning); break;
+  }
 }
 
 void DialogModel::OnCloseRequest() {
@@ -178,6 +184,12 @@ void DialogModel::OnCloseRequest() {
 }
 
 void DialogModel::OnLinkUp() { host_.OpenAddress(); }
+
+void DialogModel::OnTick() {
+  // Uniform in [0, 1) from the generator's 32 bits, the same on every platform.
+  view_.linkColour = link_.Tick([this] { return double(linkRandom_()) / 4294967296.0; });
+  Publish();
+}
 
 bool DialogModel::OnKeyDown(Key key, bool shift) {
   if (key == Key::Escape) {  // the cancel button, clicked
@@ -312,15 +324,17 @@ Thumbnail DialogModel::OnPictureMeasured(double w, double h, double limit) {
   return ThumbnailSize(w, h, limit);
 }
 
-std::u16string DialogModel::MessageFor(SaveResult result) {
+std::u16string DialogModel::MessageFor(SaveResult result, const std::u16string& perUserFile) {
   switch (result) {
+    case SaveResult::SavedPerUser:
+      return u"ｽｸﾘｰﾝｾｰﾊﾞｰと同じﾌｫﾙﾀﾞには設定ﾌｧｲﾙを書き込めないため、設定は次のﾌｧｲﾙに保存しました。\n" +
+             perUserFile;
     case SaveResult::Unstorable:
       return u"このﾌｫﾙﾀﾞの名前は設定ﾌｧｲﾙに保存できない文字を含んでいます。\n"
              u"設定は保存されていません。別のﾌｫﾙﾀﾞを選んでください。";
     case SaveResult::Failed:
       return u"設定ﾌｧｲﾙに書き込めませんでした。\n設定は保存されていません。";
-    case SaveResult::Saved:
-    case SaveResult::SavedPerUser: break;
+    case SaveResult::Saved: break;
   }
   return {};
 }

@@ -6,10 +6,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "dialog/dialog_keys.h"
+#include "dialog/link_colour.h"
 #include "dialog/dialog_metrics.h"
 #include "pictures/folder_scan.h"
 #include "pictures/picture_list.h"
@@ -29,7 +31,12 @@ struct DialogView {
   std::u16string countText, preSizeText, folderText, cutText, degText;
   int16_t cutValue = 10, degValue = 50;  // where the bars stand
   std::optional<Focus> focus;            // the keyboard's mark; none until the first Tab
+  std::optional<Rgb> linkColour;         // the link's own colour until the first tick
 };
+
+// How a message box looks: the listing's error is plain text with OK (no icon,
+// no sound), a save that went elsewhere informs, a save that failed warns.
+enum class Notice { Plain, Information, Warning };
 
 class DialogHost {
  public:
@@ -38,11 +45,13 @@ class DialogHost {
   virtual void ProcessPendingEvents() = 0;
   virtual std::u16string ChooseFolder() = 0;  // empty when cancelled
   virtual SaveResult Save(const Settings& values) = 0;
-  virtual void Tell(const std::u16string& message) = 0;
+  virtual void Tell(const std::u16string& message, Notice notice) = 0;
   virtual void Close() = 0;
   // Moves the list's selection as a click on a row does, preview included.
   virtual void StepList(ListStep step) = 0;
   virtual void OpenAddress() = 0;
+  // Where a save goes when the file beside the saver cannot be written.
+  virtual std::u16string PerUserSettingsFile() = 0;
 };
 
 enum class OptionPair { Order, Size };
@@ -66,6 +75,7 @@ class DialogModel {
   void OnButtonUp(int index);
   void OnCloseRequest();  // the close box
   void OnLinkUp();        // a button released on the link
+  void OnTick();          // the timer: one step of the link's colour
   // Keys are one more way into the handlers above. True when the dialog took the
   // key; shift is for Tab. Space presses on the way down and acts on the way up,
   // as a mouse button does; Enter does both at once.
@@ -85,7 +95,11 @@ class DialogModel {
   bool busy() const { return busy_; }
 
   // What a save that did not go as planned tells the user; empty for a plain save.
-  static std::u16string MessageFor(SaveResult result);
+  static std::u16string MessageFor(SaveResult result, const std::u16string& perUserFile = {});
+
+  // The link's walk draws from a generator of the dialog's own with this seed:
+  // the same walk at every opening, and the show's clock-seeded order untouched.
+  static constexpr uint32_t kLinkSeed = 5489u;
 
  private:
   void Publish();
@@ -104,6 +118,8 @@ class DialogModel {
   DialogView view_;
   bool busy_ = false;
   bool closeWanted_ = false;
+  LinkColour link_;
+  std::mt19937 linkRandom_{kLinkSeed};
   int keyPressedButton_ = -1;  // held down by Space
   bool keyPressedLink_ = false;
 };

@@ -8,14 +8,11 @@
 
 #include <deque>
 #include <map>
-#include <random>
 
 #include "art_ids.h"
 #include "dialog/dialog_controls.h"
 #include "dialog/dialog_metrics.h"
 #include "dialog/dialog_model.h"
-#include "dialog/link_colour.h"
-#include "base/process_random.h"
 #include "platform/dib_section_win.h"
 #include "platform/file_lister_win.h"
 #include "platform/handles_win.h"
@@ -105,9 +102,11 @@ class SettingsDialog final : public DialogHost {
   void ProcessPendingEvents() override { ui::ProcessPendingEvents(); }
   std::u16string ChooseFolder() override;
   SaveResult Save(const Settings& values) override;
-  void Tell(const std::u16string& message) override {
-    MessageBoxW(form_.hwnd(), AsWide(message), kMessageTitle, MB_OK | MB_ICONEXCLAMATION);
+  void Tell(const std::u16string& message, Notice notice) override {
+    const UINT icon = notice == Notice::Warning ? MB_ICONEXCLAMATION : notice == Notice::Information ? MB_ICONINFORMATION : 0;
+    MessageBoxW(form_.hwnd(), AsWide(message), kMessageTitle, MB_OK | icon);
   }
+  std::u16string PerUserSettingsFile() override { return DefaultSettingsLocations().perUser; }
   void Close() override;
   void StepList(ListStep step) override;
   void OpenAddress() override;
@@ -156,7 +155,6 @@ class SettingsDialog final : public DialogHost {
   void Preview();
 
   DialogModel model_;
-  LinkColour link_;
   int dpi_ = kDesignDpi;
   std::map<SkinPicture, DibSection> skin_;
   UniqueFont font_, underlined_;
@@ -517,6 +515,7 @@ void SettingsDialog::Show(const DialogView& v) {
   if (cut_.value() != v.cutValue) cut_.SetValue(v.cutValue);
   if (deg_.value() != v.degValue) deg_.SetValue(v.degValue);
   if (v.focus != shownFocus_) ShowFocus(v.focus);
+  if (v.linkColour) SetForeColour({Name::lbl_URL}, RGB(v.linkColour->red, v.linkColour->green, v.linkColour->blue));
 }
 
 // The focus mark in the plates' dark edge, a little outside what it goes round.
@@ -619,11 +618,7 @@ void SettingsDialog::StepList(ListStep step) {
   Preview();  // what a click on the row runs
 }
 
-void SettingsDialog::OnTimer() {
-  static std::uniform_real_distribution<double> uniform(0.0, 1.0);
-  const Rgb c = link_.Tick([] { return uniform(ProcessRandom()); });
-  SetForeColour({Name::lbl_URL}, RGB(c.red, c.green, c.blue));
-}
+void SettingsDialog::OnTimer() { model_.OnTick(); }
 
 void SettingsDialog::OpenAddress() {
   if (closed_) return;

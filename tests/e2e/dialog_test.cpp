@@ -154,6 +154,34 @@ TEST_F(Dialog, AFailedSaveIsToldAndTheDialogStaysOpen) {
   EXPECT_TRUE(saver.WaitForExit(kQuick));
 }
 
+// The texts a message box shows.
+std::vector<std::wstring> TextsOf(HWND box) {
+  std::vector<std::wstring> texts;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    texts.push_back(WindowCaption(child));
+  return texts;
+}
+
+TEST_F(Dialog, ASaveIntoThePerUserFileSaysWhereAndCloses) {
+  folder.MakeSubfolder(L"Sorvane.ini");  // the file beside the saver cannot be written
+  folder.MakeSubfolder(L"appdata");
+  const AppDataRedirect appData(folder.appData());
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  DialogDriver(w).Click(kSet);
+  const HWND box = saver.WaitForWindow(L"Sorvane", kQuick);
+  ASSERT_NE(box, nullptr) << "the dialog closed without saying where the settings went";
+  const std::vector<std::wstring> texts = TextsOf(box);
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::wstring& t) {
+    return t.find(L"appdata\\Sorvane\\Sorvane.ini") != std::wstring::npos;
+  })) << "the message names the per-user file";
+  EXPECT_TRUE(saver.Running());
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(saver.WaitForExit(kQuick)) << "the dialog closes once the message is read";
+  EXPECT_EQ(folder.ReadFile(L"appdata\\Sorvane\\Sorvane.ini"), FileBytes(Stored{}));
+}
+
 TEST_F(Dialog, StoredValuesShowInTheControls) {
   const std::wstring pics = MakePictures();
   struct Case { const char* cuts; const char* degree; int cutBar, degreeBar; };

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
+
+#include "base/process_random.h"
 
 #include "unit/dialog_fake_lister.h"
 
@@ -27,7 +31,11 @@ class FakeHost : public DialogHost {
     saved.push_back(v);
     return saveOutcome;
   }
-  void Tell(const std::u16string& m) override { told.push_back(m); }
+  void Tell(const std::u16string& m, Notice n) override {
+    told.push_back(m);
+    notices.push_back(n);
+  }
+  std::u16string PerUserSettingsFile() override { return u"C:\\Users\\u\\AppData\\Roaming\\Sorvane\\Sorvane.ini"; }
   void Close() override { ++closes; }
   void StepList(ListStep step) override { steps.push_back(step); }
   void OpenAddress() override { ++opened; }
@@ -39,6 +47,7 @@ class FakeHost : public DialogHost {
   SaveResult saveOutcome = SaveResult::Saved;
   std::vector<Settings> saved;
   std::vector<std::u16string> told;
+  std::vector<Notice> notices;
 };
 
 Settings Defaults() {
@@ -563,6 +572,58 @@ TEST(DialogModel, TheLinkOpensOncePerRelease) {
   d.model.OnLinkUp();
   d.model.OnLinkUp();
   EXPECT_EQ(d.host.opened, 2);
+}
+
+TEST(DialogModel, ASaveIntoThePerUserFileSaysWhereOnceAndCloses) {
+  Dialog d;
+  d.host.saveOutcome = SaveResult::SavedPerUser;
+  d.Open();
+  d.model.OnButtonUp(2);
+  ASSERT_EQ(d.host.told.size(), 1u);
+  EXPECT_NE(d.host.told[0].find(d.host.PerUserSettingsFile()), std::u16string::npos) << "where the settings went";
+  EXPECT_EQ(d.host.notices[0], Notice::Information);
+  EXPECT_EQ(d.host.closes, 1);
+  EXPECT_EQ(d.host.saved.size(), 1u);
+}
+
+TEST(DialogModel, TheNoticeOfEachMessage) {
+  Dialog d;
+  d.fs.Add(u"D:\\f", u"a.bmp");
+  d.fs.Fail(u"D:\\f\\*.gif");
+  d.host.chosen = u"D:\\f";
+  d.host.saveOutcome = SaveResult::Failed;
+  d.Open();
+  d.model.OnButtonUp(0);  // the listing fails once
+  d.model.OnButtonUp(2);  // the save fails
+  ASSERT_EQ(d.host.notices.size(), 2u);
+  EXPECT_EQ(d.host.notices[0], Notice::Plain) << "the listing's error: OK only, no icon";
+  EXPECT_EQ(d.host.notices[1], Notice::Warning);
+}
+
+std::vector<Rgb> Walk(Dialog& d, int ticks) {
+  std::vector<Rgb> colours;
+  for (int i = 0; i < ticks; ++i) {
+    d.model.OnTick();
+    colours.push_back(*d.view().linkColour);
+  }
+  return colours;
+}
+
+TEST(DialogModel, TheLinkWalksTheSameWayAtEveryOpeningAndLeavesTheProcessGeneratorAlone) {
+  const std::mt19937 processBefore = ProcessRandom();
+  Dialog first, second;
+  first.Open();
+  EXPECT_FALSE(first.view().linkColour.has_value()) << "its own colour until the first tick";
+  const std::vector<Rgb> a = Walk(first, 400);
+  // Another opening, after the process generator has been drawn from.
+  ProcessRandom()();
+  second.Open();
+  const std::vector<Rgb> b = Walk(second, 400);
+  EXPECT_EQ(a, b);
+  EXPECT_GT(std::count_if(a.begin(), a.end(), [](Rgb c) { return c != Rgb{}; }), 100) << "the colour moves";
+  std::mt19937 expected = processBefore;
+  expected();
+  EXPECT_TRUE(ProcessRandom() == expected) << "the walk drew from the show's generator";
 }
 
 }  // namespace
