@@ -94,7 +94,7 @@ class SettingsDialog final : public DialogHost {
     deg_.Forget();
   }
 
-  bool Load(const Settings& settings, const PictureList& pictures);
+  bool Load(const Settings& settings, const PictureList& pictures, HWND owner);
   void RunModal();
 
   // DialogHost
@@ -129,7 +129,7 @@ class SettingsDialog final : public DialogHost {
   }
   static int Key(ControlRef r) { return int(r.name) * 256 + r.index + 1; }
 
-  bool Build();
+  bool Build(HWND owner);
   bool LayOut();
   void MakeFonts(UniqueFont& plain, UniqueFont& underlined) const;
   void SizeAndCentre(bool centre);
@@ -160,6 +160,7 @@ class SettingsDialog final : public DialogHost {
   UniqueFont font_, underlined_;
   OwnerWindow owner_;
   ui::Container form_;
+  ui::DisabledOwner ownerDisabled_;  // after form_: enabled again before the form goes
   std::deque<ui::Container> boxStore_;
   std::map<int, ui::Container*> boxes_;
   std::map<int, Placed> placed_;  // windowless controls by Key
@@ -175,7 +176,7 @@ class SettingsDialog final : public DialogHost {
   bool closed_ = false;
 };
 
-bool SettingsDialog::Build() {
+bool SettingsDialog::Build(HWND owner) {
   {
     const WindowDc screen(nullptr);
     if (screen) dpi_ = GetDeviceCaps(screen.get(), LOGPIXELSX);
@@ -195,8 +196,14 @@ bool SettingsDialog::Build() {
   const HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(ART_ICON_APP),
                                                    IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
 
-  if (!owner_.Create()) return false;
-  if (!form_.CreateForm(ToWide(kCaption), owner_.hwnd(), icon)) return false;
+  // Owned either way, so the dialog is never in the task bar: by the window it
+  // was given, or by a hidden one of its own.
+  if (!owner || !IsWindow(owner)) {
+    if (!owner_.Create()) return false;
+    owner = owner_.hwnd();
+  }
+  if (!form_.CreateForm(ToWide(kCaption), owner, icon)) return false;
+  if (owner != owner_.hwnd()) ownerDisabled_.Disable(owner);
 
   if (!LayOut()) return false;
 
@@ -323,9 +330,9 @@ bool SettingsDialog::LayOut() {
   return true;
 }
 
-bool SettingsDialog::Load(const Settings& settings, const PictureList& pictures) {
+bool SettingsDialog::Load(const Settings& settings, const PictureList& pictures, HWND owner) {
   ui::SetBusyPointer(true);
-  if (!Build()) return false;
+  if (!Build(owner)) return false;
 
   SizeAndCentre(true);
   TileBackgrounds();
@@ -679,6 +686,7 @@ void SettingsDialog::Close() {
   ui::SetKeyRoute(nullptr, nullptr);
   KillTimer(form_.hwnd(), kLinkTimer);
   AnimateClose();
+  ownerDisabled_.Release();
   DestroyWindow(form_.hwnd());
   list_.Forget();
   cut_.Forget();
@@ -687,10 +695,10 @@ void SettingsDialog::Close() {
 
 }  // namespace
 
-void RunSettingsDialog(const Settings& settings, const PictureList& pictures) {
+void RunSettingsDialog(const Settings& settings, const PictureList& pictures, HWND owner) {
   const ComScope com;  // the folder browser and the picture loader need it
   SettingsDialog dialog;
-  if (!dialog.Load(settings, pictures)) return;
+  if (!dialog.Load(settings, pictures, owner)) return;
   dialog.RunModal();
 }
 

@@ -320,6 +320,18 @@ LRESULT Container::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
   return DefWindowProcW(wnd, msg, wp, lp);
 }
 
+void DisabledOwner::Disable(HWND owner) noexcept {
+  Release();
+  // EnableWindow answers whether the window was disabled already.
+  if (owner && IsWindow(owner) && !EnableWindow(owner, FALSE)) owner_ = owner;
+}
+
+void DisabledOwner::Release() noexcept {
+  if (!owner_) return;
+  EnableWindow(owner_, TRUE);
+  owner_ = nullptr;
+}
+
 void ProcessPendingEvents() noexcept {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

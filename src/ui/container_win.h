@@ -115,6 +115,23 @@ class Container : public BaseWindow<Container> {
   int captured_ = -1;
 };
 
+// While a modal form is open its owner takes no input; afterwards the owner is
+// enabled again, unless it was disabled before. Release before destroying the
+// form, so that the owner is active again once the form is gone.
+class DisabledOwner {
+ public:
+  DisabledOwner() = default;
+  ~DisabledOwner() { Release(); }
+  DisabledOwner(const DisabledOwner&) = delete;
+  DisabledOwner& operator=(const DisabledOwner&) = delete;
+
+  void Disable(HWND owner) noexcept;
+  void Release() noexcept;
+
+ private:
+  HWND owner_ = nullptr;  // not owned: a window of whoever started the program
+};
+
 // Pumps every pending message once; keeps a quit request for the modal loop.
 void ProcessPendingEvents() noexcept;
 

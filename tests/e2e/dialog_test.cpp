@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 #include "e2e/support/dialog_support.h"
 #include "e2e/support/saver_process.h"
@@ -528,6 +530,83 @@ TEST_F(Dialog, EscAltF4AndCancelByKeyLeaveTheFileAsItWas) {
     EXPECT_TRUE(saver.WaitForExit(kQuick));
     EXPECT_EQ(saver.ExitCode(), 0u);
     EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), before);
+  }
+}
+
+// --- owned by the Screen Saver settings ----------------------------------
+
+// "/c:HWND", the window's handle as the unsigned decimal Windows writes.
+std::wstring OwnedBy(HWND owner) {
+  return L"/c:" + std::to_wstring(uint32_t(reinterpret_cast<uintptr_t>(owner)));
+}
+
+TEST_F(Dialog, TheGivenWindowOwnsTheDialogAndIsDisabledUntilEveryWayOut) {
+  CaptionedWindow settingsWindow(L"Screen Saver settings", WS_OVERLAPPEDWINDOW, 10, 10, 400, 300);
+  const HWND owner = settingsWindow.get();
+  ASSERT_NE(owner, nullptr);
+  ASSERT_TRUE(IsWindowEnabled(owner));
+  struct Way { const char* what; bool failingSave; std::function<void(SaverProcess&, HWND)> close; };
+  const Way ways[] = {
+      {"set", false, [](SaverProcess&, HWND w) { DialogDriver(w).Click(kSet); }},
+      {"cancel", false, [](SaverProcess&, HWND w) { DialogDriver(w).Click(kCancel); }},
+      {"close box", false, [](SaverProcess&, HWND w) { PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"Esc", false, [](SaverProcess&, HWND w) {
+         ASSERT_TRUE(InFront(w));
+         TypeKeys({{VK_ESCAPE}});
+       }},
+      {"a failed save, then the close box", true, [&](SaverProcess& saver, HWND w) {
+         DialogDriver(w).Click(kSet);
+         const HWND box = saver.WaitForWindow(L"Sorvane", kQuick);
+         ASSERT_NE(box, nullptr) << "no message about the failed save";
+         EXPECT_FALSE(IsWindowEnabled(owner)) << "while the message is up";
+         PostMessageW(box, WM_COMMAND, IDOK, 0);
+         EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, kQuick));
+         EXPECT_FALSE(IsWindowEnabled(owner)) << "the dialog is still open";
+         PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    SaverFolder here;
+    if (way.failingSave) {
+      here.MakeSubfolder(L"Sorvane.ini");
+      here.WriteFile(L"appdata\\Sorvane", "not a folder");
+    }
+    std::optional<AppDataRedirect> appData;
+    if (way.failingSave) appData.emplace(here.appData());
+    SaverProcess saver(here, OwnedBy(owner));
+    ASSERT_TRUE(saver.started());
+    const HWND w = saver.WaitForWindow(kCaption, kOpen);
+    ASSERT_NE(w, nullptr) << "no settings window";
+    EXPECT_EQ(GetWindow(w, GW_OWNER), owner);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowEnabled(owner); }, kQuick)) << "the owner takes input";
+    // Placed as without an owner: centred on the screen, the background as its client area.
+    DialogDriver d(w);
+    EXPECT_EQ(d.ClientSize().cx, 549);
+    EXPECT_EQ(d.ClientSize().cy, 397);
+    RECT r{};
+    GetWindowRect(w, &r);
+    EXPECT_NEAR((r.left + r.right) / 2.0, GetSystemMetrics(SM_CXSCREEN) / 2.0, 1.0);
+    EXPECT_NEAR((r.top + r.bottom) / 2.0, GetSystemMetrics(SM_CYSCREEN) / 2.0, 1.0);
+    PumpMessages(300);  // the opening animation
+    way.close(saver, w);
+    EXPECT_TRUE(saver.WaitForExit(kOpen));
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(owner) != FALSE; }, kQuick)) << "the owner stays disabled";
+    EnableWindow(owner, TRUE);  // the next way starts from an enabled owner whatever happened
+  }
+}
+
+TEST_F(Dialog, AHandleThatIsNoWindowOpensTheDialogAlone) {
+  for (const wchar_t* args : {L"/c:0", L"/c:4294967295", L"/c:4294967296", L"/c:abc"}) {
+    SCOPED_TRACE(std::string(args, args + wcslen(args)));
+    SaverProcess saver(folder, args);
+    const HWND w = Open(saver);
+    ASSERT_NE(w, nullptr);
+    const HWND owner = GetWindow(w, GW_OWNER);
+    ASSERT_NE(owner, nullptr) << "still kept out of the task bar";
+    EXPECT_FALSE(IsWindowVisible(owner));
+    DialogDriver(w).Click(kCancel);
+    EXPECT_TRUE(saver.WaitForExit(kQuick));
   }
 }
 
