@@ -27,6 +27,17 @@ std::vector<ControlRef> ControlsOfFocus(Focus f) {
   }
 }
 
+std::optional<Focus> FocusOfControl(ControlRef control) {
+  for (FocusStop stop : kFocusOrder)
+    for (int option = 0; option < 2; ++option) {
+      const Focus f{stop, option};
+      if (option == 1 && stop != FocusStop::OrderOptions && stop != FocusStop::SizeOptions) break;
+      for (ControlRef r : ControlsOfFocus(f))
+        if (r == control) return f;
+    }
+  return std::nullopt;
+}
+
 int ButtonOfStop(FocusStop stop) {
   switch (stop) {
     case FocusStop::FolderButton: return 0;

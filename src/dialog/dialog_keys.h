@@ -53,6 +53,9 @@ struct Focus {
 // plate with its label, a bar, the list, the link.
 std::vector<ControlRef> ControlsOfFocus(Focus focus);
 
+// The place of the focus mark a control belongs to; empty for a control no key reaches.
+std::optional<Focus> FocusOfControl(ControlRef control);
+
 // The button (lbl_Button index) a stop presses; -1 for other stops.
 int ButtonOfStop(FocusStop stop);
 // The kind (0 BMP .. 3 WMF) a stop switches; -1 for other stops.

@@ -62,6 +62,7 @@ void DialogModel::Publish() {
   view_.folderText = edits_.PictureFolder;
   view_.cutValue = edits_.EmergeCuts;
   view_.degValue = edits_.EmergeDegree;
+  view_.focus = markShown_ ? focus_ : std::nullopt;
   host_.Show(view_);
 }
 
@@ -185,6 +186,12 @@ void DialogModel::OnCloseRequest() {
 
 void DialogModel::OnLinkUp() { host_.OpenAddress(); }
 
+void DialogModel::OnPointerDown(Focus where) {
+  if (focus_ == where) return;
+  focus_ = where;
+  if (markShown_) Publish();
+}
+
 void DialogModel::OnTick() {
   // Uniform in [0, 1) from the generator's 32 bits, the same on every platform.
   view_.linkColour = link_.Tick([this] { return double(linkRandom_()) / 4294967296.0; });
@@ -198,22 +205,27 @@ bool DialogModel::OnKeyDown(Key key, bool shift) {
     return true;
   }
   if (key == Key::Tab) {
-    const FocusStop stop = NextStop(view_.focus ? std::optional(view_.focus->stop) : std::nullopt, shift);
+    const FocusStop stop = NextStop(focus_ ? std::optional(focus_->stop) : std::nullopt, shift);
     // Inside a pair the mark starts at the selected option.
     const int16_t selected = stop == FocusStop::OrderOptions ? edits_.RandomOrder
                              : stop == FocusStop::SizeOptions ? edits_.SizeMode
                                                                : 0;
-    view_.focus = Focus{stop, selected == 1 ? 1 : 0};
+    focus_ = Focus{stop, selected == 1 ? 1 : 0};
+    markShown_ = true;
     Publish();
     return true;
   }
-  if (!view_.focus) return false;
+  if (!focus_) return false;
+  if (!markShown_) {  // the first key after the mouse shows where the keyboard is
+    markShown_ = true;
+    Publish();
+  }
   if (key == Key::Space || key == Key::Enter) return OnPress(key);
   return OnArrow(key);
 }
 
 bool DialogModel::OnArrow(Key key) {
-  Focus& f = view_.focus.value();
+  Focus& f = focus_.value();
   switch (f.stop) {
     case FocusStop::OrderOptions:
     case FocusStop::SizeOptions: {
@@ -263,7 +275,7 @@ bool DialogModel::OnArrow(Key key) {
 }
 
 bool DialogModel::OnPress(Key key) {
-  const Focus f = *view_.focus;
+  const Focus f = *focus_;
   if (f.stop == FocusStop::OrderOptions || f.stop == FocusStop::SizeOptions) {
     OnOption(f.stop == FocusStop::OrderOptions ? OptionPair::Order : OptionPair::Size, f.option);
     return true;

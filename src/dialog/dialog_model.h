@@ -30,7 +30,7 @@ struct DialogView {
   uint32_t rowsVersion = 0;          // changes whenever rows are rebuilt
   std::u16string countText, preSizeText, folderText, cutText, degText;
   int16_t cutValue = 10, degValue = 50;  // where the bars stand
-  std::optional<Focus> focus;            // the keyboard's mark; none until the first Tab
+  std::optional<Focus> focus;            // the keyboard's mark; none until a key is used
   std::optional<Rgb> linkColour;         // the link's own colour until the first tick
 };
 
@@ -75,6 +75,9 @@ class DialogModel {
   void OnButtonUp(int index);
   void OnCloseRequest();  // the close box
   void OnLinkUp();        // a button released on the link
+  // A mouse button went down on a control: the keyboard goes on from there, as
+  // in any dialog. The mark shows only once the keyboard is used.
+  void OnPointerDown(Focus where);
   void OnTick();          // the timer: one step of the link's colour
   // Keys are one more way into the handlers above. True when the dialog took the
   // key; shift is for Tab. Space presses on the way down and acts on the way up,
@@ -120,6 +123,8 @@ class DialogModel {
   bool closeWanted_ = false;
   LinkColour link_;
   std::mt19937 linkRandom_{kLinkSeed};
+  std::optional<Focus> focus_;  // where the keyboard acts
+  bool markShown_ = false;
   int keyPressedButton_ = -1;  // held down by Space
   bool keyPressedLink_ = false;
 };

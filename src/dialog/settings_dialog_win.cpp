@@ -212,11 +212,20 @@ bool SettingsDialog::Build(HWND owner) {
     ui::Container::Events e;
     e.mouse = [this](int id, ui::MouseAction a) { OnMouse(id, a); };
     e.command = [this](HWND child, int code) {
-      if (child == list_.hwnd() && code == LBN_SELCHANGE) Preview();
+      if (child == list_.hwnd() && code == LBN_SELCHANGE) {
+        model_.OnPointerDown({FocusStop::List});
+        Preview();
+      }
     };
     e.scroll = [this](HWND bar, int code) {
-      if (bar == cut_.hwnd()) cut_.OnScroll(code);
-      if (bar == deg_.hwnd()) deg_.OnScroll(code);
+      if (bar == cut_.hwnd()) {
+        model_.OnPointerDown({FocusStop::CutBar});
+        cut_.OnScroll(code);
+      }
+      if (bar == deg_.hwnd()) {
+        model_.OnPointerDown({FocusStop::DegreeBar});
+        deg_.OnScroll(code);
+      }
     };
     if (isForm) {
       e.close = [this] { model_.OnCloseRequest(); };
@@ -568,6 +577,7 @@ void SettingsDialog::OnMouse(int id, ui::MouseAction action) {
   if (id < 0 || size_t(id) >= controls.size() || closed_) return;
   const ControlRef ref = controls[size_t(id)].ref;
   if (action == ui::MouseAction::Down) {
+    if (const auto where = FocusOfControl(ref)) model_.OnPointerDown(*where);
     switch (ref.name) {
       case Name::Img_Kind:
       case Name::lbl_Kind: model_.OnKind(ref.index); break;
@@ -609,6 +619,9 @@ std::optional<dialog::Key> KeyOf(WPARAM vk) {
 bool SettingsDialog::OnKey(UINT message, WPARAM virtualKey) {
   const std::optional<dialog::Key> key = KeyOf(virtualKey);
   if (!key || closed_ || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+  // A clicked list or bar keeps the system's focus and would draw a focus of its
+  // own beside the mark: the form takes it back.
+  if (GetFocus() != form_.hwnd()) SetFocus(form_.hwnd());
   if (message == WM_KEYDOWN)
     model_.OnKeyDown(*key, GetKeyState(VK_SHIFT) < 0);
   else

@@ -505,6 +505,23 @@ TEST_F(Dialog, ArrowsInTheListPreviewTheRowsAndSpaceSwitchesAKind) {
   EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(s)) << "Esc wrote the file";
 }
 
+TEST_F(Dialog, AfterAClickOnARowTheArrowsGoOnInTheList) {
+  Stored s;
+  s.folder = Narrow(MakePictures());
+  folder.WriteFile(L"Sorvane.ini", FileBytes(s));
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(InFront(w));
+  DialogDriver d(w);
+  d.ClickListRow(0);
+  ASSERT_TRUE(WaitUntil([&] { return d.ThumbnailSize().cy == 75; }, kQuick));
+  TypeKeys({{VK_DOWN}});
+  EXPECT_TRUE(WaitUntil([&] { return d.ThumbnailSize().cy == 67; }, kQuick)) << d.ThumbnailSize().cy;
+  TypeKeys({{VK_ESCAPE}});
+  EXPECT_TRUE(saver.WaitForExit(kQuick));
+}
+
 TEST_F(Dialog, EscAltF4AndCancelByKeyLeaveTheFileAsItWas) {
   const Bitmap24 on = ReadBmp(SkinFile(L"skin_option_on.bmp"));
   ASSERT_EQ(on.width, 13);

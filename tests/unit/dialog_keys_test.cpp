@@ -65,6 +65,7 @@ TEST(DialogKeys, TheMarkGoesRoundEveryControlThatReactsAndNothingElse) {
         const ControlSpec* c = FindControl(r);
         ASSERT_NE(c, nullptr) << Text(r);
         EXPECT_EQ(c->container, first->container) << Text(r);
+        EXPECT_EQ(FocusOfControl(r), (Focus{stop, option})) << "a click on " << Text(r) << " goes elsewhere";
         if (c->flags & kHand) ++reached[Text(r)];
       }
     }
@@ -73,6 +74,8 @@ TEST(DialogKeys, TheMarkGoesRoundEveryControlThatReactsAndNothingElse) {
     if (!(c.flags & kHand)) continue;
     EXPECT_EQ(reached[Text(c.ref)], 1) << Text(c.ref);
   }
+  EXPECT_FALSE(FocusOfControl({Name::lbl, 9}).has_value());
+  EXPECT_FALSE(FocusOfControl({Name::Pic_K}).has_value());
   // Two marks with their labels, four kinds, four buttons, the list, the bars, the link.
   EXPECT_EQ(reached.size(), 8u + 8u + 4u + 1u + 2u + 1u);
 }

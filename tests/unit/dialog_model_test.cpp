@@ -566,6 +566,23 @@ TEST(DialogModel, WhileAListingRunsKeysMoveTheMarkButActOnNothing) {
   EXPECT_EQ(d.host.closes, 0) << "Esc, the cancel button, did nothing while the listing ran";
 }
 
+TEST(DialogModel, TheKeysGoOnWhereTheMouseWentDown) {
+  Dialog d;
+  d.Open();
+  d.model.OnPointerDown({FocusStop::CutBar});
+  EXPECT_FALSE(d.view().focus.has_value()) << "no mark for the mouse alone";
+  EXPECT_TRUE(d.model.OnKeyDown(Key::Right, false));
+  EXPECT_EQ(d.edits().EmergeCuts, 21);
+  EXPECT_EQ(d.view().focus, (Focus{FocusStop::CutBar}));
+  d.model.OnPointerDown({FocusStop::SizeOptions, 0});
+  EXPECT_EQ(d.view().focus, (Focus{FocusStop::SizeOptions, 0})) << "once shown, the mark follows the mouse";
+  d.model.OnKeyDown(Key::Tab, false);
+  EXPECT_EQ(d.view().focus, (Focus{FocusStop::CutBar}));
+  d.model.OnPointerDown({FocusStop::List});
+  d.model.OnKeyDown(Key::Down, false);
+  EXPECT_EQ(d.host.steps, std::vector<ListStep>{ListStep::Next});
+}
+
 TEST(DialogModel, TheLinkOpensOncePerRelease) {
   Dialog d;
   d.Open();
