@@ -124,10 +124,10 @@ class SettingsDialog final : public DialogHost {
   }
   ui::Container* ContainerOf(ControlRef ref) {
     if (ref == kForm) return &form_;
-    const auto it = boxes_.find(Key(ref));
+    const auto it = boxes_.find(Slot(ref));
     return it == boxes_.end() ? nullptr : it->second;
   }
-  static int Key(ControlRef r) { return int(r.name) * 256 + r.index + 1; }
+  static int Slot(ControlRef r) { return int(r.name) * 256 + r.index + 1; }
 
   bool Build(HWND owner);
   bool LayOut();
@@ -163,7 +163,7 @@ class SettingsDialog final : public DialogHost {
   ui::DisabledOwner ownerDisabled_;  // after form_: enabled again before the form goes
   std::deque<ui::Container> boxStore_;
   std::map<int, ui::Container*> boxes_;
-  std::map<int, Placed> placed_;  // windowless controls by Key
+  std::map<int, Placed> placed_;  // windowless controls by Slot
   ui::Container* picK_ = nullptr;
   ui::ListBox list_;
   ui::HScrollBar cut_, deg_;
@@ -270,7 +270,7 @@ bool SettingsDialog::LayOut() {
         ui::Container& box = boxStore_.emplace_back();
         const COLORREF back = ColourOf(c.backColour, COLOR_BTNFACE);
         if (!box.CreateBox(parent->hwnd(), place, c.flags & kStandardBorder, back)) return false;
-        boxes_[Key(c.ref)] = &box;
+        boxes_[Slot(c.ref)] = &box;
         if (c.ref.name == Name::Pic_K) picK_ = &box;
         break;
       }
@@ -283,7 +283,7 @@ bool SettingsDialog::LayOut() {
           made.hand = c.flags & kHand;
           if (c.picture != SkinPicture::None) made.picture = &skin_[c.picture];
           img = &parent->AddImage(made);
-          placed_[Key(c.ref)] = {parent, id};
+          placed_[Slot(c.ref)] = {parent, id};
         }
         img->place = place;
         break;
@@ -302,7 +302,7 @@ bool SettingsDialog::LayOut() {
           made.autoSize = c.flags & kAutoSize;
           made.hand = c.flags & kHand;
           lbl = &parent->AddLabel(made);
-          placed_[Key(c.ref)] = {parent, id};
+          placed_[Slot(c.ref)] = {parent, id};
         }
         lbl->place = place;
         lbl->font = (c.flags & kUnderline) ? underlined_.get() : font_.get();
@@ -411,6 +411,7 @@ void SettingsDialog::OnDpiChanged(int dpi, const RECT& suggested) {
   MakeFonts(font_, underlined_);
   LayOut();
   TileBackgrounds();
+  ShowFocus(shownFocus_);  // round the controls at their new places
   if (thumbnailShown_) {
     DrawThumbnail();
   } else if (picK_) {
@@ -458,12 +459,12 @@ void SettingsDialog::AnimateClose() {
 }
 
 ui::ImageControl* SettingsDialog::Image(ControlRef ref) {
-  const auto it = placed_.find(Key(ref));
+  const auto it = placed_.find(Slot(ref));
   return it == placed_.end() ? nullptr : it->second.container->FindImage(it->second.id);
 }
 
 ui::LabelControl* SettingsDialog::Label(ControlRef ref) {
-  const auto it = placed_.find(Key(ref));
+  const auto it = placed_.find(Slot(ref));
   return it == placed_.end() ? nullptr : it->second.container->FindLabel(it->second.id);
 }
 
@@ -476,7 +477,7 @@ void SettingsDialog::SetPicture(ControlRef ref, const DibSection* picture) {
   ui::ImageControl* img = Image(ref);
   if (!img || img->picture == picture) return;
   img->picture = picture;
-  const auto it = placed_.find(Key(ref));
+  const auto it = placed_.find(Slot(ref));
   it->second.container->Invalidate(img->place);
 }
 
@@ -484,7 +485,7 @@ void SettingsDialog::SetText(ControlRef ref, const std::u16string& text) {
   ui::LabelControl* lbl = Label(ref);
   const std::wstring wide = ToWide(text);
   if (!lbl || lbl->text == wide) return;
-  ui::Container* box = placed_[Key(ref)].container;
+  ui::Container* box = placed_[Slot(ref)].container;
   // A borderless label's text may run past its box; its whole band is redrawn.
   const auto band = [&] {
     return lbl->border ? lbl->place : RECT{0, lbl->place.top, box->inner().cx, lbl->place.bottom};
@@ -499,7 +500,7 @@ void SettingsDialog::SetForeColour(ControlRef ref, COLORREF colour) {
   ui::LabelControl* lbl = Label(ref);
   if (!lbl || lbl->colour == colour) return;
   lbl->colour = colour;
-  placed_[Key(ref)].container->Invalidate(lbl->place);
+  placed_[Slot(ref)].container->Invalidate(lbl->place);
 }
 
 void SettingsDialog::Show(const DialogView& v) {
@@ -594,7 +595,7 @@ void SettingsDialog::OnMouse(int id, ui::MouseAction action) {
   }
 }
 
-std::optional<dialog::Key> KeyOf(WPARAM vk) {
+std::optional<Key> KeyOf(WPARAM vk) {
   switch (vk) {
     case VK_TAB: return Key::Tab;
     case VK_LEFT: return Key::Left;
@@ -617,7 +618,7 @@ std::optional<dialog::Key> KeyOf(WPARAM vk) {
 // keyboard always acts where the mark shows. Keys with Ctrl or Alt, and all
 // others, take their usual way (Alt+F4 is the close box).
 bool SettingsDialog::OnKey(UINT message, WPARAM virtualKey) {
-  const std::optional<dialog::Key> key = KeyOf(virtualKey);
+  const std::optional<Key> key = KeyOf(virtualKey);
   if (!key || closed_ || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
   // A clicked list or bar keeps the system's focus and would draw a focus of its
   // own beside the mark: the form takes it back.
