@@ -1,6 +1,7 @@
 #include "startup/command_line.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace sorvane {
@@ -36,11 +37,45 @@ size_t ParseNumber(std::u16string_view text, double& value) {
   return i;
 }
 
-std::optional<int32_t> RoundToInt32(double v) {
+std::optional<int64_t> RoundInto(double v, double lo, double hi) {
   if (!std::isfinite(v)) return std::nullopt;
   const double r = std::nearbyint(v);  // default rounding mode: half to even
-  if (r < -2147483648.0 || r > 2147483647.0) return std::nullopt;
-  return static_cast<int32_t>(r);
+  if (r < lo || r > hi) return std::nullopt;
+  return static_cast<int64_t>(r);
+}
+
+std::optional<int32_t> RoundToInt32(double v) {
+  const auto r = RoundInto(v, -2147483648.0, 2147483647.0);
+  if (!r) return std::nullopt;
+  return static_cast<int32_t>(*r);
+}
+
+// On 64-bit Windows a window handle's upper half repeats bit 31 of the lower one.
+std::optional<int64_t> RoundToHandle(double v) {
+  const auto r = RoundInto(v, -2147483648.0, 4294967295.0);
+  if (!r) return std::nullopt;
+  return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(*r)));
+}
+
+// Text without a number reads as 0.
+double LeadingValue(std::u16string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  double v = 0;
+  if (ParseNumber(text.substr(i), v) == 0) return 0.0;
+  return v;
+}
+
+std::optional<double> WholeValue(std::u16string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  double v = 0;
+  const size_t used = ParseNumber(text.substr(i), v);
+  if (used == 0) return std::nullopt;
+  i += used;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  if (i != text.size()) return std::nullopt;
+  return v;
 }
 
 }  // namespace
@@ -81,23 +116,21 @@ std::u16string_view HandleArgument(std::u16string_view commandLine) {
 }
 
 std::optional<int32_t> ReadLeadingNumber(std::u16string_view text) {
-  size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  double v = 0;
-  if (ParseNumber(text.substr(i), v) == 0) return 0;
-  return RoundToInt32(v);
+  return RoundToInt32(LeadingValue(text));
 }
 
 std::optional<int32_t> ReadWholeNumber(std::u16string_view text) {
-  size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  double v = 0;
-  const size_t used = ParseNumber(text.substr(i), v);
-  if (used == 0) return std::nullopt;
-  i += used;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  if (i != text.size()) return std::nullopt;
-  return RoundToInt32(v);
+  const auto v = WholeValue(text);
+  return v ? RoundToInt32(*v) : std::nullopt;
+}
+
+std::optional<int64_t> ReadLeadingHandle(std::u16string_view text) {
+  return RoundToHandle(LeadingValue(text));
+}
+
+std::optional<int64_t> ReadWholeHandle(std::u16string_view text) {
+  const auto v = WholeValue(text);
+  return v ? RoundToHandle(*v) : std::nullopt;
 }
 
 }  // namespace sorvane
