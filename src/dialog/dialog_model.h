@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "dialog/dialog_keys.h"
-#include "dialog/link_colour.h"
 #include "dialog/dialog_metrics.h"
+#include "dialog/link_colour.h"
 #include "pictures/folder_scan.h"
 #include "pictures/picture_list.h"
 #include "settings/settings.h"
@@ -31,7 +31,7 @@ struct DialogView {
   std::u16string countText, preSizeText, folderText, cutText, degText;
   int16_t cutValue = 10, degValue = 50;  // where the bars stand
   std::optional<Focus> focus;            // the keyboard's mark; none until a key is used
-  std::optional<Rgb> linkColour;         // the link's own colour until the first tick
+  std::optional<Rgb> linkColour;         // empty: the designed colour, until the first tick
 };
 
 // How a message box looks: the listing's error is plain text with OK (no icon,
