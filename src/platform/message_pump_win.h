@@ -6,20 +6,27 @@
 namespace sorvane {
 
 // Translates and dispatches every message already waiting for this thread,
-// stopping early once stop() is true. Returns false when WM_QUIT came; the quit
+// stopping early once stop() is true. Each message goes to take(msg) first; a
+// message it takes is not dispatched. Returns false when WM_QUIT came; the quit
 // is posted again, so an enclosing loop sees it too.
-template <typename Stop>
-bool DispatchPending(Stop stop) noexcept {
+template <typename Stop, typename Take>
+bool DispatchPending(Stop stop, Take take) noexcept {
   MSG msg;
   while (!stop() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       PostQuitMessage(int(msg.wParam));
       return false;
     }
+    if (take(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
   return true;
+}
+
+template <typename Stop>
+bool DispatchPending(Stop stop) noexcept {
+  return DispatchPending(stop, [](const MSG&) { return false; });
 }
 
 inline bool DispatchPending() noexcept {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 #include "e2e/support/dialog_support.h"
 #include "e2e/support/saver_process.h"
@@ -152,6 +154,34 @@ TEST_F(Dialog, AFailedSaveIsToldAndTheDialogStaysOpen) {
   EXPECT_TRUE(IsWindowVisible(w));
   DialogDriver(w).Click(kCancel);
   EXPECT_TRUE(saver.WaitForExit(kQuick));
+}
+
+// The texts a message box shows.
+std::vector<std::wstring> TextsOf(HWND box) {
+  std::vector<std::wstring> texts;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    texts.push_back(WindowCaption(child));
+  return texts;
+}
+
+TEST_F(Dialog, ASaveIntoThePerUserFileSaysWhereAndCloses) {
+  folder.MakeSubfolder(L"Sorvane.ini");  // the file beside the saver cannot be written
+  folder.MakeSubfolder(L"appdata");
+  const AppDataRedirect appData(folder.appData());
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  DialogDriver(w).Click(kSet);
+  const HWND box = saver.WaitForWindow(L"Sorvane", kQuick);
+  ASSERT_NE(box, nullptr) << "the dialog closed without saying where the settings went";
+  const std::vector<std::wstring> texts = TextsOf(box);
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::wstring& t) {
+    return t.find(L"appdata\\Sorvane\\Sorvane.ini") != std::wstring::npos;
+  })) << "the message names the per-user file";
+  EXPECT_TRUE(saver.Running());
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(saver.WaitForExit(kQuick)) << "the dialog closes once the message is read";
+  EXPECT_EQ(folder.ReadFile(L"appdata\\Sorvane\\Sorvane.ini"), FileBytes(Stored{}));
 }
 
 TEST_F(Dialog, StoredValuesShowInTheControls) {
@@ -414,6 +444,187 @@ TEST_F(Dialog, ACancelledBrowseEmptiesTheFolderAndTheList) {
   Stored want = s;
   want.folder.clear();
   EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(want));
+}
+
+// --- by keyboard --------------------------------------------------------
+
+// Keys go to the foreground window: the dialog makes itself so, and the test
+// waits for it.
+bool InFront(HWND w) {
+  SetForegroundWindow(w);
+  return WaitUntil([&] { return GetForegroundWindow() == w; }, kOpen);
+}
+
+constexpr COLORREF kFocusMark = RGB(78, 112, 147);
+const Spot kSetPlate{Panel::Background, 5100, 4920, 1425, 330};
+
+TEST_F(Dialog, KeysAloneMoveTheBarsAndSave) {
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(InFront(w));
+  DialogDriver d(w);
+  EXPECT_NE(Hex(d.ColourInSpot(kSetPlate, -2, 10)), Hex(kFocusMark)) << "no mark before a key";
+  TypeKeys(Repeat(VK_TAB, 3) + Repeat(VK_RIGHT, 2));  // the cut bar, two steps right
+  EXPECT_TRUE(WaitUntil([&] { return d.ScrollValueAt(0) == 22; }, kQuick)) << d.ScrollValueAt(0);
+  TypeKeys(Repeat(VK_TAB, 1) + Repeat(VK_PRIOR, 1));  // the strength bar, a page left
+  EXPECT_TRUE(WaitUntil([&] { return d.ScrollValueAt(1) == 90; }, kQuick)) << d.ScrollValueAt(1);
+  TypeKeys(Repeat(VK_TAB, 8));  // past the folder button, the list, the kinds and clear: the set button
+  EXPECT_TRUE(WaitUntil([&] { return d.ColourInSpot(kSetPlate, -2, 10) == kFocusMark; }, kQuick))
+      << "the focus mark round the set button: " << Hex(d.ColourInSpot(kSetPlate, -2, 10));
+  EXPECT_EQ(Hex(d.ColourInSpot(kSetPlate, 95 + 1, 10)), Hex(kFocusMark)) << "its right side";
+  TypeKeys({{VK_RETURN}});
+  ASSERT_TRUE(saver.WaitForExit(kQuick)) << "Enter on the set button did not close the dialog";
+  Stored want;
+  want.cuts = " 22";
+  want.degree = " 90";
+  EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(want));
+}
+
+TEST_F(Dialog, ArrowsInTheListPreviewTheRowsAndSpaceSwitchesAKind) {
+  Stored s;
+  s.folder = Narrow(MakePictures());
+  folder.WriteFile(L"Sorvane.ini", FileBytes(s));
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(InFront(w));
+  DialogDriver d(w);
+  TypeKeys(Repeat(VK_TAB, 6));  // the list
+  struct Case { WORD key; LONG w, h; };
+  for (const Case c : {Case{VK_DOWN, 100, 75}, Case{VK_DOWN, 100, 67}, Case{VK_END, 100, 100},
+                       Case{VK_HOME, 100, 75}}) {
+    TypeKeys({{c.key}});
+    EXPECT_TRUE(WaitUntil([&] { return d.ThumbnailSize().cx == c.w && d.ThumbnailSize().cy == c.h; }, kQuick))
+        << "key " << c.key << ": " << d.ThumbnailSize().cx << " x " << d.ThumbnailSize().cy;
+  }
+  TypeKeys({{VK_TAB}, {VK_SPACE}});  // BMP off
+  EXPECT_TRUE(WaitUntil([&] { return d.ListRows() == std::vector<std::wstring>{L"c.jpg"}; }, kQuick));
+  TypeKeys({{VK_ESCAPE}});
+  ASSERT_TRUE(saver.WaitForExit(kQuick));
+  EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(s)) << "Esc wrote the file";
+}
+
+TEST_F(Dialog, AfterAClickOnARowTheArrowsGoOnInTheList) {
+  Stored s;
+  s.folder = Narrow(MakePictures());
+  folder.WriteFile(L"Sorvane.ini", FileBytes(s));
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(InFront(w));
+  DialogDriver d(w);
+  d.ClickListRow(0);
+  ASSERT_TRUE(WaitUntil([&] { return d.ThumbnailSize().cy == 75; }, kQuick));
+  TypeKeys({{VK_DOWN}});
+  EXPECT_TRUE(WaitUntil([&] { return d.ThumbnailSize().cy == 67; }, kQuick)) << d.ThumbnailSize().cy;
+  TypeKeys({{VK_ESCAPE}});
+  EXPECT_TRUE(saver.WaitForExit(kQuick));
+}
+
+TEST_F(Dialog, EscAltF4AndCancelByKeyLeaveTheFileAsItWas) {
+  const Bitmap24 on = ReadBmp(SkinFile(L"skin_option_on.bmp"));
+  ASSERT_EQ(on.width, 13);
+  const Spot random{Panel::Right, 360, 900, 195, 195};
+  const std::string before = FileBytes(Stored{});
+  folder.WriteFile(L"Sorvane.ini", before);
+  struct Way { const char* what; std::vector<Keystroke> keys; };
+  const Way ways[] = {
+      {"Esc", {{VK_ESCAPE}}},
+      {"Alt+F4", {{VK_F4, false, true}}},
+      {"Shift+Tab to cancel, Space", {{VK_TAB, true}, {VK_TAB, true}, {VK_SPACE}}},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    SaverProcess saver(folder, L"/c");
+    const HWND w = Open(saver);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(InFront(w));
+    DialogDriver d(w);
+    TypeKeys({{VK_TAB}, {VK_RIGHT}});  // random: a change that must not reach the file
+    EXPECT_TRUE(WaitUntil([&] { return d.ColourInSpot(random, 6, 6) == on.At(6, 6); }, kQuick));
+    TypeKeys(way.keys);
+    EXPECT_TRUE(saver.WaitForExit(kQuick));
+    EXPECT_EQ(saver.ExitCode(), 0u);
+    EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), before);
+  }
+}
+
+// --- owned by the Screen Saver settings ----------------------------------
+
+// "/c:HWND", the window's handle as the unsigned decimal Windows writes.
+std::wstring OwnedBy(HWND owner) {
+  return L"/c:" + std::to_wstring(uint32_t(reinterpret_cast<uintptr_t>(owner)));
+}
+
+TEST_F(Dialog, TheGivenWindowOwnsTheDialogAndIsDisabledUntilEveryWayOut) {
+  CaptionedWindow settingsWindow(L"Screen Saver settings", WS_OVERLAPPEDWINDOW, 10, 10, 400, 300);
+  const HWND owner = settingsWindow.get();
+  ASSERT_NE(owner, nullptr);
+  ASSERT_TRUE(IsWindowEnabled(owner));
+  struct Way { const char* what; bool failingSave; std::function<void(SaverProcess&, HWND)> close; };
+  const Way ways[] = {
+      {"set", false, [](SaverProcess&, HWND w) { DialogDriver(w).Click(kSet); }},
+      {"cancel", false, [](SaverProcess&, HWND w) { DialogDriver(w).Click(kCancel); }},
+      {"close box", false, [](SaverProcess&, HWND w) { PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"Esc", false, [](SaverProcess&, HWND w) {
+         ASSERT_TRUE(InFront(w));
+         TypeKeys({{VK_ESCAPE}});
+       }},
+      {"a failed save, then the close box", true, [&](SaverProcess& saver, HWND w) {
+         DialogDriver(w).Click(kSet);
+         const HWND box = saver.WaitForWindow(L"Sorvane", kQuick);
+         ASSERT_NE(box, nullptr) << "no message about the failed save";
+         EXPECT_FALSE(IsWindowEnabled(owner)) << "while the message is up";
+         PostMessageW(box, WM_COMMAND, IDOK, 0);
+         EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, kQuick));
+         EXPECT_FALSE(IsWindowEnabled(owner)) << "the dialog is still open";
+         PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    SaverFolder here;
+    if (way.failingSave) {
+      here.MakeSubfolder(L"Sorvane.ini");
+      here.WriteFile(L"appdata\\Sorvane", "not a folder");
+    }
+    std::optional<AppDataRedirect> appData;
+    if (way.failingSave) appData.emplace(here.appData());
+    SaverProcess saver(here, OwnedBy(owner));
+    ASSERT_TRUE(saver.started());
+    const HWND w = saver.WaitForWindow(kCaption, kOpen);
+    ASSERT_NE(w, nullptr) << "no settings window";
+    EXPECT_EQ(GetWindow(w, GW_OWNER), owner);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowEnabled(owner); }, kQuick)) << "the owner takes input";
+    // Placed as without an owner: centred on the screen, the background as its client area.
+    DialogDriver d(w);
+    EXPECT_EQ(d.ClientSize().cx, 549);
+    EXPECT_EQ(d.ClientSize().cy, 397);
+    RECT r{};
+    GetWindowRect(w, &r);
+    EXPECT_NEAR((r.left + r.right) / 2.0, GetSystemMetrics(SM_CXSCREEN) / 2.0, 1.0);
+    EXPECT_NEAR((r.top + r.bottom) / 2.0, GetSystemMetrics(SM_CYSCREEN) / 2.0, 1.0);
+    PumpMessages(300);  // the opening animation
+    way.close(saver, w);
+    EXPECT_TRUE(saver.WaitForExit(kOpen));
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(owner) != FALSE; }, kQuick)) << "the owner stays disabled";
+    EnableWindow(owner, TRUE);  // the next way starts from an enabled owner whatever happened
+  }
+}
+
+TEST_F(Dialog, AHandleThatIsNoWindowOpensTheDialogAlone) {
+  for (const wchar_t* args : {L"/c:0", L"/c:4294967295", L"/c:4294967296", L"/c:abc"}) {
+    SCOPED_TRACE(std::string(args, args + wcslen(args)));
+    SaverProcess saver(folder, args);
+    const HWND w = Open(saver);
+    ASSERT_NE(w, nullptr);
+    const HWND owner = GetWindow(w, GW_OWNER);
+    ASSERT_NE(owner, nullptr) << "still kept out of the task bar";
+    EXPECT_FALSE(IsWindowVisible(owner));
+    DialogDriver(w).Click(kCancel);
+    EXPECT_TRUE(saver.WaitForExit(kQuick));
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ void CloseAndExpectTheEnd(SaverProcess& saver, HWND dialog) {
   PostMessageW(dialog, WM_CLOSE, 0, 0);
   EXPECT_TRUE(saver.WaitForExit(kEndsAfterClose)) << "the dialog did not end the process when closed";
   EXPECT_EQ(saver.ExitCode(), 0u);
+}
+
+bool WaitUntilGone(HWND w, DWORD ms) {
+  for (const DWORD start = GetTickCount(); IsWindow(w); PumpMessages(50))
+    if (GetTickCount() - start > ms) return false;
+  return true;
 }
 
 double Mb(size_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
@@ -145,7 +152,8 @@ TEST(ReliabilityDialog, OpeningAndClosingRoundAfterRoundLeavesNothingBehind) {
 // The dialog ignores its buttons while a listing still runs, so a press that
 // brings up no browser is made again. The browser takes the path from its own
 // process's memory, so it is written there first.
-bool PickInBrowser(SaverProcess& saver, HWND dialog, const std::wstring& path) {
+bool PickInBrowser(SaverProcess& saver, HWND dialog, const std::wstring& path,
+                   const std::function<void()>& beforeOk = {}) {
   HWND browser = nullptr;
   for (int attempt = 0; attempt < 8 && !browser; ++attempt) {
     // The browse button "ﾌｫﾙﾀﾞで指定...", clicked as the user does.
@@ -184,6 +192,7 @@ bool PickInBrowser(SaverProcess& saver, HWND dialog, const std::wstring& path) {
     PumpMessages(100);
     if (!tree || caret() != first) break;
   }
+  if (beforeOk) beforeOk();
   PostMessageW(browser, WM_COMMAND, IDOK, 0);
   for (int i = 0; i < 100 && IsWindow(browser); ++i) PumpMessages(50);
   VirtualFreeEx(saver.handle(), remote, 0, MEM_RELEASE);
@@ -265,6 +274,34 @@ TEST(ReliabilityDialog, TheThumbnailKeepsTheLastGoodPictureOverEveryBrokenOne) {
     EXPECT_TRUE(now.cx == shape.cx && now.cy == shape.cy)
         << narrow << " changed the thumbnail to " << now.cx << " x " << now.cy;
   }
+  CloseAndExpectTheEnd(saver, dialog);
+}
+
+// The listing's own error, met by a browsed folder that is gone before it is
+// listed: a plain message with OK only, titled "Sorvane", without an icon (and
+// so without the warning's sound); the dialog goes on afterwards.
+TEST(ReliabilityDialog, AListingErrorIsAPlainMessageWithOkOnly) {
+  SaverFolder folder;
+  const std::wstring gone = folder.MakeSubfolder(L"gone");
+  SaverProcess saver(folder, L"/c");
+  ASSERT_TRUE(saver.started());
+  const HWND dialog = saver.WaitForWindow(kCaption, kDialogAppears);
+  ASSERT_NE(dialog, nullptr) << "the dialog did not open";
+  ASSERT_TRUE(PickInBrowser(saver, dialog, gone, [&] { RemoveDirectoryW(gone.c_str()); }));
+  const HWND box = saver.WaitForWindow(L"Sorvane", kEndsAfterClose);
+  ASSERT_NE(box, nullptr) << "no message about the folder that could not be listed";
+  std::vector<int> buttons;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    if (ClassName(child) == L"Button") buttons.push_back(GetDlgCtrlID(child));
+    if (_wcsicmp(ClassName(child).c_str(), L"Static") == 0)
+      EXPECT_EQ(SendMessageW(child, STM_GETICON, 0, 0), 0) << "the message shows an icon";
+  }
+  EXPECT_EQ(buttons, std::vector<int>{IDOK}) << "OK only";
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(WaitUntilGone(box, kEndsAfterClose));
+  ASSERT_TRUE(Responds(dialog, 5000));
+  EXPECT_TRUE(saver.Running());
   CloseAndExpectTheEnd(saver, dialog);
 }
 
