@@ -1,47 +1,13 @@
 #include "startup/command_line.h"
 
-#include <cmath>
-#include <string>
+#include "base/decimal_scan.h"
+#include "base/rounding.h"
 
 namespace sorvane {
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-// Parses sign, digits, fraction and exponent from the start of text; returns the
-// number of characters used (0 when no digit was found).
-size_t ParseNumber(std::u16string_view text, double& value) {
-  size_t i = 0;
-  std::string ascii;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ascii += char(text[i++]);
-  size_t digits = 0;
-  while (i < text.size() && IsDigit(text[i])) { ascii += char(text[i++]); ++digits; }
-  if (i < text.size() && text[i] == u'.') {
-    size_t j = i + 1;
-    std::string frac = ".";
-    while (j < text.size() && IsDigit(text[j])) { frac += char(text[j++]); ++digits; }
-    if (digits > 0) { ascii += frac; i = j; }
-  }
-  if (digits == 0) return 0;
-  if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
-    size_t j = i + 1;
-    std::string ex = "e";
-    if (j < text.size() && (text[j] == u'+' || text[j] == u'-')) ex += char(text[j++]);
-    size_t expDigits = 0;
-    while (j < text.size() && IsDigit(text[j]) && expDigits < 6) { ex += char(text[j++]); ++expDigits; }
-    if (expDigits > 0) { ascii += ex; i = j; }
-  }
-  value = std::strtod(ascii.c_str(), nullptr);
-  return i;
-}
-
-std::optional<int32_t> RoundToInt32(double v) {
-  if (!std::isfinite(v)) return std::nullopt;
-  const double r = std::nearbyint(v);  // default rounding mode: half to even
-  if (r < -2147483648.0 || r > 2147483647.0) return std::nullopt;
-  return static_cast<int32_t>(r);
-}
+// An exponent is read to six digits; a seventh ends the number.
+constexpr size_t kExponentDigits = 6;
 
 }  // namespace
 
@@ -66,23 +32,17 @@ std::u16string_view HandleArgument(std::u16string_view commandLine) {
 }
 
 std::optional<int32_t> ReadLeadingNumber(std::u16string_view text) {
-  size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  double v = 0;
-  if (ParseNumber(text.substr(i), v) == 0) return 0;
-  return RoundToInt32(v);
+  const DecimalScan number = ScanDecimal(text.substr(SkipBlanks(text)), kExponentDigits);
+  if (number.length == 0) return 0;
+  return RoundHalfEvenChecked(number.value);
 }
 
 std::optional<int32_t> ReadWholeNumber(std::u16string_view text) {
-  size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  double v = 0;
-  const size_t used = ParseNumber(text.substr(i), v);
-  if (used == 0) return std::nullopt;
-  i += used;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  if (i != text.size()) return std::nullopt;
-  return RoundToInt32(v);
+  const size_t start = SkipBlanks(text);
+  const DecimalScan number = ScanDecimal(text.substr(start), kExponentDigits);
+  if (number.length == 0) return std::nullopt;
+  if (SkipBlanks(text, start + number.length) != text.size()) return std::nullopt;
+  return RoundHalfEvenChecked(number.value);
 }
 
 }  // namespace sorvane
