@@ -292,8 +292,9 @@ TEST_F(Dialog, TheSkinIsDrawnPixelForPixel) {
     EXPECT_EQ(Hex(d.ColourInSpot(random, x, 6)), Hex(off.At(x, 6))) << x;
   }
   d.Click(kRandomLabel);
-  WaitUntil([&] { return d.ColourInSpot(sequential, 6, 6) == off.At(6, 6) && d.ColourInSpot(random, 6, 6) == on.At(6, 6); },
-            kQuick);
+  WaitUntil(
+      [&] { return d.ColourInSpot(sequential, 6, 6) == off.At(6, 6) && d.ColourInSpot(random, 6, 6) == on.At(6, 6); },
+      kQuick);
   EXPECT_EQ(Hex(d.ColourInSpot(sequential, 6, 6)), Hex(off.At(6, 6)));
   EXPECT_EQ(Hex(d.ColourInSpot(random, 6, 6)), Hex(on.At(6, 6)));
 

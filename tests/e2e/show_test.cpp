@@ -68,7 +68,10 @@ TEST(Show, TheWindowCoversTheScreenTopmostAndStaysOutOfTheTaskBar) {
   EXPECT_TRUE(style & WS_POPUP);
   EXPECT_FALSE(style & WS_CAPTION);
   // A topmost window that was there first ends up below it too.
-  for (POINT p : {POINT{1, 1}, POINT{512, 384}, POINT{1022, 766}}) EXPECT_EQ(WindowFromPoint(p), show);
+  const POINT points[] = {{1, 1}, {512, 384}, {1022, 766}};
+  auto onTop = [&](POINT p) { return WindowFromPoint(p) == show; };
+  WaitUntil([&] { return std::all_of(std::begin(points), std::end(points), onTop); }, kEnds);
+  for (POINT p : points) EXPECT_EQ(WindowFromPoint(p), show);
   EndWithKey(saver, show);
 }
 
