@@ -1,11 +1,16 @@
 // The settings reader and writer over arbitrary file bytes. Besides crashes it
 // checks what a save promises: the written key reads back as written, the
-// other keys read as before, and saving settings over any file reads them back.
+// other keys read as before, saving settings over any file reads them back,
+// in the file's own encoding (or UTF-16 for a folder code page 932 cannot
+// hold), and saving the same settings again changes nothing.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 
+#include "settings/file_encoding.h"
 #include "settings/ini_text.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
@@ -16,6 +21,18 @@ using namespace sorvane;
 namespace {
 
 const fakes::Cp932Table kCodec;
+
+bool Same(const Settings& a, const Settings& b) {
+  return a.RandomOrder == b.RandomOrder && a.SizeMode == b.SizeMode &&
+         std::equal(a.KindEnabled, a.KindEnabled + 4, b.KindEnabled) && a.PictureFolder == b.PictureFolder &&
+         a.EmergeCuts == b.EmergeCuts && a.EmergeDegree == b.EmergeDegree;
+}
+
+Settings ReadBack(std::string_view bytes) {
+  Settings back;
+  ReadSettingsFrom(LookupInFile(bytes, kCodec), [](const std::u16string&, const Settings&) { return true; }, back);
+  return back;
+}
 
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A; }
 
@@ -83,5 +100,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             back.PictureFolder == saved.PictureFolder && back.EmergeCuts == saved.EmergeCuts &&
             back.EmergeDegree == saved.EmergeDegree,
         "saved settings read back");
+
+  const FileEncoding encoding = DetectFileEncoding(file);
+  const std::u16string folders[] = {u"C:\\写真", u"C:\\Jos\u00E9\\\U0001F600\\写真", u"D:\\M\u00FCller"};
+  for (size_t i = 0; i < std::size(folders); ++i) {
+    saved.PictureFolder = folders[i];
+    const auto again = SettingsFileBytes(file, kCodec, saved);
+    Check(again.has_value(), "a folder of any script can be saved over any file");
+    const FileEncoding expected = encoding == FileEncoding::Cp932 && i > 0 ? FileEncoding::Utf16LE : encoding;
+    Check(DetectFileEncoding(*again) == expected, "a save keeps the file's encoding");
+    Check(Same(ReadBack(*again), saved), "settings saved in any encoding read back");
+    Check(SettingsFileBytes(*again, kCodec, saved) == again, "saving the same settings again changes nothing");
+  }
   return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Conversion between the program's text (UTF-16) and the settings file's bytes,
-// which are code page 932 on every system. Portable: tests give a small table.
+// Conversion between the program's text (UTF-16) and code page 932, the
+// settings file's encoding on every system unless the file says otherwise by
+// its mark or holds UTF-8. Portable: tests give a small table.
 #include <optional>
 #include <string>
 #include <string_view>

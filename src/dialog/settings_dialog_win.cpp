@@ -596,8 +596,13 @@ std::u16string SettingsDialog::ChooseFolder() {
 }
 
 SaveOutcome SettingsDialog::Save(const Settings& values) {
-  if (SaveSettings(values)) return SaveOutcome::Saved;
-  return SystemCp932().Encode(values.PictureFolder) ? SaveOutcome::FileNotWritten : SaveOutcome::FolderNotStorable;
+  switch (SaveSettings(values)) {
+    case SaveResult::Saved:
+    case SaveResult::SavedPerUser: return SaveOutcome::Saved;
+    case SaveResult::Unstorable: return SaveOutcome::FolderNotStorable;
+    case SaveResult::Failed: break;
+  }
+  return SaveOutcome::FileNotWritten;
 }
 
 void SettingsDialog::Close() {

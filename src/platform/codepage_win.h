@@ -1,6 +1,7 @@
 #pragma once
 // Code page 932 (Shift-JIS) through the system's own tables, whatever the
-// system's code page is: the settings file has always been written in it.
+// system's code page is: settings files without a mark have always been
+// written in it.
 #include "base/text_codec.h"
 
 namespace sorvane {

@@ -1,5 +1,9 @@
 #include "settings/settings_file.h"
 
+#include <memory>
+#include <vector>
+
+#include "settings/file_encoding.h"
 #include "settings/ini_text.h"
 
 namespace sorvane {
@@ -27,13 +31,35 @@ std::u16string ActiveSettingsFile(SettingsFileSystem& fs, const SettingsLocation
 }
 
 ValueLookup LookupInFile(std::string_view bytes, const TextCodec& codec) {
-  const auto section = codec.Encode(kSettingsSection);
-  return [bytes, &codec, section](std::u16string_view key) -> std::u16string {
-    const auto encodedKey = codec.Encode(key);
-    if (!section || !encodedKey) return {};
-    const auto value = ini::FindValue(bytes, *section, *encodedKey);
-    return value ? codec.Decode(*value) : std::u16string();
-  };
+  const FileEncoding encoding = DetectFileEncoding(bytes);
+  switch (encoding) {
+    case FileEncoding::Cp932: {
+      const auto section = codec.Encode(kSettingsSection);
+      return [bytes, &codec, section](std::u16string_view key) -> std::u16string {
+        const auto encodedKey = codec.Encode(key);
+        if (!section || !encodedKey) return {};
+        const auto value = ini::FindValue(bytes, *section, *encodedKey);
+        return value ? codec.Decode(*value) : std::u16string();
+      };
+    }
+    case FileEncoding::Utf8:
+    case FileEncoding::Utf8WithMark:
+      return [bytes](std::u16string_view key) -> std::u16string {
+        const auto section = Utf8FromUtf16(kSettingsSection), encodedKey = Utf8FromUtf16(key);
+        if (!section || !encodedKey) return {};
+        const auto value = ini::FindValue(bytes, *section, *encodedKey, ini::Bytes::Utf8);
+        return value ? Utf16FromUtf8(*value) : std::u16string();
+      };
+    case FileEncoding::Utf16LE:
+    case FileEncoding::Utf16BE: {
+      const bool bigEndian = encoding == FileEncoding::Utf16BE;
+      const auto units = std::make_shared<const std::u16string>(UnitsFromBytes(bytes, bigEndian));
+      return [units](std::u16string_view key) -> std::u16string {
+        return ini::FindValue(*units, kSettingsSection, key).value_or(std::u16string());
+      };
+    }
+  }
+  return [](std::u16string_view) { return std::u16string(); };
 }
 
 void LoadSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const TextCodec& codec,
@@ -42,19 +68,69 @@ void LoadSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const
   ReadSettingsFrom(LookupInFile(bytes, codec), keepFolder, settings);
 }
 
-std::optional<std::string> SettingsFileBytes(std::string_view old, const TextCodec& codec, const Settings& settings) {
-  const auto section = codec.Encode(kSettingsSection);
+namespace {
+
+// The nine writes applied to a file's text in its own units; empty when a key
+// or value has no form there or cannot be one line.
+template <class Text, class Encode, class Edit>
+std::optional<Text> WithWrites(Text text, const std::vector<SettingWrite>& writes, const Encode& encode,
+                               const Edit& edit) {
+  const auto section = encode(kSettingsSection);
   if (!section) return std::nullopt;
-  std::string bytes(old);
-  for (const SettingWrite& write : SettingsWrites(settings)) {
-    const auto key = codec.Encode(write.key);
-    const auto value = codec.Encode(write.value);
+  for (const SettingWrite& write : writes) {
+    const auto key = encode(write.key), value = encode(write.value);
     if (!key || !value) return std::nullopt;
-    auto next = ini::WithValue(bytes, *section, *key, *value);
+    auto next = edit(text, *section, *key, *value);
     if (!next) return std::nullopt;
-    bytes = std::move(*next);
+    text = std::move(*next);
   }
-  return bytes;
+  return text;
+}
+
+std::optional<std::string> InUnits(std::u16string units, const std::vector<SettingWrite>& writes, bool bigEndian) {
+  const auto same = [](std::u16string_view s) { return std::optional<std::u16string>(s); };
+  const auto edit = [](std::u16string_view text, std::u16string_view section, std::u16string_view key,
+                       std::u16string_view value) { return ini::WithValue(text, section, key, value); };
+  const auto edited = WithWrites(std::move(units), writes, same, edit);
+  if (!edited) return std::nullopt;
+  return BytesFromUnits(*edited, bigEndian);
+}
+
+}  // namespace
+
+std::optional<std::string> SettingsFileBytes(std::string_view old, const TextCodec& codec, const Settings& settings) {
+  const std::vector<SettingWrite> writes = SettingsWrites(settings);
+  // A lone surrogate is not text: no encoding would read it back the same.
+  for (const SettingWrite& write : writes)
+    if (!IsWellFormedUtf16(write.value)) return std::nullopt;
+
+  const FileEncoding encoding = DetectFileEncoding(old);
+  switch (encoding) {
+    case FileEncoding::Cp932: {
+      const auto encode = [&codec](std::u16string_view s) { return codec.Encode(s); };
+      const auto edit = [](std::string_view text, std::string_view section, std::string_view key,
+                           std::string_view value) { return ini::WithValue(text, section, key, value); };
+      bool encodable = true;
+      for (const SettingWrite& write : writes) encodable = encodable && encode(write.value);
+      if (encodable) return WithWrites(std::string(old), writes, encode, edit);
+      // A folder code page 932 cannot hold: the whole file moves to UTF-16
+      // with its mark, the Unicode form the profile functions read, so one
+      // file never holds two encodings.
+      return InUnits(u"\uFEFF" + codec.Decode(old), writes, false);
+    }
+    case FileEncoding::Utf8:
+    case FileEncoding::Utf8WithMark: {
+      const auto edit = [](std::string_view text, std::string_view section, std::string_view key,
+                           std::string_view value) { return ini::WithValue(text, section, key, value, ini::Bytes::Utf8); };
+      return WithWrites(std::string(old), writes, Utf8FromUtf16, edit);
+    }
+    case FileEncoding::Utf16LE:
+    case FileEncoding::Utf16BE: {
+      const bool bigEndian = encoding == FileEncoding::Utf16BE;
+      return InUnits(UnitsFromBytes(old, bigEndian), writes, bigEndian);
+    }
+  }
+  return std::nullopt;
 }
 
 bool WriteFileAtomically(SettingsFileSystem& fs, const std::u16string& path, std::string_view bytes) {
@@ -83,18 +159,19 @@ bool SaveInto(SettingsFileSystem& fs, const std::u16string& target, const TextCo
 
 }  // namespace
 
-bool SaveSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const TextCodec& codec,
-                      const Settings& settings) {
+SaveResult SaveSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const TextCodec& codec,
+                            const Settings& settings) {
   // Encoding failures are final: no other place would store the value either.
-  if (!SettingsFileBytes({}, codec, settings)) return false;
-  if (fs.FileExists(at.perUser)) return SaveInto(fs, at.perUser, codec, settings);
-  if (SaveInto(fs, at.besideExe, codec, settings)) return true;
-  if (at.perUser.empty() || !fs.CreateFolder(FolderOf(at.perUser))) return false;
+  if (!SettingsFileBytes({}, codec, settings)) return SaveResult::Unstorable;
+  if (fs.FileExists(at.perUser))
+    return SaveInto(fs, at.perUser, codec, settings) ? SaveResult::Saved : SaveResult::Failed;
+  if (SaveInto(fs, at.besideExe, codec, settings)) return SaveResult::Saved;
+  if (at.perUser.empty() || !fs.CreateFolder(FolderOf(at.perUser))) return SaveResult::Failed;
   // The per-user file starts from what the old one held, so its other lines move along.
   std::string old;
   if (fs.Read(at.besideExe, old) == SettingsFileSystem::ReadResult::Failed) old.clear();
   const auto bytes = SettingsFileBytes(old, codec, settings);
-  return bytes && WriteFileAtomically(fs, at.perUser, *bytes);
+  return bytes && WriteFileAtomically(fs, at.perUser, *bytes) ? SaveResult::SavedPerUser : SaveResult::Failed;
 }
 
 }  // namespace sorvane

@@ -44,22 +44,33 @@ class SettingsFileSystem {
 // The per-user file when it exists, otherwise the one beside the executable.
 std::u16string ActiveSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at);
 
-// Reads the active file (a missing or unreadable one reads as empty).
+// Reads the active file (a missing or unreadable one reads as empty), in the
+// encoding DetectFileEncoding finds.
 void LoadSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const TextCodec& codec,
                       const FolderCheck& keepFolder, Settings& settings);
 
-// Writes the nine keys into the active file, keeping its other lines; when the
-// file beside the executable cannot be written, into the per-user one instead.
-// False, with every file as it was, when a value has no form in code page 932
-// or no file could be written.
-[[nodiscard]] bool SaveSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const TextCodec& codec,
-                                    const Settings& settings);
+enum class SaveResult {
+  Saved,         // written into the active file
+  SavedPerUser,  // the file beside the saver could not be written; the per-user file was written instead
+  Unstorable,    // a value cannot be stored at all (e.g. a line break or NUL); nothing touched
+  Failed,        // no file could be written; every file as it was
+};
 
-// The new content of a settings file: `old` with the nine keys written. Empty
-// when a key or value cannot be encoded or stored.
+// Writes the nine keys into the active file, keeping its other lines and its
+// encoding; when the file beside the executable cannot be written, into the
+// per-user one instead.
+[[nodiscard]] SaveResult SaveSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at,
+                                          const TextCodec& codec, const Settings& settings);
+
+// The new content of a settings file: `old` with the nine keys written, in
+// the encoding `old` is in. A code page 932 file whose new values that code
+// page cannot hold becomes UTF-16LE with its mark as a whole, so a file never
+// mixes encodings. Empty when a value cannot be stored at all: a line break,
+// a NUL, a lone surrogate.
 std::optional<std::string> SettingsFileBytes(std::string_view old, const TextCodec& codec, const Settings& settings);
 
-// Lookup of stored values in a file's bytes.
+// Lookup of stored values in a file's bytes, in the encoding DetectFileEncoding
+// finds. The bytes must outlive the lookup.
 ValueLookup LookupInFile(std::string_view bytes, const TextCodec& codec);
 
 // Writes `bytes` to a temporary file beside `path`, flushes it and puts it in

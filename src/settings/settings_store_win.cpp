@@ -142,16 +142,16 @@ Settings ReadSettingsAt(const SettingsLocations& at, const FileLister& lister) {
   return settings;
 }
 
-bool SaveSettingsAt(const SettingsLocations& at, const Settings& values) {
+SaveResult SaveSettingsAt(const SettingsLocations& at, const Settings& values) {
   try {
     return SaveSettingsFile(SystemSettingsFiles(), at, SystemCp932(), values);
   } catch (const std::exception&) {
-    return false;
+    return SaveResult::Failed;
   }
 }
 
 Settings ReadSettings() { return ReadSettingsAt(DefaultSettingsLocations(), SystemFileLister()); }
 
-bool SaveSettings(const Settings& values) { return SaveSettingsAt(DefaultSettingsLocations(), values); }
+SaveResult SaveSettings(const Settings& values) { return SaveSettingsAt(DefaultSettingsLocations(), values); }
 
 }  // namespace sorvane

@@ -13,16 +13,15 @@ namespace sorvane {
 // exist reads as empty.
 Settings ReadSettings();
 
-// Writes all nine keys; false when the file could not be written completely
-// (the old file then stays as it was).
-[[nodiscard]] bool SaveSettings(const Settings& values);
+// Writes all nine keys; unless saved, the old file stays as it was.
+[[nodiscard]] SaveResult SaveSettings(const Settings& values);
 
 // %APPDATA%\Sorvane\Sorvane.ini and the file beside the executable.
 SettingsLocations DefaultSettingsLocations();
 
 // The same with the places and the listing given, for tests.
 Settings ReadSettingsAt(const SettingsLocations& at, const FileLister& lister);
-[[nodiscard]] bool SaveSettingsAt(const SettingsLocations& at, const Settings& values);
+[[nodiscard]] SaveResult SaveSettingsAt(const SettingsLocations& at, const Settings& values);
 
 // Files through the W functions; the save's replacement is one MoveFileExW.
 SettingsFileSystem& SystemSettingsFiles();

@@ -85,6 +85,13 @@ class Cp932Table : public TextCodec {
     {0xFF5E, 0x8160},  // ～
     {0x2460, 0x8740},  // ①
     {0x3000, 0x8140},  // 　
+    {0x0424, 0x8455},  // Ф: code page 932 holds the plain Cyrillic and Greek alphabets
+    {0x043E, 0x8480},  // о
+    {0x0442, 0x8484},  // т
+    {0x03A6, 0x83B3},  // Φ
+    {0x03C9, 0x83D6},  // ω
+    {0x03C4, 0x83D1},  // τ
+    {0x03B1, 0x83BF},  // α
   };
   static std::optional<uint16_t> DoubleByte(char16_t c) {
     for (const Pair& p : kPairs) if (p.unicode == c) return p.code;

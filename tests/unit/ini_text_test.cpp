@@ -140,3 +140,35 @@ TEST(IniText, WrittenValuesReadBackAndLeaveOthersAlone) {
   // ";c" is a line of the section, so new keys go after it.
   EXPECT_EQ(file, "[Section]\n a =2\n\n;c\nkey=v3\r\nnew=x\r\n[Other]\r\nkey=other\r\n[section]\r\nkey=dup\r\n");
 }
+
+// UTF-8 bytes never pair the way code page 932 lead bytes do, and UTF-16 text
+// is read in its own units, with the same rules for lines, blanks and quotes.
+TEST(IniText, Utf8AndUtf16ReadEveryUnitOnItsOwn) {
+  using sorvane::ini::Bytes;
+  struct Case { std::string file; std::string key; std::optional<std::string> cp932, utf8; };
+  const Case cases[] = {
+      {"[Section]\r\n[\xC4\x81]\r\nkey=2\r\n", "key", "2", std::nullopt},  // "[ā]" ends the section in UTF-8
+      {"[Section]\r\n\xC4\x81" "a=1\r\n", "\xC4\x81" "A", std::nullopt, "1"},  // the letter after it folds
+      {"[Section]\r\n\xE7\x94\xBB=\xE5\x83\x8F\r\n", "\xE7\x94\xBB", "\xE5\x83\x8F", "\xE5\x83\x8F"},
+      {"\xEF\xBB\xBF[Section]\r\nkey=\" \xC3\xA9 \"\r\n", "key", " \xC3\xA9 ", " \xC3\xA9 "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindValue(c.file, "Section", c.key), c.cp932) << Printable(c.file);
+    EXPECT_EQ(FindValue(c.file, "Section", c.key, Bytes::Utf8), c.utf8) << Printable(c.file);
+  }
+  EXPECT_EQ(WithValue("[\xC4\x81]\r\n", "Section", "key", "v", Bytes::Utf8), "[\xC4\x81]\r\n[Section]\r\nkey=v\r\n");
+
+  struct WideCase { std::u16string file; std::u16string key; std::optional<std::u16string> value; };
+  const WideCase wide[] = {
+      {u"\uFEFF[Section]\r\nkey=value\r\n", u"key", u"value"},
+      {u"[SECTION]\r\n  KEY = \"v\"  \r\n", u"key", u"v"},
+      {u"[Section]\r\n画像ﾁｪﾝｼﾞ= 1\r\n", u"画像ﾁｪﾝｼﾞ", u"1"},
+      {u"[Section]\rkey=a\u0000b\r", u"key", u"a"},
+      {u"[Section]\r\nkey=\U0001F600\r\n", u"key", u"\U0001F600"},
+      {u"[Other]\r\nkey=1\r\n", u"key", std::nullopt},
+  };
+  for (const auto& c : wide) EXPECT_EQ(FindValue(c.file, u"Section", c.key), c.value);
+  EXPECT_EQ(WithValue(u"\uFEFF", u"Section", u"key", u"\u00E9"), u"\uFEFF[Section]\r\nkey=\u00E9\r\n");
+  EXPECT_EQ(WithValue(u"[Section]\r\nKEY=old\r\nx=1", u"Section", u"key", u"new"), u"[Section]\r\nKEY=new\r\nx=1");
+  EXPECT_EQ(WithValue(u"[Section]\r\nx=1", u"Section", u"key", u"a\nb"), std::nullopt);
+}

@@ -6,7 +6,9 @@
 #include <set>
 #include <string>
 
+#include "settings/file_encoding.h"
 #include "unit/cp932_table.h"
+#include "unit/printable_bytes.h"
 
 using namespace sorvane;
 using namespace std::string_literals;
@@ -119,6 +121,29 @@ bool SameSettings(const Settings& a, const Settings& b) {
          a.EmergeCuts == b.EmergeCuts && a.EmergeDegree == b.EmergeDegree;
 }
 
+// Latin, Cyrillic, Greek, an emoji and Japanese in one path.
+const std::u16string kMixedFolder = u"C:\\Jos\u00E9\\\u0424\u043E\u0442\u043E\\\u03A6\u03C9\u03C4\u03CC\\\U0001F600\\写真";
+
+// The nine lines of Sample() with the given folder, as text.
+std::u16string SampleText(const std::u16string& folder) {
+  return u"[Section]\r\n画像ﾁｪﾝｼﾞ= 1\r\n画像のｻｲｽﾞ= 0\r\n画像のﾌｫﾙﾀﾞ=" + folder +
+         u"\r\n画像種類_0= 1\r\n画像種類_1= 0\r\n画像種類_2= 1\r\n画像種類_3= 1\r\n浮き出るｶｯﾄ数= 35\r\n浮き出る度合い=-5\r\n";
+}
+// Where the lines after the first key start in SampleText: what a save adds
+// to a section that holds only that key.
+const size_t kNewLinesFrom = std::u16string_view(u"[Section]\r\n画像ﾁｪﾝｼﾞ= 1\r\n").size();
+
+std::string InEncoding(FileEncoding encoding, std::u16string_view text) {
+  switch (encoding) {
+    case FileEncoding::Cp932: return kCodec.Encode(text).value();
+    case FileEncoding::Utf8: return Utf8FromUtf16(text).value();
+    case FileEncoding::Utf8WithMark: return "\xEF\xBB\xBF" + Utf8FromUtf16(text).value();
+    case FileEncoding::Utf16LE: return BytesFromUnits(u"\uFEFF" + std::u16string(text), false);
+    case FileEncoding::Utf16BE: return BytesFromUnits(u"\uFEFF" + std::u16string(text), true);
+  }
+  return {};
+}
+
 class SettingsFile : public ::testing::Test {
  protected:
   FakeFileSystem fs;
@@ -128,7 +153,8 @@ class SettingsFile : public ::testing::Test {
 }  // namespace
 
 TEST_F(SettingsFile, AFirstSaveWritesNineKeysInCodePage932) {
-  ASSERT_TRUE(SaveSettingsFile(fs, kAt, kCodec, Sample()));
+  ASSERT_EQ(InEncoding(FileEncoding::Cp932, SampleText(u"C:\\写真")), kSampleFile);
+  ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, Sample()), SaveResult::Saved);
   EXPECT_EQ(fs.files.at(kAt.besideExe), kSampleFile);
   EXPECT_EQ(fs.files.size(), 1u);  // no temporary left, nothing per user
   Settings back;
@@ -146,7 +172,7 @@ TEST_F(SettingsFile, ASaveKeepsEverythingElseInTheFile) {
       "\x89\xE6\x91\x9C\xC1\xAA\xDD\xBC\xDE=duplicate\r\n"
       "\r\n[Tail]\nx=y\n";
   fs.files[kAt.besideExe] = before;
-  ASSERT_TRUE(SaveSettingsFile(fs, kAt, kCodec, Sample()));
+  ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, Sample()), SaveResult::Saved);
   const std::string after = fs.files.at(kAt.besideExe);
   const std::string expectedStart =
       "; written by hand\r\n"
@@ -170,7 +196,7 @@ TEST_F(SettingsFile, EveryFailingStepLeavesTheOldFile) {
   for (Step step : {Step::Read, Step::Create, Step::Write, Step::Flush, Step::Close, Step::Replace}) {
     fs.files = {{kAt.perUser, old}};
     fs.FailOnly(step, u"");
-    EXPECT_FALSE(SaveSettingsFile(fs, kAt, kCodec, Sample())) << Name(step);
+    EXPECT_EQ(SaveSettingsFile(fs, kAt, kCodec, Sample()), SaveResult::Failed) << Name(step);
     EXPECT_EQ(fs.files.at(kAt.perUser), old) << Name(step);
     EXPECT_EQ(fs.files.size(), 1u) << Name(step) << ": a temporary or another file was left";
   }
@@ -182,7 +208,7 @@ TEST_F(SettingsFile, WhenBesideTheSaverCannotBeWrittenThePerUserFileIsUsed) {
     fs.files = {{kAt.besideExe, old}};
     fs.folders = {u"U:\\AppData", u"P:\\Saver"};  // the per-user folder is made on demand
     fs.FailOnly(step, u"P:\\");
-    ASSERT_TRUE(SaveSettingsFile(fs, kAt, kCodec, Sample())) << Name(step);
+    ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, Sample()), SaveResult::SavedPerUser) << Name(step);
     EXPECT_EQ(fs.files.at(kAt.besideExe), old) << Name(step);
     EXPECT_TRUE(fs.folders.count(u"U:\\AppData\\Sorvane")) << Name(step);
     const std::string& user = fs.files.at(kAt.perUser);
@@ -200,7 +226,7 @@ TEST_F(SettingsFile, WhenNeitherPlaceCanBeWrittenNothingChanges) {
     fs.files = {{kAt.besideExe, "[Section]\r\n"}};
     fs.folders = {u"U:\\AppData", u"P:\\Saver"};
     fs.failures = {{Step::Create, u"P:\\"}, {step, u"U:\\"}};
-    EXPECT_FALSE(SaveSettingsFile(fs, kAt, kCodec, Sample())) << Name(step);
+    EXPECT_EQ(SaveSettingsFile(fs, kAt, kCodec, Sample()), SaveResult::Failed) << Name(step);
     EXPECT_EQ(fs.files.size(), 1u) << Name(step);
     EXPECT_EQ(fs.files.at(kAt.besideExe), "[Section]\r\n") << Name(step);
   }
@@ -212,31 +238,202 @@ TEST_F(SettingsFile, ThePerUserFileWinsOnceItExists) {
   Settings read;
   LoadSettingsFile(fs, kAt, kCodec, kKeepAny, read);
   EXPECT_EQ(read.RandomOrder, 3);
-  ASSERT_TRUE(SaveSettingsFile(fs, kAt, kCodec, Sample()));
+  ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, Sample()), SaveResult::Saved);
   EXPECT_EQ(fs.files.at(kAt.besideExe), "[Section]\r\n\x89\xE6\x91\x9C\xC1\xAA\xDD\xBC\xDE= 7\r\n");
   const std::string start = "[Section]\r\n\x89\xE6\x91\x9C\xC1\xAA\xDD\xBC\xDE= 1\r\n";
   EXPECT_EQ(fs.files.at(kAt.perUser).substr(0, start.size()), start);
 }
 
-TEST_F(SettingsFile, AValueCodePage932CannotHoldIsNeverStored) {
-  fs.files[kAt.besideExe] = "[Section]\r\n";
+TEST_F(SettingsFile, AFolderWithALoneSurrogateIsNeverStored) {
   fs.folders = {u"U:\\AppData", u"P:\\Saver"};
-  const std::u16string loneSurrogate = {u'C', u':', char16_t(0xD800), u'x'};
-  for (const std::u16string folder : {std::u16string(u"C:\\caf\u00E9"), std::u16string(u"C:\\\U0001F600"),
-                                      loneSurrogate, std::u16string(u"C:\\\u00A5")}) {
+  const std::u16string lone[] = {{u'C', u':', char16_t(0xD800), u'x'},
+                                 {u'C', u':', char16_t(0xDC00)},
+                                 {u'C', u':', char16_t(0xDE00), char16_t(0xD83D)}};
+  for (const std::string& file : {"[Section]\r\n"s, InEncoding(FileEncoding::Utf16LE, u"[Section]\r\n"),
+                                  InEncoding(FileEncoding::Utf8WithMark, u"[Section]\r\n")}) {
+    for (const std::u16string& folder : lone) {
+      fs.files = {{kAt.besideExe, file}};
+      Settings s = Sample();
+      s.PictureFolder = folder;
+      EXPECT_EQ(SaveSettingsFile(fs, kAt, kCodec, s), SaveResult::Unstorable) << Printable(file);
+      EXPECT_EQ(fs.files.size(), 1u);
+      EXPECT_EQ(fs.files.at(kAt.besideExe), file);
+      EXPECT_FALSE(fs.folders.count(u"U:\\AppData\\Sorvane"));  // no fallback either
+    }
+  }
+}
+
+TEST_F(SettingsFile, EveryEncodingReads) {
+  struct Case { FileEncoding encoding; std::u16string folder; };
+  const Case cases[] = {
+      {FileEncoding::Cp932, u"C:\\写真"},
+      {FileEncoding::Utf8, u"C:\\写真"},
+      {FileEncoding::Utf8, kMixedFolder},
+      {FileEncoding::Utf8WithMark, kMixedFolder},
+      {FileEncoding::Utf16LE, kMixedFolder},
+      {FileEncoding::Utf16BE, kMixedFolder},
+  };
+  for (const auto& c : cases) {
+    fs.files = {{kAt.besideExe, InEncoding(c.encoding, SampleText(c.folder))}};
+    ASSERT_EQ(DetectFileEncoding(fs.files.at(kAt.besideExe)), c.encoding);
+    Settings expected = Sample(), back;
+    expected.PictureFolder = c.folder;
+    LoadSettingsFile(fs, kAt, kCodec, kKeepAny, back);
+    EXPECT_TRUE(SameSettings(back, expected)) << int(c.encoding);
+  }
+}
+
+// Every line but the nine keys' stays as it was, in the file's own encoding.
+TEST_F(SettingsFile, ASaveWritesTheFileBackInItsOwnEncoding) {
+  struct Case { FileEncoding encoding; std::u16string folder; std::u16string other; };
+  const Case cases[] = {
+      {FileEncoding::Cp932, u"C:\\写真", u"日本語"},
+      {FileEncoding::Cp932, u"C:\\\u0424\u043E\u0442\u043E\\\u03A6\u03C9\u03C4\u03B1", u"写真"},  // Фото\Φωτα: plain Cyrillic and Greek stay
+      {FileEncoding::Utf8, kMixedFolder, u"Gr\u00FC\u00DFe \u2014 \U0001F600"},
+      {FileEncoding::Utf8, u"C:\\写真", u"日本語 \u00E9"},
+      {FileEncoding::Utf8WithMark, kMixedFolder, u"\u00E9"},
+      {FileEncoding::Utf8WithMark, u"C:\\写真", u"\u00E9"},
+      {FileEncoding::Utf16LE, kMixedFolder, u"\u00E9\U0001F600"},
+      {FileEncoding::Utf16LE, u"C:\\写真", u"\u00E9"},  // stays UTF-16 for a folder code page 932 holds
+      {FileEncoding::Utf16BE, kMixedFolder, u"\u0424"},
+  };
+  for (const auto& c : cases) {
+    const std::u16string before = u"; " + c.other + u"\r\n[Other]\r\nkeep=" + c.other +
+                                  u"\r\n\r\n[Section]\r\n画像ﾁｪﾝｼﾞ = 0\r\nunknown=" + c.other +
+                                  u"\r\n\r\n[Tail]\nx=y\n";
+    const std::u16string after = u"; " + c.other + u"\r\n[Other]\r\nkeep=" + c.other +
+                                 u"\r\n\r\n[Section]\r\n画像ﾁｪﾝｼﾞ = 1\r\nunknown=" + c.other +
+                                 u"\r\n" + SampleText(c.folder).substr(kNewLinesFrom) + u"\r\n[Tail]\nx=y\n";
+    fs.files = {{kAt.besideExe, InEncoding(c.encoding, before)}};
+    Settings s = Sample();
+    s.PictureFolder = c.folder;
+    ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, s), SaveResult::Saved) << int(c.encoding);
+    const std::string& bytes = fs.files.at(kAt.besideExe);
+    EXPECT_EQ(Printable(bytes), Printable(InEncoding(c.encoding, after))) << int(c.encoding);
+    EXPECT_EQ(DetectFileEncoding(bytes), c.encoding);
+    Settings back;
+    LoadSettingsFile(fs, kAt, kCodec, kKeepAny, back);
+    EXPECT_TRUE(SameSettings(back, s)) << int(c.encoding);
+  }
+}
+
+TEST_F(SettingsFile, AFolderCodePage932CannotHoldTurnsTheWholeFileToUtf16) {
+  const std::u16string folders[] = {
+      u"C:\\Users\\Jos\u00E9\\Pictures",
+      u"D:\\M\u00FCller\\Fotos",
+      u"C:\\\u0421\u0432\u0456\u0442\u043B\u0438\u043D\u0438",  // Світлини: no і in code page 932
+      u"C:\\\u03A6\u03C9\u03C4\u03BF\u03B3\u03C1\u03B1\u03C6\u03AF\u03B5\u03C2",  // Φωτογραφίες: no accents
+      u"C:\\\U0001F600\\\U0001F308",
+      kMixedFolder,
+      u"C:\\\u00A5100",                                 // no best fit of the yen sign to a backslash
+      u"C:\\\u301C",                                    // the wave dash reads back as another character
+  };
+  const std::u16string before = u"; 日本語\r\n[Other]\r\nkeep=1\r\n[Section]\r\n画像ﾁｪﾝｼﾞ= 0\r\nunknown=stays\r\n";
+  for (const std::u16string& folder : folders) {
+    fs.files = {{kAt.besideExe, *kCodec.Encode(before)}};
     Settings s = Sample();
     s.PictureFolder = folder;
-    EXPECT_FALSE(SaveSettingsFile(fs, kAt, kCodec, s));
-    EXPECT_EQ(fs.files.size(), 1u);
-    EXPECT_EQ(fs.files.at(kAt.besideExe), "[Section]\r\n");
-    EXPECT_FALSE(fs.folders.count(u"U:\\AppData\\Sorvane"));  // no fallback either
+    ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, s), SaveResult::Saved);
+    const std::u16string after = u"; 日本語\r\n[Other]\r\nkeep=1\r\n[Section]\r\n画像ﾁｪﾝｼﾞ= 1\r\nunknown=stays\r\n" +
+                                 SampleText(folder).substr(kNewLinesFrom);
+    EXPECT_EQ(Printable(fs.files.at(kAt.besideExe)), Printable(InEncoding(FileEncoding::Utf16LE, after)));
+    Settings back;
+    LoadSettingsFile(fs, kAt, kCodec, kKeepAny, back);
+    EXPECT_EQ(back.PictureFolder, folder);
+    EXPECT_TRUE(SameSettings(back, s));
+
+    // It stays UTF-16 when the folder changes back to one code page 932 holds.
+    ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, Sample()), SaveResult::Saved);
+    EXPECT_EQ(DetectFileEncoding(fs.files.at(kAt.besideExe)), FileEncoding::Utf16LE);
+    LoadSettingsFile(fs, kAt, kCodec, kKeepAny, back);
+    EXPECT_TRUE(SameSettings(back, Sample()));
+  }
+  // A first save of such a folder makes a UTF-16 file from the start.
+  fs.files.clear();
+  Settings s = Sample();
+  s.PictureFolder = kMixedFolder;
+  ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, s), SaveResult::Saved);
+  EXPECT_EQ(Printable(fs.files.at(kAt.besideExe)), Printable(InEncoding(FileEncoding::Utf16LE, SampleText(kMixedFolder))));
+}
+
+TEST_F(SettingsFile, ThePerUserFileTakesTheEncodingOfTheOneBesideTheSaver) {
+  const std::u16string old = u"[Mine]\r\na=\u00E9\r\n";
+  for (FileEncoding encoding : {FileEncoding::Utf16LE, FileEncoding::Utf8WithMark}) {
+    fs.files = {{kAt.besideExe, InEncoding(encoding, old)}};
+    fs.FailOnly(Step::Replace, u"P:\\");
+    ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, Sample()), SaveResult::SavedPerUser);
+    EXPECT_EQ(fs.files.at(kAt.besideExe), InEncoding(encoding, old));
+    EXPECT_EQ(Printable(fs.files.at(kAt.perUser)), Printable(InEncoding(encoding, old + SampleText(u"C:\\写真"))));
+  }
+}
+
+// Files no editor should have made: each reads one way and saves into one encoding.
+TEST_F(SettingsFile, DamagedFilesGetAClearOutcome) {
+  const std::string utf16Body = BytesFromUnits(u"[Section]\r\n画像ﾁｪﾝｼﾞ= 7\r\n", false);
+  const std::string utf8Body = *Utf8FromUtf16(u"[Section]\r\n画像ﾁｪﾝｼﾞ= 7\r\n");
+  const std::u16string loneLine = {u'x', u'=', char16_t(0xD800), u'y', u'\r', u'\n'};
+  struct Case {
+    const char* what;
+    std::string before;
+    int16_t readRandom;       // what the file gives RandomOrder
+    std::string keptAfter;    // the bytes a save keeps in front
+    FileEncoding encodingAfter;
+  };
+  const Case cases[] = {
+      // Without a whole mark the file is code page 932, as the profile functions read it: its
+      // lines are not this saver's, a save adds its own section and keeps every old byte.
+      {"half a UTF-16 mark", "\xFF" + utf16Body, 0, "\xFF" + utf16Body, FileEncoding::Cp932},
+      {"UTF-16 without a mark", utf16Body, 0, utf16Body, FileEncoding::Cp932},
+      {"a cut UTF-8 mark", "\xEF\xBB" + utf8Body, 0, "\xEF\xBB" + utf8Body, FileEncoding::Cp932},
+      // Not valid UTF-8 without a mark: code page 932, so the UTF-8 key is an unknown line.
+      {"invalid UTF-8 without a mark", utf8Body + "x=\xFF\r\n", 0, utf8Body + "x=\xFF\r\n", FileEncoding::Cp932},
+      // With its mark, invalid bytes read as U+FFFD and stay as they were.
+      {"invalid UTF-8 with a mark", "\xEF\xBB\xBF[Other]\r\nx=\xFF\xC3\r\n" + utf8Body.substr(0, utf8Body.size() - 3) + "\xC0 7\r\n",
+       0, "\xEF\xBB\xBF[Other]\r\nx=\xFF\xC3\r\n", FileEncoding::Utf8WithMark},
+      // An odd byte count: the last byte is half a unit, which no reader sees and a save drops.
+      {"an odd byte count", "\xFF\xFE" + utf16Body + "\x41", 7, "\xFF\xFE" + utf16Body.substr(0, 22),
+       FileEncoding::Utf16LE},
+      // Lone surrogates are kept unit for unit.
+      {"a lone surrogate", InEncoding(FileEncoding::Utf16LE, u"[Other]\r\n" + loneLine) + utf16Body, 7,
+       InEncoding(FileEncoding::Utf16LE, u"[Other]\r\n" + loneLine) + utf16Body.substr(0, 22), FileEncoding::Utf16LE},
+  };
+  for (const auto& c : cases) {
+    fs.files = {{kAt.besideExe, c.before}};
+    Settings read;
+    LoadSettingsFile(fs, kAt, kCodec, kKeepAny, read);
+    EXPECT_EQ(read.RandomOrder, c.readRandom) << c.what;
+    ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, Sample()), SaveResult::Saved) << c.what;
+    const std::string& after = fs.files.at(kAt.besideExe);
+    EXPECT_EQ(Printable(after.substr(0, c.keptAfter.size())), Printable(c.keptAfter)) << c.what;
+    EXPECT_EQ(DetectFileEncoding(after), c.encodingAfter) << c.what;
+    if (c.encodingAfter == FileEncoding::Utf16LE) EXPECT_EQ(after.size() % 2, 0u) << c.what;
+    Settings back;
+    LoadSettingsFile(fs, kAt, kCodec, kKeepAny, back);
+    EXPECT_TRUE(SameSettings(back, Sample())) << c.what;
+  }
+}
+
+TEST_F(SettingsFile, InvalidTextInAValueReadsAsItStands) {
+  struct Case { std::string file; std::u16string folder; };
+  const std::string key = *Utf8FromUtf16(kFolderKey);
+  const Case cases[] = {
+      {"\xEF\xBB\xBF[Section]\r\n" + key + "=C:\\\xC3(\r\n", u"C:\\\uFFFD("},
+      {"[Section]\r\n" + key + "=C:\\\xC3\xA9\r\n", u"C:\\\u00E9"},
+      {InEncoding(FileEncoding::Utf16LE, u"[Section]\r\n画像のﾌｫﾙﾀﾞ=C:\\" + std::u16string(1, char16_t(0xDC00))),
+       u"C:\\" + std::u16string(1, char16_t(0xDC00))},
+  };
+  for (const auto& c : cases) {
+    fs.files = {{kAt.besideExe, c.file}};
+    Settings read;
+    LoadSettingsFile(fs, kAt, kCodec, kKeepAny, read);
+    EXPECT_EQ(read.PictureFolder, c.folder) << Printable(c.file);
   }
 }
 
 TEST_F(SettingsFile, AFolderWithALineBreakIsRefused) {
   Settings s = Sample();
   s.PictureFolder = u"C:\\a\r\n\u753B\u50CF\uFF81\uFF6A\uFF9D\uFF7C\uFF9E= 5";
-  EXPECT_FALSE(SaveSettingsFile(fs, kAt, kCodec, s));
+  EXPECT_EQ(SaveSettingsFile(fs, kAt, kCodec, s), SaveResult::Unstorable);
   EXPECT_TRUE(fs.files.empty());
 }
 
@@ -252,7 +449,7 @@ TEST_F(SettingsFile, NoFileReadsAsTheDefaults) {
 TEST_F(SettingsFile, ALongFolderComesBackWhole) {
   Settings s = Sample();
   s.PictureFolder = u"C:\\" + std::u16string(300, u'写') + u"\\" + std::u16string(300, u'a');
-  ASSERT_TRUE(SaveSettingsFile(fs, kAt, kCodec, s));
+  ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, s), SaveResult::Saved);
   Settings back;
   LoadSettingsFile(fs, kAt, kCodec, kKeepAny, back);
   EXPECT_EQ(back.PictureFolder, s.PictureFolder);

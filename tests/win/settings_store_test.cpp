@@ -13,6 +13,7 @@
 #include "platform/handles_win.h"
 #include "platform/text_win.h"
 #include "pictures/folder_scan.h"
+#include "settings/file_encoding.h"
 #include "settings/ini_text.h"
 #include "unit/cp932_table.h"
 
@@ -86,6 +87,13 @@ class SettingsStore : public ::testing::Test {
   static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
   static std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
+  static std::wstring ProfileReadW(const std::wstring& file, const std::wstring& section, const std::wstring& key) {
+    std::vector<wchar_t> buffer(8192, L'\0');
+    GetPrivateProfileStringW(section.c_str(), key.c_str(), L"<none>", buffer.data(), DWORD(buffer.size()),
+                             file.c_str());
+    return buffer.data();
+  }
+
   // What the profile functions read, with a buffer far beyond any value here.
   static std::string ProfileRead(const std::wstring& file, const std::string& key) {
     std::vector<char> buffer(8192, '\0');
@@ -152,7 +160,7 @@ TEST(Cp932, DecodesWhateverItIsGiven) {
 TEST(Cp932, TheTestTableAgreesWithTheSystem) {
   const Cp932Codec system;
   const fakes::Cp932Table table;
-  std::u16string text = u"画像種類の浮き出る数度合い設定写真フォルダ日本語アヂソゾ表～①　";
+  std::u16string text = u"画像種類の浮き出る数度合い設定写真フォルダ日本語アヂソゾ表～①　Фот Φωτα";
   for (char16_t c = 0x20; c < 0x7F; ++c) text += c;
   for (char16_t c = 0xFF61; c <= 0xFF9F; ++c) text += c;
   EXPECT_EQ(table.Encode(text), system.Encode(text));
@@ -233,7 +241,7 @@ TEST_F(SettingsStore, EditsLikeWritePrivateProfileString) {
 }
 
 TEST_F(SettingsStore, ASavedFileHasTheExpectedBytes) {
-  ASSERT_TRUE(SaveSettingsAt(at, Sample()));
+  ASSERT_EQ(SaveSettingsAt(at, Sample()), SaveResult::Saved);
   const std::wstring file = saver + L"\\Sorvane.ini";
   EXPECT_EQ(Printable(ReadBytes(file)), Printable(kSampleFile));
   EXPECT_FALSE(Exists(file + L".tmp"));
@@ -263,7 +271,7 @@ TEST_F(SettingsStore, ReadingBackGivesTheSavedSettings) {
   ASSERT_TRUE(CreateDirectoryW((root + L"\\写真").c_str(), nullptr));
   Settings saved = Sample();
   saved.PictureFolder = FromWide(root + L"\\写真");
-  ASSERT_TRUE(SaveSettingsAt(at, saved));
+  ASSERT_EQ(SaveSettingsAt(at, saved), SaveResult::Saved);
   const Settings appSettings = ReadSettingsAt(at, SystemFileLister());
   const PictureList appPictures = ScannedPictures(appSettings);
   EXPECT_EQ(appSettings.RandomOrder, 1);
@@ -306,16 +314,134 @@ TEST_F(SettingsStore, AStoredFolderIsCheckedAndScanned) {
   EXPECT_EQ(missingPictures.count, 0);
 }
 
-TEST_F(SettingsStore, AnUnencodableFolderFailsAndChangesNothing) {
+TEST_F(SettingsStore, ALoneSurrogateFailsAndChangesNothing) {
   const std::wstring file = saver + L"\\Sorvane.ini";
   WriteBytes(file, "[Section]\r\nkeep=1\r\n");
-  for (const std::u16string folder : {u"C:\\caf\u00E9"s, u"C:\\\U0001F600"s, u"C:\\\u301C"s}) {
+  for (const std::u16string folder : {u"C:\\x"s + char16_t(0xD800), u"C:\\"s + char16_t(0xDC00) + u"y"}) {
     Settings s = Sample();
     s.PictureFolder = folder;
-    EXPECT_FALSE(SaveSettingsAt(at, s));
+    EXPECT_EQ(SaveSettingsAt(at, s), SaveResult::Unstorable);
     EXPECT_EQ(ReadBytes(file), "[Section]\r\nkeep=1\r\n");
     EXPECT_FALSE(Exists(file + L".tmp"));
     EXPECT_FALSE(Exists(appData + L"\\Sorvane"));
+  }
+}
+
+// Folders code page 932 cannot hold turn the file into UTF-16 with its mark;
+// the platform's own reader finds every value and every other line in it.
+// Code page 932 holds the plain Cyrillic and Greek alphabets: those stay.
+TEST_F(SettingsStore, FoldersOfAnyScriptRoundTripThroughTheProfileFunctions) {
+  struct Case { std::u16string name; bool utf16; };
+  const Case cases[] = {
+      {u"Jos\u00E9", true},
+      {u"M\u00FCller", true},
+      {u"\u0424\u043E\u0442\u043E", false},                              // Фото
+      {u"\u0421\u0432\u0456\u0442\u043B\u0438\u043D\u0438", true},    // Світлини: no і in code page 932
+      {u"\u03A6\u03C9\u03C4\u03B1", false},                              // Φωτα
+      {u"\u03A6\u03C9\u03C4\u03BF\u03B3\u03C1\u03B1\u03C6\u03AF\u03B5\u03C2", true},  // Φωτογραφίες: no accents
+      {u"\U0001F600\U0001F308", true},
+      {u"caf\u00E9 \u0424\u043E\u0442\u043E \u03A6\u03C9\u03C4\u03CC \U0001F600 写真", true},
+      {u"\u00A5100", true},
+      {u"\u301C", true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    // Each in its own folder: the profile functions cache what they read by name.
+    const std::wstring place = root + L"\\place" + std::to_wstring(++n);
+    ASSERT_TRUE(CreateDirectoryW(place.c_str(), nullptr));
+    const std::wstring folder = place + L"\\" + ToWide(c.name);
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << n;
+    const std::wstring file = place + L"\\Sorvane.ini";
+    const std::string before = "; \x93\xFA\x96\x7B\r\n[Other]\r\nkeep=1\r\n[Section]\r\n" + kRandomKeyBytes + "= 0\r\n";
+    WriteBytes(file, before);
+    const SettingsLocations here{FromWide(place + L"\\appdata\\Sorvane.ini"), FromWide(file)};
+    Settings s = Sample();
+    s.PictureFolder = FromWide(folder);
+    ASSERT_EQ(SaveSettingsAt(here, s), SaveResult::Saved) << n;
+
+    const std::string bytes = ReadBytes(file);
+    if (c.utf16) {
+      EXPECT_EQ(DetectFileEncoding(bytes), FileEncoding::Utf16LE) << n;
+      EXPECT_EQ(bytes.size() % 2, 0u);
+      const std::u16string kept = u"\uFEFF; 日本\r\n[Other]\r\nkeep=1\r\n[Section]\r\n";
+      EXPECT_EQ(UnitsFromBytes(bytes, false).substr(0, kept.size()), kept);
+      EXPECT_EQ(ProfileReadW(file, L"Other", L"keep"), L"1");
+      for (const SettingWrite& w : SettingsWrites(s)) {
+        const std::u16string stored = w.value.front() == u' ' ? w.value.substr(1) : w.value;
+        EXPECT_EQ(ProfileReadW(file, L"Section", ToWide(w.key)), ToWide(stored)) << n;
+      }
+    } else {
+      EXPECT_EQ(DetectFileEncoding(bytes), FileEncoding::Cp932) << n;
+      EXPECT_EQ(bytes.substr(0, before.size() - 3), before.substr(0, before.size() - 3));
+      EXPECT_EQ(ProfileRead(file, kFolderKeyBytes), *SystemCp932().Encode(s.PictureFolder)) << n;
+    }
+    const Settings back = ReadSettingsAt(here, SystemFileLister());
+    EXPECT_EQ(back.PictureFolder, s.PictureFolder) << n;
+    EXPECT_EQ(back.EmergeCuts, 35);
+  }
+}
+
+// Files in each encoding the platform reads by its mark, and files whose mark
+// is damaged, compared with what GetPrivateProfileStringW finds in them.
+TEST_F(SettingsStore, ReadsEachEncodingAsTheProfileFunctionsDo) {
+  const std::u16string text = u"[Section]\r\nkey=Jos\u00E9 \U0001F600\r\n画像ﾁｪﾝｼﾞ= 1\r\n画像のﾌｫﾙﾀﾞ=C:\\\u0424\u03A6写真\r\n";
+  const std::u16string lone = u"[Section]\r\nkey=a"s + char16_t(0xD800) + u"b\r\n画像ﾁｪﾝｼﾞ="s + char16_t(0xDC00) + u"\r\n";
+  const std::u16string jose = u"Jos\u00E9 \U0001F600";
+  struct Case { std::string bytes; std::u16string key; };  // and what "key" holds
+  const Case cases[] = {
+      {BytesFromUnits(u"\uFEFF" + text, false), jose},
+      {BytesFromUnits(u"\uFEFF" + text, true), jose},
+      {"\xEF\xBB\xBF" + *Utf8FromUtf16(text), jose},
+      {BytesFromUnits(u"\uFEFF" + text, false) + "A", jose},                   // an odd byte count
+      {BytesFromUnits(u"\uFEFF" + lone, false), u"a"s + char16_t(0xD800) + u"b"},  // lone surrogates
+      {"\xEF\xBB\xBF[Section]\r\nkey=a\xFF" "b\r\n", u"a\uFFFDb"},              // invalid UTF-8 behind the mark
+      {"\xFF" + BytesFromUnits(text, false), u""},                              // half a mark
+      {"\xFF[Section]\r\nkey=1\r\n", u""},
+      {"\xEF\xBB[Section]\r\nkey=1\r\n", u""},                                  // a cut UTF-8 mark
+      {"\xEF\xBB\xBF\xEF\xBB\xBF[Section]\r\nkey=1\r\n", u""},                      // a mark twice
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::wstring file = root + L"\\encoded" + std::to_wstring(++n) + L".ini";
+    WriteBytes(file, c.bytes);
+    const ValueLookup ours = LookupInFile(c.bytes, SystemCp932());
+    EXPECT_EQ(ours(u"key"), c.key) << "file " << n;
+    for (const std::u16string key : {u"key"s, u"画像ﾁｪﾝｼﾞ"s, u"画像のﾌｫﾙﾀﾞ"s}) {
+      const std::wstring theirs = ProfileReadW(file, L"Section", ToWide(key));
+      EXPECT_EQ(ToWide(ours(key)), theirs == L"<none>" ? L"" : theirs) << "file " << n << ": " << Printable(c.bytes);
+    }
+  }
+}
+
+// A save keeps the file's encoding and the platform reads every value back.
+TEST_F(SettingsStore, ASaveOfEachEncodingIsReadByTheProfileFunctions) {
+  const std::u16string before = u"[Other]\r\nkeep=\u00E9\U0001F600\r\n[Section]\r\n画像ﾁｪﾝｼﾞ=9\r\nmine=\u0424\r\n";
+  struct Case { std::string bytes; FileEncoding encoding; };
+  const Case cases[] = {
+      {BytesFromUnits(u"\uFEFF" + before, false), FileEncoding::Utf16LE},
+      {BytesFromUnits(u"\uFEFF" + before, true), FileEncoding::Utf16BE},
+      {"\xEF\xBB\xBF" + *Utf8FromUtf16(before), FileEncoding::Utf8WithMark},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::wstring place = root + L"\\place" + std::to_wstring(++n);
+    ASSERT_TRUE(CreateDirectoryW(place.c_str(), nullptr));
+    const std::wstring folder = place + L"\\D\u00FCsseldorf \u0424\u043E\u0442\u043E";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring file = place + L"\\Sorvane.ini";
+    WriteBytes(file, c.bytes);
+    const SettingsLocations here{FromWide(place + L"\\appdata\\Sorvane.ini"), FromWide(file)};
+    Settings s = Sample();
+    s.PictureFolder = FromWide(folder);
+    ASSERT_EQ(SaveSettingsAt(here, s), SaveResult::Saved) << n;
+    const std::string after = ReadBytes(file);
+    EXPECT_EQ(DetectFileEncoding(after), c.encoding) << n;
+    EXPECT_EQ(ProfileReadW(file, L"Other", L"keep"), L"\u00E9\U0001F600") << n;
+    EXPECT_EQ(ProfileReadW(file, L"Section", L"mine"), L"\u0424") << n;
+    EXPECT_EQ(ProfileReadW(file, L"Section", L"画像ﾁｪﾝｼﾞ"), L"1") << n;
+    EXPECT_EQ(ProfileReadW(file, L"Section", L"画像のﾌｫﾙﾀﾞ"), folder) << n;
+    EXPECT_EQ(ProfileReadW(file, L"Section", L"浮き出る度合い"), L"-5") << n;
+    EXPECT_EQ(ReadSettingsAt(here, SystemFileLister()).PictureFolder, s.PictureFolder) << n;
   }
 }
 
@@ -326,7 +452,7 @@ TEST_F(SettingsStore, ThePerUserFileIsActiveOnceItExists) {
   const Settings appSettings = ReadSettingsAt(at, SystemFileLister());
   const PictureList appPictures = ScannedPictures(appSettings);
   EXPECT_EQ(appSettings.RandomOrder, 3);
-  ASSERT_TRUE(SaveSettingsAt(at, Sample()));
+  ASSERT_EQ(SaveSettingsAt(at, Sample()), SaveResult::Saved);
   EXPECT_EQ(ReadBytes(saver + L"\\Sorvane.ini"), "[Section]\r\n" + kRandomKeyBytes + "= 7\r\n");
   EXPECT_EQ(ReadBytes(appData + L"\\Sorvane\\Sorvane.ini"), kSampleFile);
 }
@@ -336,7 +462,7 @@ TEST_F(SettingsStore, WhenTheSaversFolderCannotBeWrittenThePerUserFileIsMade) {
   WriteBytes(saver + L"\\Sorvane.ini", old);
   // A folder where the temporary file would go: the saver's folder takes no new file.
   ASSERT_TRUE(CreateDirectoryW((saver + L"\\Sorvane.ini.tmp").c_str(), nullptr));
-  ASSERT_TRUE(SaveSettingsAt(at, Sample()));
+  ASSERT_EQ(SaveSettingsAt(at, Sample()), SaveResult::SavedPerUser);
   EXPECT_EQ(ReadBytes(saver + L"\\Sorvane.ini"), old);
   EXPECT_EQ(ReadBytes(appData + L"\\Sorvane\\Sorvane.ini"), old + kSampleFile);
   const Settings appSettings = ReadSettingsAt(at, SystemFileLister());
@@ -353,12 +479,12 @@ TEST_F(SettingsStore, AFileThatCannotBeReplacedStaysAsItWas) {
     // Held open by someone else, without leave to replace it.
     UniqueFile holder(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(holder);
-    EXPECT_FALSE(SaveSettingsAt(at, Sample()));
+    EXPECT_EQ(SaveSettingsAt(at, Sample()), SaveResult::Failed);
   }
   EXPECT_EQ(ReadBytes(file), old);
   EXPECT_FALSE(Exists(file + L".tmp"));
   EXPECT_FALSE(Exists(saver + L"\\Sorvane.ini"));  // the per-user file is active: no fallback
-  ASSERT_TRUE(SaveSettingsAt(at, Sample()));
+  ASSERT_EQ(SaveSettingsAt(at, Sample()), SaveResult::Saved);
   const std::string after = ReadBytes(file);
   EXPECT_NE(after.find("other=kept\r\n"), std::string::npos);
   EXPECT_EQ(ProfileRead(file, kRandomKeyBytes), "1");
