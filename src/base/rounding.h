@@ -26,6 +26,18 @@ constexpr std::optional<int32_t> RoundHalfEvenChecked(double v) {
   return RoundHalfEven(v);
 }
 
+// Empty when v is not finite or its rounded value lies outside lo..hi; for wider
+// ranges than int32, such as window handles read as unsigned.
+constexpr std::optional<int64_t> RoundHalfEvenBetween(double v, int64_t lo, int64_t hi) {
+  if (!(v > -4.0e18 && v < 4.0e18)) return std::nullopt;  // also NaN; int64 holds the step
+  int64_t i = static_cast<int64_t>(v);
+  const double f = v - static_cast<double>(i);
+  if (f > 0.5 || (f == 0.5 && (i & 1))) ++i;
+  else if (f < -0.5 || (f == -0.5 && (i & 1))) --i;
+  if (i < lo || i > hi) return std::nullopt;
+  return i;
+}
+
 // Held to the int32 range; 0 for NaN.
 constexpr int32_t RoundHalfEvenClamped(double v) {
   if (v != v) return 0;

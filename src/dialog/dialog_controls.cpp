@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "sorvane_version.h"
+
 namespace sorvane::dialog {
 namespace {
 
@@ -22,7 +24,7 @@ constexpr uint32_t kButtonLabel = kHand | kCentred | kTransparent;
 constexpr uint32_t kNumberBox = kSingleBorder | kRightAligned | kTransparent;
 constexpr uint32_t kUnit = kRightAligned | kAutoSize | kTransparent;
 
-constexpr std::u16string_view kCredit = u"Sorvane Project  Ver.1.1.0";
+constexpr std::u16string_view kCredit = u"Sorvane Project  Ver." SORVANE_VERSION_TEXT;
 
 // clang-format off
 constexpr ControlSpec kControls[] = {

@@ -70,10 +70,10 @@ class PreviewWindow : public ui::BaseWindow<PreviewWindow> {
 };
 
 PreviewLayout MeasurePane(HWND pane) {
-  // The client area is what a child can cover; the system's pane has no border,
-  // so it is also the whole window.
+  // The pane's whole window, border included: the system's pane has none, and a
+  // bordered one simply clips the preview's far edges.
   RECT r{};
-  GetClientRect(pane, &r);
+  GetWindowRect(pane, &r);
   WindowDc screen(nullptr);
   const int dpiX = screen ? GetDeviceCaps(screen.get(), LOGPIXELSX) : 96;
   const int dpiY = screen ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;

@@ -9,6 +9,26 @@ namespace {
 // An exponent is read to six digits; a seventh ends the number.
 constexpr size_t kExponentDigits = 6;
 
+// On 64-bit Windows a window handle's upper half repeats bit 31 of the lower one.
+std::optional<int64_t> RoundToHandle(double v) {
+  const auto r = RoundHalfEvenBetween(v, INT32_MIN, UINT32_MAX);
+  if (!r) return std::nullopt;
+  return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(*r)));
+}
+
+// Text without a number reads as 0.
+double LeadingValue(std::u16string_view text) {
+  const DecimalScan number = ScanDecimal(text.substr(SkipBlanks(text)), kExponentDigits);
+  return number.length == 0 ? 0.0 : number.value;
+}
+
+std::optional<double> WholeValue(std::u16string_view text) {
+  const size_t start = SkipBlanks(text);
+  const DecimalScan number = ScanDecimal(text.substr(start), kExponentDigits);
+  if (number.length == 0 || SkipBlanks(text, start + number.length) != text.size()) return std::nullopt;
+  return number.value;
+}
+
 }  // namespace
 
 char16_t SwitchOf(std::u16string_view commandLine) {
@@ -32,17 +52,21 @@ std::u16string_view HandleArgument(std::u16string_view commandLine) {
 }
 
 std::optional<int32_t> ReadLeadingNumber(std::u16string_view text) {
-  const DecimalScan number = ScanDecimal(text.substr(SkipBlanks(text)), kExponentDigits);
-  if (number.length == 0) return 0;
-  return RoundHalfEvenChecked(number.value);
+  return RoundHalfEvenChecked(LeadingValue(text));
 }
 
 std::optional<int32_t> ReadWholeNumber(std::u16string_view text) {
-  const size_t start = SkipBlanks(text);
-  const DecimalScan number = ScanDecimal(text.substr(start), kExponentDigits);
-  if (number.length == 0) return std::nullopt;
-  if (SkipBlanks(text, start + number.length) != text.size()) return std::nullopt;
-  return RoundHalfEvenChecked(number.value);
+  const auto v = WholeValue(text);
+  return v ? RoundHalfEvenChecked(*v) : std::nullopt;
+}
+
+std::optional<int64_t> ReadLeadingHandle(std::u16string_view text) {
+  return RoundToHandle(LeadingValue(text));
+}
+
+std::optional<int64_t> ReadWholeHandle(std::u16string_view text) {
+  const auto v = WholeValue(text);
+  return v ? RoundToHandle(*v) : std::nullopt;
 }
 
 }  // namespace sorvane

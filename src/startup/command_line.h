@@ -26,4 +26,12 @@ std::optional<int32_t> ReadLeadingNumber(std::u16string_view text);
 // (blanks around it allowed), rounded half to even into the 32-bit signed range.
 std::optional<int32_t> ReadWholeNumber(std::u16string_view text);
 
+// A window handle as Windows writes it, an unsigned decimal of its 32 bits: values
+// 0 .. 4294967295 (and, as before, negative ones down to -2147483648) are taken,
+// read leniently or strictly as above, and given back sign-extended, as a 32-bit
+// handle value becomes a handle on 64-bit Windows (4294967295 is -1). Empty
+// outside that range.
+std::optional<int64_t> ReadLeadingHandle(std::u16string_view text);
+std::optional<int64_t> ReadWholeHandle(std::u16string_view text);
+
 }  // namespace sorvane

@@ -25,8 +25,8 @@ bool AnotherInstanceIsOpen() {
   return show || dialog;
 }
 
-HWND HandleFromNumber(int32_t n) {
-  // Window handles are 32-bit values sign-extended on 64-bit Windows.
+HWND HandleFromNumber(int64_t n) {
+  // Already sign-extended from 32 bits, so it fits a 32-bit pointer as well.
   return reinterpret_cast<HWND>(static_cast<intptr_t>(n));
 }
 
@@ -38,7 +38,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR cmdLine, int) {
 
   const Mode mode = ModeOf(commandLine);
   if (mode == Mode::Preview) {
-    const auto handle = ReadLeadingNumber(HandleArgument(commandLine));
+    const auto handle = ReadLeadingHandle(HandleArgument(commandLine));
     if (!handle) return 0;  // not a window handle at all: nothing to show in
     return RunPreview(HandleFromNumber(*handle));
   }
@@ -52,7 +52,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR cmdLine, int) {
   switch (mode) {
     case Mode::ChangePassword:
       if (!IsWindowsNT()) {
-        if (const auto owner = ReadWholeNumber(HandleArgument(commandLine)))
+        if (const auto owner = ReadWholeHandle(HandleArgument(commandLine)))
           ChangeScreenSaverPassword(HandleFromNumber(*owner));
       }
       return 0;

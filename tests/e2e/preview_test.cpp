@@ -15,11 +15,11 @@ namespace {
 
 constexpr DWORD kQuick = kStarts;  // a hanging saver fails here
 
-// A borderless window standing in for the system's preview pane, in a colour the
-// preview never draws.
+// A window standing in for the system's preview pane (borderless unless asked), in
+// a colour the preview never draws.
 class Pane {
  public:
-  Pane(int width, int height, int x = 40, int y = 40) {
+  Pane(int width, int height, int x = 40, int y = 40, DWORD border = 0) {
     static const wchar_t kClass[] = L"SorvaneE2EPreviewPane";
     static bool registered = false;
     if (!registered) {
@@ -33,7 +33,7 @@ class Pane {
       registered = true;
     }
     wnd_.reset(CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClass, L"pane",
-                               WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y, width, height, nullptr,
+                               WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | border, x, y, width, height, nullptr,
                                nullptr, GetModuleHandleW(nullptr), nullptr));
     PumpMessages(50);
   }
@@ -200,6 +200,67 @@ TEST(Preview, AHandleThatNamesNoWindowEndsAtOnce) {
     EXPECT_TRUE(saver.WaitForExit(kQuick)) << "still running with nowhere to show";
     EXPECT_EQ(saver.ExitCode(), 0u);
   }
+}
+
+// Windows writes a handle as the unsigned decimal of its 32 bits; on 64-bit Windows
+// these are 2^31 or more for many windows. Wine hands out small handles only, but
+// it takes a handle whose upper 16 bits are all ones as the window of the lower
+// 16 (as 16-bit code's sign-extended handles): that spelling of the pane is such a
+// large value and still names it.
+std::wstring UpperHalfOnesSpelling(HWND pane) {
+  const uint32_t value = 0xffff0000u | (static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(pane)) & 0xffffu);
+  return std::to_wstring(value);
+}
+
+HWND AsSignExtendedHandle(const std::wstring& decimal) {
+  return reinterpret_cast<HWND>(static_cast<INT_PTR>(static_cast<int32_t>(std::stoul(decimal))));
+}
+
+TEST(Preview, AHandleAtOrAbove2To31StartsThePreviewInThatPane) {
+  SaverFolder folder;
+  Pane pane(152, 112);
+  const std::wstring normal = std::to_wstring(reinterpret_cast<UINT_PTR>(pane.get()));
+  const std::wstring large = UpperHalfOnesSpelling(pane.get());
+  ASSERT_GE(std::stoull(large), 2147483648ull);
+  struct Case { const wchar_t* name; std::wstring value; };
+  for (const Case& c : {Case{L"normal", normal}, Case{L"at or above 2^31", large}}) {
+    SCOPED_TRACE(testing::Message() << std::string(c.name, c.name + wcslen(c.name)) << " "
+                                    << std::string(c.value.begin(), c.value.end()));
+    if (c.value == large && !IsWindow(AsSignExtendedHandle(large)))
+      GTEST_SKIP() << "this system does not take the upper-half spelling of a window handle";
+    SaverProcess saver(folder, L"/p " + c.value);
+    ASSERT_TRUE(saver.started());
+    const HWND preview = WaitForPreview(pane.get(), saver.pid(), kQuick);
+    ASSERT_NE(preview, nullptr) << "no preview in the pane";
+    EXPECT_EQ(GetParent(preview), pane.get());
+    RECT outer{};
+    GetWindowRect(preview, &outer);
+    const RECT area = ClientRectOnScreen(pane.get());
+    EXPECT_TRUE(EqualRect(&outer, &area));
+    EXPECT_TRUE(saver.Running());
+    saver.Kill();
+    EXPECT_TRUE(saver.WaitForExit(kQuick));
+  }
+}
+
+TEST(Preview, TakesTheWholeWindowOfABorderedPane) {
+  // Measured by the pane's window rectangle: the preview is as large as the pane
+  // with its border, placed at the client area's corner and clipped by the pane.
+  SaverFolder folder;
+  Pane pane(152, 112, 40, 40, WS_BORDER);
+  RECT whole{};
+  GetWindowRect(pane.get(), &whole);
+  const RECT area = ClientRectOnScreen(pane.get());
+  ASSERT_LT(area.right - area.left, 152) << "the border should narrow the client area";
+  SaverProcess saver(folder, pane.Argument());
+  const HWND preview = WaitForPreview(pane.get(), saver.pid(), kQuick);
+  ASSERT_NE(preview, nullptr);
+  RECT outer{};
+  GetWindowRect(preview, &outer);
+  EXPECT_EQ(outer.left, area.left);
+  EXPECT_EQ(outer.top, area.top);
+  EXPECT_EQ(outer.right - outer.left, whole.right - whole.left);
+  EXPECT_EQ(outer.bottom - outer.top, whole.bottom - whole.top);
 }
 
 TEST(Preview, APaneBeyondSixteenBitTwipsIsShown) {

@@ -73,4 +73,39 @@ TEST(Startup, BadHandlesEndCleanly) {
   EXPECT_FALSE(folder.Exists(L"mpr-calls.txt"));
 }
 
+TEST(Startup, PasswordChangeTakesEveryUnsigned32BitOwnerHandle) {
+  // Windows writes handles unsigned; the owner gets the same 32 bits, sign-extended.
+  struct Case { const wchar_t* args; const char* logged; };
+  const Case cases[] = {
+      {L"/a 2147483647", "SCRSAVE 2147483647 "},
+      {L"/a 2147483648", "SCRSAVE -2147483648 "},
+      {L"/a 4294967295", "SCRSAVE -1 "},
+  };
+  Windows98Mode win98;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    SaverFolder folder;
+    folder.InstallFake(L"mpr.dll");
+    SaverProcess saver(folder, c.args);
+    ASSERT_TRUE(saver.started());
+    EXPECT_TRUE(saver.WaitForExit(kQuick));
+    EXPECT_EQ(saver.ExitCode(), 0u);
+    const std::string log = folder.ReadFile(L"mpr-calls.txt");
+    EXPECT_EQ(log.substr(0, std::string(c.logged).size()), c.logged);
+  }
+}
+
+TEST(Startup, HandlesPast32BitsStillEndCleanly) {
+  SaverFolder folder;
+  folder.InstallFake(L"mpr.dll");
+  Windows98Mode win98;
+  for (const wchar_t* args : {L"/a 4294967296", L"/p 4294967296", L"/a -2147483649"}) {
+    SaverProcess saver(folder, args);
+    ASSERT_TRUE(saver.started());
+    EXPECT_TRUE(saver.WaitForExit(kQuick)) << "still running";
+    EXPECT_EQ(saver.ExitCode(), 0u) << "crashed";
+  }
+  EXPECT_FALSE(folder.Exists(L"mpr-calls.txt"));
+}
+
 }  // namespace

@@ -44,3 +44,43 @@ TEST(CommandLine, WholeNumberMustBeTheWholeText) {
   };
   for (const auto& c : cases) EXPECT_EQ(ReadWholeNumber(c.text), c.value) << "case " << (&c - cases);
 }
+
+// Windows writes a handle's 32 bits unsigned; 64-bit Windows sign-extends them.
+TEST(CommandLine, HandleTakesEveryUnsigned32BitValueSignExtended) {
+  struct Case { const char16_t* text; std::optional<int64_t> leading, whole; };
+  const Case cases[] = {
+      {u"0", 0, 0},
+      {u"4660", 4660, 4660},
+      {u"2147483647", 2147483647, 2147483647},
+      {u"2147483648", -2147483648LL, -2147483648LL},
+      {u"3000000000", -1294967296LL, -1294967296LL},
+      {u"4294967294", -2, -2},
+      {u"4294967295", -1, -1},
+      {u"4294967296", std::nullopt, std::nullopt},
+      {u"4294967295.4", -1, -1},
+      {u"4294967295.5", std::nullopt, std::nullopt},
+      {u"-1", -1, -1},
+      {u"-2147483648", -2147483648LL, -2147483648LL},
+      {u"-2147483649", std::nullopt, std::nullopt},
+      {u"99999999999999999999", std::nullopt, std::nullopt},
+      {u" 3000000000 ", -1294967296LL, -1294967296LL},
+      {u"3000000000x", -1294967296LL, std::nullopt},
+      {u"", 0, std::nullopt},
+      {u"abc", 0, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadLeadingHandle(c.text), c.leading) << "case " << (&c - cases);
+    EXPECT_EQ(ReadWholeHandle(c.text), c.whole) << "case " << (&c - cases);
+  }
+}
+
+TEST(CommandLine, HandleAfterEachSwitchForm) {
+  struct Case { const char16_t* line; std::optional<int64_t> handle; };
+  const Case cases[] = {
+      {u"/p 4294967295", -1},        {u"/P 2147483648", -2147483648LL},
+      {u"/c:3000000000", -1294967296LL}, {u"/a 4294967295", -1},
+      {u"/p 4294967296", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadLeadingHandle(HandleArgument(c.line)), c.handle) << "case " << (&c - cases);
+}

@@ -59,3 +59,19 @@ TEST(Rounding, ClampedHoldsToInt32) {
   };
   for (const auto& c : cases) EXPECT_EQ(RoundHalfEvenClamped(c.v), c.want) << c.v;
 }
+
+TEST(Rounding, BetweenKeepsToItsOwnRange) {
+  struct Case { double v; int64_t lo, hi; std::optional<int64_t> want; };
+  const Case cases[] = {
+      {4294967295.0, INT32_MIN, UINT32_MAX, 4294967295LL},  {4294967295.4, INT32_MIN, UINT32_MAX, 4294967295LL},
+      {4294967295.5, INT32_MIN, UINT32_MAX, std::nullopt},  {2147483648.0, INT32_MIN, UINT32_MAX, 2147483648LL},
+      {-2147483648.5, INT32_MIN, UINT32_MAX, -2147483648LL}, {-2147483648.6, INT32_MIN, UINT32_MAX, std::nullopt},
+      {2.5, 0, 10, 2},  {3.5, 0, 10, 4},  {-0.5, 0, 10, 0},  {-0.6, 0, 10, std::nullopt},  {10.5, 0, 10, 10},
+      {10.6, 0, 10, std::nullopt},  {1e300, INT64_MIN, INT64_MAX, std::nullopt},  {kNaN, 0, 10, std::nullopt},
+      {kInf, 0, 10, std::nullopt},  {-kInf, INT64_MIN, 0, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundHalfEvenBetween(c.v, c.lo, c.hi), c.want) << c.v;
+  // Inside int32 it agrees with the checked form.
+  for (double v : {0.5, 1.5, -2.5, 217.5, 344.5, 2147483647.4, -2147483648.5, 2147483647.5})
+    EXPECT_EQ(RoundHalfEvenBetween(v, INT32_MIN, INT32_MAX), RoundHalfEvenChecked(v)) << v;
+}

@@ -76,10 +76,10 @@ Screen ReadPicture(const LoadedPicture& p) {
   return ReadPixels(dc.get(), 0, 0, p.width, p.height);
 }
 
-// A borderless pane in a colour the preview never draws.
+// A pane in a colour the preview never draws, borderless unless asked.
 class Pane {
  public:
-  Pane(int w, int h) {
+  Pane(int w, int h, DWORD border = 0) {
     static bool registered = false;
     if (!registered) {
       WNDCLASSW wc{};
@@ -92,7 +92,7 @@ class Pane {
       registered = true;
     }
     wnd_.reset(CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"SorvaneTestPane", L"pane",
-                               WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 40, 40, w, h, nullptr, nullptr,
+                               WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | border, 40, 40, w, h, nullptr, nullptr,
                                GetModuleHandleW(nullptr), nullptr));
     Pump(50);
   }
@@ -200,6 +200,33 @@ TEST(PreviewWindow, PaintsThePictureAtItsOwnSizeFromTheTopLeftAndBlackBeyond) {
     pane.Destroy();
     EXPECT_TRUE(preview.Ended(kQuick)) << "the preview outlived its pane";
     EXPECT_EQ(preview.result(), 0);
+  }
+}
+
+TEST(PreviewWindow, TakesThePanesWholeWindowSizeBorderIncluded) {
+  // The pane is measured by its window rectangle; its border narrows only the client area.
+  struct Case { DWORD border; int w, h; };
+  for (const Case c : {Case{WS_BORDER, 152, 112}, Case{WS_THICKFRAME, 200, 150}, Case{0, 152, 112}}) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.border << std::dec << " " << c.w << "x" << c.h);
+    Pane pane(c.w, c.h, c.border);
+    RECT outer{}, client{};
+    GetWindowRect(pane.get(), &outer);
+    GetClientRect(pane.get(), &client);
+    ASSERT_EQ(outer.right - outer.left, c.w);
+    if (c.border) ASSERT_LT(client.right, c.w) << "the frame should narrow the client area";
+    PreviewThread preview(pane.get(), GetModuleHandleW(nullptr));
+    const HWND child = WaitForChild(pane.get());
+    ASSERT_NE(child, nullptr);
+    RECT r{};
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.right - r.left, c.w);
+    EXPECT_EQ(r.bottom - r.top, c.h);
+    POINT origin{0, 0};
+    MapWindowPoints(child, pane.get(), &origin, 1);
+    EXPECT_EQ(origin.x, 0);
+    EXPECT_EQ(origin.y, 0);
+    pane.Destroy();
+    EXPECT_TRUE(preview.Ended(kQuick));
   }
 }
 

@@ -41,13 +41,33 @@ def pack_indexed(indexes, opaque, palette, bits):
     return bytes(body + xor + andm)
 
 
+def pack_rgba(rgba):
+    """rgba: HxWx4 uint8, straight (not premultiplied) alpha. Returns the 32-bit image
+    of one icon: BITMAPINFOHEADER, BGRA bits and the AND mask that shells before XP
+    and a few drawing paths still read (set where alpha is 0)."""
+    h, w, _ = rgba.shape
+    and_stride = _rows(1, w)
+    header = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 32, 0,
+                         (w * 4 + and_stride) * h, 0, 0, 0, 0)
+    bgra = rgba[::-1, :, [2, 1, 0, 3]].astype(np.uint8)  # bottom-up
+    andm = bytearray()
+    for y in range(h - 1, -1, -1):
+        mrow = bytearray(and_stride)
+        for x in range(w):
+            if rgba[y, x, 3] == 0:
+                mrow[x // 8] |= 0x80 >> (x % 8)
+        andm += mrow
+    return header + bgra.tobytes() + bytes(andm)
+
+
 def icon_file(images, kind=1, hotspots=None):
-    """images: list of (width, height, colour_count, dib bytes). kind 1 icon, 2 cursor."""
+    """images: list of (width, height, colour_count, dib bytes). kind 1 icon, 2 cursor.
+    A colour count of 0 marks a 32-bit image (a DIB with alpha, or PNG bytes)."""
     out = bytearray(struct.pack("<HHH", 0, kind, len(images)))
     offset = 6 + 16 * len(images)
     for i, (w, h, colours, dib) in enumerate(images):
         if kind == 1:
-            planes, bits = 1, {16: 4, 256: 8}[colours]
+            planes, bits = 1, {16: 4, 256: 8, 0: 32}[colours]
         else:
             planes, bits = hotspots[i]  # a cursor's entry holds its hot spot here
         out += struct.pack("<BBBBHHII", w % 256, h % 256, colours % 256, 0,
