@@ -210,7 +210,8 @@ int main(int argc, char** argv) {
   contenders.push_back({"limit", [](Stage& s, int) { Limit(s); }});
   contenders.push_back({"memcpy", [](Stage& s, int) { std::memcpy(s.frame.bytes, s.desktop.bytes, s.frame.size); },
                         true});
-  for (BlendKernel kernel : {BlendKernel::kScalar, BlendKernel::kSse2, BlendKernel::kSsse3, BlendKernel::kAvx2})
+  for (BlendKernel kernel : {BlendKernel::kScalar, BlendKernel::kSse2, BlendKernel::kSsse3, BlendKernel::kAvx2,
+                         BlendKernel::kAvx512})
     if (BlendKernelSupported(kernel))
       contenders.push_back({std::string("sorvane-") + BlendKernelName(kernel),
                             [kernel](Stage& s, int k) { Sorvane(s, k, kernel); }, true});

@@ -93,6 +93,10 @@ void BuildTable(int k, TieTable& t) {
       }
   }
 
+  t.half_tie[0] = 0xFF;  // |d| 0 or 1 is never 255
+  for (int a = 1; a <= 255; ++a)
+    if (IsTie(a, k)) t.half_tie[a >> 1] = static_cast<uint8_t>(a);
+
   for (int g = 0; g < 16; ++g) {
     const uint8_t* part = t.fold + 8 * g;
     t.group_base[g] = 0x80;
@@ -201,6 +205,9 @@ bool BlendKernelSupported(BlendKernel kernel) {
     case BlendKernel::kSse2: return __builtin_cpu_supports("sse2");
     case BlendKernel::kSsse3: return __builtin_cpu_supports("ssse3");
     case BlendKernel::kAvx2: return __builtin_cpu_supports("avx2");
+    case BlendKernel::kAvx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vbmi");
 #endif
     default: return false;
   }
@@ -208,7 +215,7 @@ bool BlendKernelSupported(BlendKernel kernel) {
 
 BlendKernel BestBlendKernel() {
   static const BlendKernel best = [] {
-    for (BlendKernel k : {BlendKernel::kAvx2, BlendKernel::kSsse3, BlendKernel::kSse2})
+    for (BlendKernel k : {BlendKernel::kAvx512, BlendKernel::kAvx2, BlendKernel::kSsse3, BlendKernel::kSse2})
       if (BlendKernelSupported(k)) return k;
     return BlendKernel::kScalar;
   }();
@@ -221,6 +228,7 @@ const char* BlendKernelName(BlendKernel kernel) {
     case BlendKernel::kSse2: return "sse2";
     case BlendKernel::kSsse3: return "ssse3";
     case BlendKernel::kAvx2: return "avx2";
+    case BlendKernel::kAvx512: return "avx512";
   }
   return "?";
 }
@@ -238,6 +246,7 @@ void BlendRowWith(BlendKernel kernel, const uint8_t* desktop, const uint8_t* pic
     case BlendKernel::kSse2: BlendRowSse2(desktop, picture, frame, n, k); return;
     case BlendKernel::kSsse3: BlendRowSsse3(desktop, picture, frame, n, k); return;
     case BlendKernel::kAvx2: BlendRowAvx2(desktop, picture, frame, n, k); return;
+    case BlendKernel::kAvx512: BlendRowAvx512(desktop, picture, frame, n, k); return;
 #endif
     default: BlendRowScalar(desktop, picture, frame, n, k); return;
   }

@@ -25,7 +25,7 @@ int BlendReference(int base, int pic, int k);
 
 // The kernels behind BlendRow. All give the same bytes; tests and benchmarks pick
 // one explicitly, the show takes BestBlendKernel().
-enum class BlendKernel { kScalar, kSse2, kSsse3, kAvx2 };
+enum class BlendKernel { kScalar, kSse2, kSsse3, kAvx2, kAvx512 };
 
 bool BlendKernelSupported(BlendKernel kernel);
 BlendKernel BestBlendKernel();

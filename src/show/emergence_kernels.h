@@ -51,6 +51,9 @@ struct TieTable {
   int coarse_count = 0;
   uint8_t coarse_high[8] = {};
   alignas(16) uint8_t coarse_lut[8][16] = {};
+  // The one tie |d| of each |d| >> 1, or a value outside it: a tie is
+  // half_tie[|d| >> 1] == |d|.
+  alignas(64) uint8_t half_tie[128] = {};
 };
 
 // Tables for k = 0..100, built on first use.
@@ -60,10 +63,18 @@ const TieTable* TieTables();
 constexpr int kDiv100Multiplier = 41944;
 constexpr int kDiv100Shift = 6;
 
+// How far ahead of the blend the kernels ask for the three planes' bytes. The
+// hardware's own prefetch leaves a frame larger than the caches waiting on
+// memory; far beyond a row's end the hint reads nothing that faults.
+constexpr int kPrefetchAhead = 6144;
+
 // Row kernels for k in 0..100 (callers route other strengths to the scalar path).
 void BlendRowScalar(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
 void BlendRowSse2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
 void BlendRowSsse3(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
 void BlendRowAvx2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
+// AVX-512 F, BW and VBMI; defined beside the AVX2 kernel, whose file is built for
+// unaligned stacks.
+void BlendRowAvx512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
 
 }  // namespace sorvane::emergence_detail

@@ -2,10 +2,26 @@
 // lane by lane through memory.
 #include "show/emergence_kernels.h"
 
+#include <cstdint>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <emmintrin.h>
 
 namespace sorvane::emergence_detail {
+namespace {
+
+// The address may lie past the plane: computed as a number, never as a pointer into it.
+inline void PrefetchAhead(const uint8_t* plane, int i) {
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(plane) + i + kPrefetchAhead), _MM_HINT_T0);
+}
+
+inline void Prefetch(const uint8_t* desktop, const uint8_t* picture, const uint8_t* frame, int i) {
+  PrefetchAhead(desktop, i);
+  PrefetchAhead(picture, i);
+  PrefetchAhead(frame, i);
+}
+
+}  // namespace
 
 void BlendRowSse2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k) {
   const TieTable& t = TieTables()[k];
@@ -29,6 +45,7 @@ void BlendRowSse2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(desktop + i));
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
     const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i));
+    Prefetch(desktop, picture, frame, i);
 
     __m128i n_lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), w_base),
                                  _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), w_pic));

@@ -2,11 +2,24 @@
 // SSSE3 code can stand in for a shared inline function.
 #include "show/emergence_kernels.h"
 
+#include <cstdint>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
 
 namespace sorvane::emergence_detail {
 namespace {
+
+// The address may lie past the plane: computed as a number, never as a pointer into it.
+inline void PrefetchAhead(const uint8_t* plane, int i) {
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(plane) + i + kPrefetchAhead), _MM_HINT_T0);
+}
+
+inline void Prefetch(const uint8_t* desktop, const uint8_t* picture, const uint8_t* frame, int i) {
+  PrefetchAhead(desktop, i);
+  PrefetchAhead(picture, i);
+  PrefetchAhead(frame, i);
+}
 
 template <bool kTies, bool kFlips>
 void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k, const TieTable& t) {
@@ -33,6 +46,7 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(desktop + i));
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + i));
     const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i));
+    Prefetch(desktop, picture, frame, i);
 
     const __m128i n_lo = _mm_add_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi8(b, p), weights), half);
     const __m128i n_hi = _mm_add_epi16(_mm_maddubs_epi16(_mm_unpackhi_epi8(b, p), weights), half);

@@ -25,7 +25,8 @@ int Formula(int base, int pic, int k) {
 
 std::vector<BlendKernel> Kernels() {
   std::vector<BlendKernel> v;
-  for (BlendKernel k : {BlendKernel::kScalar, BlendKernel::kSse2, BlendKernel::kSsse3, BlendKernel::kAvx2})
+  for (BlendKernel k : {BlendKernel::kScalar, BlendKernel::kSse2, BlendKernel::kSsse3, BlendKernel::kAvx2,
+                         BlendKernel::kAvx512})
     if (BlendKernelSupported(k)) v.push_back(k);
   return v;
 }
