@@ -6,20 +6,9 @@
 namespace sorvane {
 namespace {
 
-// Placement values go to BitBlt as 32-bit integers; a value outside their range
-// cannot be placed.
-std::optional<int32_t> Rounded(float v) {
-  if (!std::isfinite(v)) return std::nullopt;
-  const float r = std::nearbyint(v);
-  if (r < -2147483648.0f || r >= 2147483648.0f) return std::nullopt;
-  return static_cast<int32_t>(r);
-}
-
 int32_t FloorHalf(int32_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
 }  // namespace
-
-int32_t RoundHalfEven(float v) { return Rounded(v).value_or(0); }
 
 std::optional<Placement> PlacePicture(const StageGeometry& stage, float w, float h, bool fitted) {
   const float sw = static_cast<float>(stage.primary.Width());
@@ -40,7 +29,10 @@ std::optional<Placement> PlacePicture(const StageGeometry& stage, float w, float
   }
   const float halfX = (sw - dw) / 2.0f;
   const float halfY = (sh - dh) / 2.0f;
-  const auto x = Rounded(halfX), y = Rounded(halfY), width = Rounded(dw), height = Rounded(dh);
+  // Placement values go to BitBlt as 32-bit integers; a value outside their range
+  // cannot be placed.
+  const auto x = RoundHalfEvenChecked(halfX), y = RoundHalfEvenChecked(halfY), width = RoundHalfEvenChecked(dw),
+             height = RoundHalfEvenChecked(dh);
   if (!x || !y || !width || !height) return std::nullopt;
   const int64_t left = int64_t(stage.primary.left) + *x, top = int64_t(stage.primary.top) + *y;
   if (left < INT32_MIN || left > INT32_MAX || top < INT32_MIN || top > INT32_MAX) return std::nullopt;

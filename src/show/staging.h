@@ -5,11 +5,9 @@
 #include <optional>
 
 #include "base/pixel_plane.h"
+#include "base/rounding.h"
 
 namespace sorvane {
-
-// Rounds half to even, as every placement value is rounded.
-int32_t RoundHalfEven(float v);
 
 // Rectangle in stage pixels; may reach outside the stage.
 struct Placement {

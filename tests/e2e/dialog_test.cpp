@@ -9,14 +9,14 @@
 
 #include "e2e/support/dialog_support.h"
 #include "e2e/support/saver_process.h"
+#include "e2e/support/soak_support.h"
 
 using namespace e2e;
 
 namespace {
 
-constexpr DWORD kOpen = 10000;   // generous for Wine; a hanging dialog fails here
-constexpr DWORD kQuick = 5000;
-const std::wstring kCaption = L"Sorvaneの設定";
+constexpr DWORD kOpen = kStarts;  // a hanging dialog fails here
+constexpr DWORD kQuick = kReacts;
 
 const Spot kSet{Panel::Background, 5100, 4980, 1395, 255};
 const Spot kCancel{Panel::Background, 6600, 4980, 1395, 255};
@@ -60,7 +60,7 @@ class Dialog : public ::testing::Test {
 
   HWND Open(SaverProcess& saver) {
     EXPECT_TRUE(saver.started());
-    const HWND w = saver.WaitForWindow(kCaption, kOpen);
+    const HWND w = saver.WaitForWindow(kDialogCaption, kOpen);
     EXPECT_NE(w, nullptr) << "no settings window";
     PumpMessages(300);  // the first paint and the opening animation
     return w;
@@ -121,7 +121,7 @@ TEST_F(Dialog, SetWritesTheNineKeysWithTheChosenValues) {
   // bars report a click beside their thumbs.
   d.ScrollBy(0, SB_PAGERIGHT);
   d.ScrollBy(1, SB_PAGELEFT);
-  PumpMessages(200);
+  WaitUntil([&] { return d.ScrollValueAt(0) == 22 && d.ScrollValueAt(1) == 90; }, kQuick);
   EXPECT_EQ(d.ScrollValueAt(0), 22);
   EXPECT_EQ(d.ScrollValueAt(1), 90);
   d.Click(kSet);
@@ -149,6 +149,7 @@ TEST_F(Dialog, AFailedSaveIsToldAndTheDialogStaysOpen) {
   EXPECT_TRUE(saver.Running());
   EXPECT_TRUE(IsWindow(w));
   PostMessageW(box, WM_COMMAND, IDOK, 0);
+  WaitUntil([&] { return !IsWindow(box); }, kQuick);
   PumpMessages(300);
   EXPECT_TRUE(saver.Running()) << "the dialog must stay after the message";
   EXPECT_TRUE(IsWindowVisible(w));
@@ -215,8 +216,10 @@ TEST_F(Dialog, AKindSwitchRescansTheFolder) {
   ASSERT_NE(w, nullptr);
   DialogDriver d(w);
   d.Click(kBmpMark);
+  WaitUntil([&] { return d.ListRows() == std::vector<std::wstring>{L"c.jpg"}; }, kQuick);
   EXPECT_EQ(d.ListRows(), (std::vector<std::wstring>{L"c.jpg"}));
   d.Click(kBmpMark);
+  WaitUntil([&] { return d.ListRows().size() == 3; }, kQuick);
   EXPECT_EQ(d.ListRows().size(), 3u);
   d.Click(kCancel);
   EXPECT_TRUE(saver.WaitForExit(kQuick));
@@ -235,6 +238,7 @@ TEST_F(Dialog, ClickingARowShowsItsThumbnail) {
   struct Case { int row; LONG w, h; };
   for (const Case c : {Case{0, 100, 75}, Case{1, 100, 67}, Case{2, 100, 100}}) {
     d.ClickListRow(c.row);
+    WaitUntil([&] { return d.ThumbnailSize().cx == c.w && d.ThumbnailSize().cy == c.h; }, kQuick);
     EXPECT_EQ(d.ThumbnailSize().cx, c.w) << "row " << c.row;
     EXPECT_EQ(d.ThumbnailSize().cy, c.h) << "row " << c.row;
   }
@@ -251,6 +255,7 @@ TEST_F(Dialog, ClearThenSetStoresAnEmptyFolder) {
   ASSERT_NE(w, nullptr);
   DialogDriver d(w);
   d.Click(kClear);
+  WaitUntil([&] { return d.ListRows().empty(); }, kQuick);
   EXPECT_TRUE(d.ListRows().empty());
   d.Click(kSet);
   ASSERT_TRUE(saver.WaitForExit(kQuick));
@@ -285,6 +290,14 @@ TEST_F(Dialog, TheSkinIsDrawnPixelForPixel) {
   const HWND w = Open(saver);
   ASSERT_NE(w, nullptr);
   DialogDriver d(w);
+  // Painting happens on the dialog's own time: a few of the pixels below are
+  // awaited first.
+  WaitUntil(
+      [&] {
+        return d.ScreenColour({2, 2}) == texture.At(0, 0) && d.ScreenColour({16, 16}) == texture.At(0, 0) &&
+               d.ScreenColour({546, 320}) == texture.At(544 % 555, 318 % 20);
+      },
+      kQuick);
   // The background's texture, tiled from the top-left of its inner area, where
   // no control covers it: beside the link, and between the panels.
   for (POINT p : {POINT{2, 2}, POINT{3, 394}, POINT{330, 100}, POINT{546, 320}, POINT{200, 380}}) {
@@ -297,6 +310,7 @@ TEST_F(Dialog, TheSkinIsDrawnPixelForPixel) {
 
   // The set button's plate, raised, along its top two rows (above the label).
   const Spot setPlate{Panel::Background, 5100, 4920, 1425, 330};
+  WaitUntil([&] { return d.ColourInSpot(setPlate, 50, 1) == raised.At(50, 1); }, kQuick);
   for (int x : {1, 50, 93})
     for (int y : {0, 1}) EXPECT_EQ(Hex(d.ColourInSpot(setPlate, x, y)), Hex(raised.At(x, y))) << x << "," << y;
 
@@ -308,12 +322,16 @@ TEST_F(Dialog, TheSkinIsDrawnPixelForPixel) {
     EXPECT_EQ(Hex(d.ColourInSpot(random, x, 6)), Hex(off.At(x, 6))) << x;
   }
   d.Click(kRandomLabel);
+  WaitUntil(
+      [&] { return d.ColourInSpot(sequential, 6, 6) == off.At(6, 6) && d.ColourInSpot(random, 6, 6) == on.At(6, 6); },
+      kQuick);
   EXPECT_EQ(Hex(d.ColourInSpot(sequential, 6, 6)), Hex(off.At(6, 6)));
   EXPECT_EQ(Hex(d.ColourInSpot(random, 6, 6)), Hex(on.At(6, 6)));
 
   // Pressing the cancel label shows the pressed plate; the release cancels.
   const Spot cancelPlate{Panel::Background, 6600, 4920, 1425, 330};
   d.Press(kCancel, true);
+  WaitUntil([&] { return d.ColourInSpot(cancelPlate, 50, 1) == pressed.At(50, 1); }, kQuick);
   for (int x : {1, 50, 93}) EXPECT_EQ(Hex(d.ColourInSpot(cancelPlate, x, 1)), Hex(pressed.At(x, 1))) << x;
   d.Press(kCancel, false);
   EXPECT_TRUE(saver.WaitForExit(kQuick));
@@ -330,6 +348,7 @@ TEST_F(Dialog, TheThumbnailShowsThePicture) {
   DialogDriver d(w);
   d.ClickListRow(0);  // a.bmp, 640 x 480 of one blue
   const Spot thumbnail{Panel::Left, 2880, 780, 1500, 1125};
+  WaitUntil([&] { return d.ColourInSpot(thumbnail, 97, 37) == RGB(0, 0, 200); }, kQuick);
   EXPECT_EQ(Hex(d.ColourInSpot(thumbnail, 50, 37)), Hex(RGB(0, 0, 200)));
   EXPECT_EQ(Hex(d.ColourInSpot(thumbnail, 97, 37)), Hex(RGB(0, 0, 200))) << "inside the raised edge";
   EXPECT_NE(Hex(d.ColourInSpot(thumbnail, 99, 37)), Hex(RGB(0, 0, 200))) << "the raised edge";
@@ -352,17 +371,21 @@ TEST_F(Dialog, TheLinkWandersThroughColoursOnTheGrid) {
                std::abs(GetBValue(a) - GetBValue(b)) > 12;
   };
   int underline = -1;
-  for (int attempt = 0; attempt < 20 && underline < 0; ++attempt) {
-    for (int y = top + 6; y < top + 20 && underline < 0; ++y) {
-      int ink = 0;
-      for (int x = left + 2; x < left + 150; x += 4) ink += differs(x, y);
-      if (ink >= 34) underline = y;
-    }
-    if (underline < 0) PumpMessages(100);  // the colour may stand near the texture's grey
-  }
+  // The colour may stand near the texture's grey for a while.
+  WaitUntil(
+      [&] {
+        for (int y = top + 6; y < top + 20 && underline < 0; ++y) {
+          int ink = 0;
+          for (int x = left + 2; x < left + 150; x += 4) ink += differs(x, y);
+          if (ink >= 34) underline = y;
+        }
+        return underline >= 0;
+      },
+      kQuick);
   ASSERT_GE(underline, 0) << "no underline found under the link";
   std::vector<COLORREF> seen;
-  for (int i = 0; i < 12; ++i) {
+  // A dozen looks at least, and on until the colour has changed.
+  for (int i = 0; i < 12 || (seen.size() < 2 && i < 12 + int(kQuick / 120)); ++i) {
     const COLORREF c = d.ScreenColour({left + 40, underline});
     for (int v : {int(GetRValue(c)), int(GetGValue(c)), int(GetBValue(c))})
       EXPECT_TRUE(v % 10 == 0 && v <= 250) << Hex(c);
@@ -398,12 +421,22 @@ TEST_F(Dialog, TheHandShowsOverWhatReactsAndOnlyThere) {
   // One pointer over everything that reacts, another wherever nothing does.
   HCURSOR hand = nullptr;
   std::vector<HCURSOR> plain;
+  // The cases take turns, so each one's pointer differs from the one before: that
+  // is what a move that has been taken looks like.
+  auto moveTo = [&](POINT client) {
+    ClientToScreen(w, &client);
+    SetCursorPos(client.x, client.y);
+    Responds(w, kQuick);
+  };
+  moveTo(cases[std::size(cases) - 1].client);
+  PumpMessages(200);
+  HCURSOR before = ShownPointer();
   for (const auto& c : cases) {
-    POINT screen = c.client;
-    ClientToScreen(w, &screen);
-    SetCursorPos(screen.x, screen.y);
+    moveTo(c.client);
+    WaitUntil([&] { return ShownPointer() != before; }, 5000);
     PumpMessages(200);
     const HCURSOR shown = ShownPointer();
+    before = shown;
     ASSERT_NE(shown, nullptr);
     if (!c.hand) {
       plain.push_back(shown);
@@ -429,15 +462,17 @@ TEST_F(Dialog, ACancelledBrowseEmptiesTheFolderAndTheList) {
   ASSERT_EQ(d.ListRows().size(), 3u);
   d.Click(Spot{Panel::Left, 180, 660, 1635, 255});  // "ﾌｫﾙﾀﾞで指定..."
   HWND browser = nullptr;
-  for (int i = 0; i < 50 && !browser; ++i) {
-    for (HWND t : saver.TopLevelWindows())
-      if (ClassName(t) == L"#32770" && GetWindow(t, GW_OWNER) == w) browser = t;
-    if (!browser) PumpMessages(100);
-  }
+  WaitUntil(
+      [&] {
+        for (HWND t : saver.TopLevelWindows())
+          if (ClassName(t) == L"#32770" && GetWindow(t, GW_OWNER) == w) browser = t;
+        return browser != nullptr;
+      },
+      kOpen);
   ASSERT_NE(browser, nullptr) << "no folder browser";
   EXPECT_FALSE(IsWindowEnabled(w)) << "the browser is modal";
   PostMessageW(browser, WM_COMMAND, IDCANCEL, 0);
-  PumpMessages(400);
+  WaitUntil([&] { return !IsWindow(browser) && d.ListRows().empty(); }, kQuick);
   EXPECT_TRUE(d.ListRows().empty());
   d.Click(kSet);
   ASSERT_TRUE(saver.WaitForExit(kQuick));

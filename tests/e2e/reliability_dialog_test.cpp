@@ -20,9 +20,8 @@ using namespace e2e;
 
 namespace {
 
-constexpr DWORD kDialogAppears = 20000;
-constexpr DWORD kEndsAfterClose = 10000;
-constexpr wchar_t kCaption[] = L"Sorvaneの設定";
+constexpr DWORD kDialogAppears = kStarts;
+constexpr DWORD kEndsAfterClose = kReacts;
 
 HWND ListOf(HWND dialog) { return FindChildOfClass(dialog, L"ListBox"); }
 
@@ -75,7 +74,7 @@ TEST(ReliabilityDialog, PreviewingEveryRowAgainAndAgainKeepsObjectsFlat) {
 
   SaverProcess saver(folder.saver, L"/c");
   ASSERT_TRUE(saver.started());
-  const HWND dialog = saver.WaitForWindow(kCaption, kDialogAppears);
+  const HWND dialog = saver.WaitForWindow(kDialogCaption, kDialogAppears);
   ASSERT_NE(dialog, nullptr) << "the dialog did not open";
   const HWND list = ListOf(dialog);
   ASSERT_NE(list, nullptr) << "no list box in the dialog";
@@ -94,7 +93,7 @@ TEST(ReliabilityDialog, PreviewingEveryRowAgainAndAgainKeepsObjectsFlat) {
       ASSERT_TRUE(saver.Running()) << "the dialog died previewing row " << row << ", exit code " << std::hex
                                    << saver.ExitCode();
     }
-    ASSERT_TRUE(Responds(dialog, 5000)) << "the dialog stopped answering in round " << round;
+    ASSERT_TRUE(Responds(dialog, kReacts)) << "the dialog stopped answering in round " << round;
     const GuiObjects now = CountGuiObjects(saver.handle(), saver.pid());
     const MemoryFigures memory = ProcessMemory(saver.handle());
     if (round == 1) {
@@ -131,9 +130,9 @@ TEST(ReliabilityDialog, OpeningAndClosingRoundAfterRoundLeavesNothingBehind) {
     SCOPED_TRACE("round " + std::to_string(round));
     SaverProcess saver(folder.saver, L"/c");
     ASSERT_TRUE(saver.started());
-    const HWND dialog = saver.WaitForWindow(kCaption, kDialogAppears);
+    const HWND dialog = saver.WaitForWindow(kDialogCaption, kDialogAppears);
     ASSERT_NE(dialog, nullptr) << "the dialog did not open";
-    ASSERT_TRUE(Responds(dialog, 5000));
+    ASSERT_TRUE(Responds(dialog, kReacts));
     const long gdi = CountGuiObjects(saver.handle(), saver.pid()).gdi;
     if (round == 0) firstGdi = lowest = highest = gdi;
     lowest = std::min(lowest, gdi);
@@ -155,17 +154,20 @@ TEST(ReliabilityDialog, OpeningAndClosingRoundAfterRoundLeavesNothingBehind) {
 bool PickInBrowser(SaverProcess& saver, HWND dialog, const std::wstring& path,
                    const std::function<void()>& beforeOk = {}) {
   HWND browser = nullptr;
-  for (int attempt = 0; attempt < 8 && !browser; ++attempt) {
+  auto findBrowser = [&] {
+    for (HWND t : saver.TopLevelWindows())
+      if (ClassName(t) == L"#32770" && GetWindow(t, GW_OWNER) == dialog) browser = t;
+    return browser != nullptr;
+  };
+  for (const DWORD start = GetTickCount(); !browser && GetTickCount() - start < kStarts;) {
     // The browse button "ﾌｫﾙﾀﾞで指定...", clicked as the user does.
     POINT button{16 + (180 + 1635 / 2) / 15, 16 + (660 + 255 / 2) / 15};
     ClientToScreen(dialog, &button);
     SetForegroundWindow(dialog);
     ClickAt(button.x, button.y);
-    for (int i = 0; i < 30 && !browser; ++i) {
-      for (HWND t : saver.TopLevelWindows())
-        if (ClassName(t) == L"#32770" && GetWindow(t, GW_OWNER) == dialog) browser = t;
-      if (!browser) PumpMessages(50);
-    }
+    // A press the dialog took brings the browser up in time; one it ignored, never.
+    WaitUntil(findBrowser, 3000);
+    if (!browser) Responds(dialog, kReacts);
   }
   if (!browser) {
     ADD_FAILURE() << "no folder browser came up";
@@ -176,10 +178,11 @@ bool PickInBrowser(SaverProcess& saver, HWND dialog, const std::wstring& path,
   const HWND tree = FindChildOfClass(browser, L"SysTreeView32");
   auto count = [&] { return tree ? SendMessageW(tree, 0x1100 + 5 /* TVM_GETCOUNT */, 0, 0) : 0; };
   auto caret = [&] { return tree ? SendMessageW(tree, 0x1100 + 10 /* TVM_GETNEXTITEM */, 9 /* TVGN_CARET */, 0) : 0; };
-  for (int i = 0, stable = 0; i < 100 && stable < 6; ++i) {
+  for (int stable = 0, start = int(GetTickCount()); stable < 6 && int(GetTickCount()) - start < int(kReacts);) {
     const LRESULT before = count();
     PumpMessages(50);
     stable = before > 0 && count() == before ? stable + 1 : 0;
+    if (!tree) break;
   }
   const size_t bytes = (path.size() + 1) * sizeof(wchar_t);
   void* remote = VirtualAllocEx(saver.handle(), nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
@@ -187,14 +190,14 @@ bool PickInBrowser(SaverProcess& saver, HWND dialog, const std::wstring& path,
   SIZE_T written = 0;
   WriteProcessMemory(saver.handle(), remote, path.c_str(), bytes, &written);
   const LRESULT first = caret();
+  // When it already stands there the caret never moves: a few tries are enough.
   for (int i = 0; i < 10; ++i) {
     SendMessageW(browser, WM_USER + 103 /* BFFM_SETSELECTIONW */, TRUE, LPARAM(remote));
-    PumpMessages(100);
-    if (!tree || caret() != first) break;
+    if (!tree || WaitUntil([&] { return caret() != first; }, 1000)) break;
   }
   if (beforeOk) beforeOk();
   PostMessageW(browser, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(browser); ++i) PumpMessages(50);
+  WaitUntil([&] { return !IsWindow(browser); }, kReacts);
   VirtualFreeEx(saver.handle(), remote, 0, MEM_RELEASE);
   if (IsWindow(browser)) ADD_FAILURE() << "the folder browser did not close on OK";
   return !IsWindow(browser);
@@ -211,7 +214,7 @@ TEST(ReliabilityDialog, BrowsingAndPreviewingAgainAndAgainKeepsObjectsFlat) {
   for (int session = 0; session < sessions; ++session) {
     SaverProcess saver(folder.saver, L"/c");
     ASSERT_TRUE(saver.started());
-    const HWND dialog = saver.WaitForWindow(kCaption, kDialogAppears);
+    const HWND dialog = saver.WaitForWindow(kDialogCaption, kDialogAppears);
     ASSERT_NE(dialog, nullptr) << "the dialog did not open";
     const HWND list = ListOf(dialog);
     ASSERT_NE(list, nullptr);
@@ -221,11 +224,11 @@ TEST(ReliabilityDialog, BrowsingAndPreviewingAgainAndAgainKeepsObjectsFlat) {
       ASSERT_TRUE(PickInBrowser(saver, dialog, folder.pics)) << "the folder browser did not take the folder";
       // The listing goes on after the browser has closed.
       int rows = 0;
-      for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; PumpMessages(50))
+      for (DWORD start = GetTickCount(); GetTickCount() - start < kStarts; PumpMessages(50))
         if ((rows = int(SendMessageW(list, LB_GETCOUNT, 0, 0))) == folder.files) break;
       ASSERT_EQ(rows, folder.files) << "the browsed folder was not listed";
       for (int row = 0; row < rows; ++row) ClickRow(list, row);
-      ASSERT_TRUE(Responds(dialog, 5000));
+      ASSERT_TRUE(Responds(dialog, kReacts));
       const long gdi = CountGuiObjects(saver.handle(), saver.pid()).gdi;
       std::printf("  dialog %d, browse %d: gdi %ld, working set %.1f MB\n", session, browse, gdi,
                   Mb(ProcessMemory(saver.handle()).workingSet));
@@ -245,7 +248,7 @@ TEST(ReliabilityDialog, TheThumbnailKeepsTheLastGoodPictureOverEveryBrokenOne) {
   MixedFolder folder;
   SaverProcess saver(folder.saver, L"/c");
   ASSERT_TRUE(saver.started());
-  const HWND dialog = saver.WaitForWindow(kCaption, kDialogAppears);
+  const HWND dialog = saver.WaitForWindow(kDialogCaption, kDialogAppears);
   ASSERT_NE(dialog, nullptr) << "the dialog did not open";
   DialogDriver driver(dialog);
   const HWND list = ListOf(dialog);

@@ -16,11 +16,10 @@ using namespace e2e;
 
 namespace {
 
-constexpr DWORD kAppears = 20000;
-constexpr DWORD kEnds = 10000;
-constexpr DWORD kFullStrengthWithin = 20000;
-constexpr DWORD kStaysFor = 1500;
-const wchar_t kShowCaption[] = L"Sorvane_Main";
+constexpr DWORD kAppears = kStarts;
+constexpr DWORD kEnds = kReacts;
+constexpr DWORD kFullStrengthWithin = kStarts;
+constexpr DWORD kStaysFor = 1500;  // how long a show that must go on is watched
 
 bool ScreenIs1024By768() { return GetSystemMetrics(SM_CXSCREEN) == 1024 && GetSystemMetrics(SM_CYSCREEN) == 768; }
 
@@ -70,7 +69,10 @@ TEST(Show, TheWindowCoversTheScreenTopmostAndStaysOutOfTheTaskBar) {
   EXPECT_TRUE(style & WS_POPUP);
   EXPECT_FALSE(style & WS_CAPTION);
   // A topmost window that was there first ends up below it too.
-  for (POINT p : {POINT{1, 1}, POINT{512, 384}, POINT{1022, 766}}) EXPECT_EQ(WindowFromPoint(p), show);
+  const POINT points[] = {{1, 1}, {512, 384}, {1022, 766}};
+  auto onTop = [&](POINT p) { return WindowFromPoint(p) == show; };
+  WaitUntil([&] { return std::all_of(std::begin(points), std::end(points), onTop); }, kEnds);
+  for (POINT p : points) EXPECT_EQ(WindowFromPoint(p), show);
   EndWithKey(saver, show);
 }
 
@@ -214,6 +216,7 @@ TEST(Show, KeysClicksAndMovementEndTheShowAsTheSwitchSays) {
     SaverProcess saver(setup.folder, c.args);
     const HWND show = saver.WaitForWindow(kShowCaption, kAppears);
     ASSERT_NE(show, nullptr);
+    ASSERT_TRUE(Responds(show, kReacts)) << "the show does not take messages";
     PumpMessages(500);
     const std::string action = c.action;
     if (action == "key") {
@@ -222,7 +225,11 @@ TEST(Show, KeysClicksAndMovementEndTheShowAsTheSwitchSays) {
     } else if (action == "click") {
       ClickAt(600, 400);
     } else {
-      for (int y : {300, 500, 700}) MoveMouseTo(100, y);  // never leaves the recorded column
+      // Each movement is taken before the next, so none merges into a later one.
+      for (int y : {300, 500, 700}) {
+        MoveMouseTo(100, y);  // never leaves the recorded column
+        ASSERT_TRUE(Responds(show, kReacts));
+      }
       if (action == "diagonal move") MoveMouseTo(400, 600);
     }
     if (c.ends) {
@@ -278,13 +285,14 @@ TEST(Show, OnWindows98ARefusedPasswordKeepsTheShowWithTheCursorHiddenAndAnAccept
   SaverProcess saver(setup.folder, L"/s");
   const HWND show = saver.WaitForWindow(kShowCaption, kAppears);
   ASSERT_NE(show, nullptr);
-  PumpMessages(300);
+  WaitUntil([] { return !CursorShowing(); }, kReacts);
   EXPECT_FALSE(CursorShowing()) << "the show hides the cursor";
 
   SetForegroundWindow(show);
   PressKey(VK_SPACE);
   ASSERT_TRUE(WaitForLines(setup.folder, L"password-calls.txt", 1, kEnds)) << "the password was not asked for";
   EXPECT_FALSE(saver.WaitForExit(kStaysFor)) << "a refused password ended the show";
+  WaitUntil([] { return !CursorShowing(); }, kReacts);
   EXPECT_FALSE(CursorShowing()) << "the cursor must be hidden again after a refusal";
 
   setup.folder.WriteFile(L"password-answer.txt", "1");
@@ -305,9 +313,10 @@ TEST(Show, OnWindowsNTNoPasswordIsAskedFor) {
   SaverProcess saver(setup.folder, L"/s");
   const HWND show = saver.WaitForWindow(kShowCaption, kAppears);
   ASSERT_NE(show, nullptr);
-  PumpMessages(300);
+  WaitUntil([] { return !CursorShowing(); }, kReacts);
   EndWithKey(saver, show);
   EXPECT_FALSE(setup.folder.Exists(L"password-calls.txt"));
+  WaitUntil([] { return CursorShowing(); }, kReacts);
   EXPECT_TRUE(CursorShowing()) << "the cursor is shown again on leaving";
 }
 

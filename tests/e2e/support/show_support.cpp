@@ -70,7 +70,21 @@ DesktopWindow::DesktopWindow() {
   SetWindowLongPtrW(wnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(dc_));
   ShowWindow(wnd_, SW_SHOWNOACTIVATE);
   UpdateWindow(wnd_);
-  PumpMessages(300);
+  // The saver copies the screen as it finds it, so it must be painted first.
+  if (!WaitUntil([] { return ScreenShowsTheDesktop(); }, kReacts)) ADD_FAILURE() << "the desktop window never showed";
+}
+
+bool ScreenShowsTheDesktop() {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  const HDC screen = GetDC(nullptr);
+  bool all = true;
+  for (const POINT p : {POINT{0, 0}, POINT{w / 2, h / 2}, POINT{w - 1, h - 1}, POINT{w / 7, h - 9}, POINT{w - 5, 3}}) {
+    const COLORREF c = GetPixel(screen, p.x, p.y);
+    const uint32_t rgb = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+    all = all && rgb == DesktopColour(p.x, p.y);
+  }
+  ReleaseDC(nullptr, screen);
+  return all;
 }
 
 DesktopWindow::~DesktopWindow() {

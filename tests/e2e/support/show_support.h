@@ -15,7 +15,7 @@ namespace e2e {
 uint32_t DesktopColour(int x, int y);
 
 // A full-screen window of the test process painted with DesktopColour: what the
-// saver finds on the screen when it starts.
+// saver finds on the screen when it starts. Made, it is on the screen.
 class DesktopWindow {
  public:
   DesktopWindow();
@@ -30,6 +30,9 @@ class DesktopWindow {
   HDC dc_ = nullptr;
   HGDIOBJ old_ = nullptr;
 };
+
+// True when the screen shows the known desktop (at a few points).
+bool ScreenShowsTheDesktop();
 
 // The screen as it is now, 0xRRGGBB per pixel.
 struct Screenshot {
