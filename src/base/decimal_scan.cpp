@@ -8,17 +8,15 @@
 namespace sorvane {
 namespace {
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
 size_t SkipDigits(std::u16string_view s, size_t i, size_t most = SIZE_MAX) {
-  for (size_t n = 0; i < s.size() && n < most && IsDigit(s[i]); ++n) ++i;
+  for (size_t n = 0; i < s.size() && n < most && IsAsciiDigit(s[i]); ++n) ++i;
   return i;
 }
 
 }  // namespace
 
 size_t SkipBlanks(std::u16string_view text, size_t from) {
-  while (from < text.size() && (text[from] == u' ' || text[from] == u'\t')) ++from;
+  while (from < text.size() && IsSpaceOrTab(text[from])) ++from;
   return from;
 }
 

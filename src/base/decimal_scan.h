@@ -22,4 +22,9 @@ DecimalScan ScanDecimal(std::u16string_view text, size_t maxExponentDigits = SIZ
 // Index of the first character at or after from that is neither a space nor a tab.
 size_t SkipBlanks(std::u16string_view text, size_t from = 0);
 
+// The blanks that may stand around a number.
+constexpr bool IsSpaceOrTab(char16_t c) { return c == u' ' || c == u'\t'; }
+// 0 to 9 of ASCII; a full-width digit is not one.
+constexpr bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
 }  // namespace sorvane

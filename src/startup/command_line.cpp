@@ -38,14 +38,14 @@ char16_t SwitchOf(std::u16string_view commandLine) {
 }
 
 std::optional<uint32_t> SettingsOwnerNumber(std::u16string_view commandLine) {
-  if (commandLine.size() < 4 || (commandLine[2] != u':' && !IsBlank(commandLine[2]))) return std::nullopt;
+  if (commandLine.size() < 4 || (commandLine[2] != u':' && !IsSpaceOrTab(commandLine[2]))) return std::nullopt;
   std::u16string_view text = commandLine.substr(3);
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsSpaceOrTab(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpaceOrTab(text.back())) text.remove_suffix(1);
   if (text.empty()) return std::nullopt;
   uint64_t v = 0;
   for (char16_t c : text) {
-    if (!IsDigit(c)) return std::nullopt;
+    if (!IsAsciiDigit(c)) return std::nullopt;
     v = v * 10 + uint64_t(c - u'0');
     if (v > 0xFFFFFFFFull) return std::nullopt;
   }

@@ -288,7 +288,7 @@ TEST(ReliabilityDialog, AListingErrorIsAPlainMessageWithOkOnly) {
   const std::wstring gone = folder.MakeSubfolder(L"gone");
   SaverProcess saver(folder, L"/c");
   ASSERT_TRUE(saver.started());
-  const HWND dialog = saver.WaitForWindow(kCaption, kDialogAppears);
+  const HWND dialog = saver.WaitForWindow(kDialogCaption, kDialogAppears);
   ASSERT_NE(dialog, nullptr) << "the dialog did not open";
   ASSERT_TRUE(PickInBrowser(saver, dialog, gone, [&] { RemoveDirectoryW(gone.c_str()); }));
   const HWND box = saver.WaitForWindow(L"Sorvane", kEndsAfterClose);
@@ -303,7 +303,7 @@ TEST(ReliabilityDialog, AListingErrorIsAPlainMessageWithOkOnly) {
   EXPECT_EQ(buttons, std::vector<int>{IDOK}) << "OK only";
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(WaitUntilGone(box, kEndsAfterClose));
-  ASSERT_TRUE(Responds(dialog, 5000));
+  ASSERT_TRUE(Responds(dialog, kReacts));
   EXPECT_TRUE(saver.Running());
   CloseAndExpectTheEnd(saver, dialog);
 }

@@ -391,7 +391,7 @@ TEST(Show, WhileTheMissingPicturesMessageIsUpTheShowWindowExistsAndASecondStartE
   SaverProcess first(setup.folder, L"/s");
   const HWND box = WaitForCaption(first.pid(), L"Sorvane(スクリーンセーバー)", kAppears);
   ASSERT_NE(box, nullptr) << "no message";
-  const HWND mark = FindWindowW(nullptr, kShowCaption);
+  const HWND mark = FindWindowW(nullptr, kShowCaption.c_str());
   ASSERT_NE(mark, nullptr) << "no window captioned Sorvane_Main behind the message";
   DWORD owner = 0;
   GetWindowThreadProcessId(mark, &owner);
@@ -404,5 +404,5 @@ TEST(Show, WhileTheMissingPicturesMessageIsUpTheShowWindowExistsAndASecondStartE
 
   SendMessageW(FindWindowExW(box, nullptr, L"Button", nullptr), BM_CLICK, 0, 0);
   EXPECT_TRUE(first.WaitForExit(kEnds)) << "OK did not end the process";
-  EXPECT_EQ(FindWindowW(nullptr, kShowCaption), nullptr) << "the window went with the process";
+  EXPECT_EQ(FindWindowW(nullptr, kShowCaption.c_str()), nullptr) << "the window went with the process";
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "e2e/support/saver_process.h"  // WaitUntil
+
 namespace e2e {
 
 // The dialog's panels, whose inner areas its controls are placed in.
@@ -57,10 +59,6 @@ struct Keystroke {
 void TypeKeys(const std::vector<Keystroke>& keys);
 std::vector<Keystroke> Repeat(WORD key, int times);
 std::vector<Keystroke> operator+(std::vector<Keystroke> a, const std::vector<Keystroke>& b);
-
-// Pumps the test thread's messages until the condition holds; false when it
-// has not within ms.
-bool WaitUntil(const std::function<bool()>& condition, DWORD ms);
 
 // While it lives, the user's application-data folder (where the per-user
 // settings file is looked for) is the given folder. Wine takes it from the
