@@ -38,14 +38,15 @@ char16_t SwitchOf(std::u16string_view commandLine) {
 }
 
 std::optional<uint32_t> SettingsOwnerNumber(std::u16string_view commandLine) {
-  if (commandLine.size() < 4 || (commandLine[2] != u':' && !IsBlank(commandLine[2]))) return std::nullopt;
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  if (commandLine.size() < 4 || (commandLine[2] != u':' && !blank(commandLine[2]))) return std::nullopt;
   std::u16string_view text = commandLine.substr(3);
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   if (text.empty()) return std::nullopt;
   uint64_t v = 0;
   for (char16_t c : text) {
-    if (!IsDigit(c)) return std::nullopt;
+    if (c < u'0' || c > u'9') return std::nullopt;
     v = v * 10 + uint64_t(c - u'0');
     if (v > 0xFFFFFFFFull) return std::nullopt;
   }
