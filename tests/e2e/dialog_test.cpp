@@ -628,7 +628,7 @@ TEST_F(Dialog, TheGivenWindowOwnsTheDialogAndIsDisabledUntilEveryWayOut) {
     if (way.failingSave) appData.emplace(here.appData());
     SaverProcess saver(here, OwnedBy(owner));
     ASSERT_TRUE(saver.started());
-    const HWND w = saver.WaitForWindow(kCaption, kOpen);
+    const HWND w = saver.WaitForWindow(kDialogCaption, kOpen);
     ASSERT_NE(w, nullptr) << "no settings window";
     EXPECT_EQ(GetWindow(w, GW_OWNER), owner);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowEnabled(owner); }, kQuick)) << "the owner takes input";

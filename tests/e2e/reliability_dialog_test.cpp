@@ -288,7 +288,7 @@ TEST(ReliabilityDialog, AListingErrorIsAPlainMessageWithOkOnly) {
   const std::wstring gone = folder.MakeSubfolder(L"gone");
   SaverProcess saver(folder, L"/c");
   ASSERT_TRUE(saver.started());
-  const HWND dialog = saver.WaitForWindow(kCaption, kDialogAppears);
+  const HWND dialog = saver.WaitForWindow(kDialogCaption, kDialogAppears);
   ASSERT_NE(dialog, nullptr) << "the dialog did not open";
   ASSERT_TRUE(PickInBrowser(saver, dialog, gone, [&] { RemoveDirectoryW(gone.c_str()); }));
   const HWND box = saver.WaitForWindow(L"Sorvane", kEndsAfterClose);

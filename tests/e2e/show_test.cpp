@@ -385,13 +385,14 @@ TEST(Show, AKeyEndsTheShowWithinATenthOfASecondAlsoWhileABigPhotoDecodes) {
               double(worst) / 1000.0, kTries, duringStaging, double(longestStaging) / 1000.0);
   std::fflush(stdout);
 }
+
 TEST(Show, WhileTheMissingPicturesMessageIsUpTheShowWindowExistsAndASecondStartEndsAtOnce) {
   ShowSetup setup;
   setup.Write(0);  // the folder exists but holds no picture
   SaverProcess first(setup.folder, L"/s");
   const HWND box = WaitForCaption(first.pid(), L"Sorvane(スクリーンセーバー)", kAppears);
   ASSERT_NE(box, nullptr) << "no message";
-  const HWND mark = FindWindowW(nullptr, kShowCaption);
+  const HWND mark = FindWindowW(nullptr, kShowCaption.c_str());
   ASSERT_NE(mark, nullptr) << "no window captioned Sorvane_Main behind the message";
   DWORD owner = 0;
   GetWindowThreadProcessId(mark, &owner);
@@ -404,5 +405,5 @@ TEST(Show, WhileTheMissingPicturesMessageIsUpTheShowWindowExistsAndASecondStartE
 
   SendMessageW(FindWindowExW(box, nullptr, L"Button", nullptr), BM_CLICK, 0, 0);
   EXPECT_TRUE(first.WaitForExit(kEnds)) << "OK did not end the process";
-  EXPECT_EQ(FindWindowW(nullptr, kShowCaption), nullptr) << "the window went with the process";
+  EXPECT_EQ(FindWindowW(nullptr, kShowCaption.c_str()), nullptr) << "the window went with the process";
 }

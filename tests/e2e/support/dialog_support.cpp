@@ -158,15 +158,6 @@ std::vector<Keystroke> operator+(std::vector<Keystroke> a, const std::vector<Key
   return a;
 }
 
-bool WaitUntil(const std::function<bool()>& condition, DWORD ms) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (condition()) return true;
-    if (GetTickCount() - start > ms) return false;
-    PumpMessages(30);
-  }
-}
-
 namespace {
 const wchar_t kShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 }

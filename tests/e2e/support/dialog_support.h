@@ -58,9 +58,6 @@ void TypeKeys(const std::vector<Keystroke>& keys);
 std::vector<Keystroke> Repeat(WORD key, int times);
 std::vector<Keystroke> operator+(std::vector<Keystroke> a, const std::vector<Keystroke>& b);
 
-// Pumps the test thread's messages until the condition holds; false when it
-// has not within ms.
-bool WaitUntil(const std::function<bool()>& condition, DWORD ms);
 
 // While it lives, the user's application-data folder (where the per-user
 // settings file is looked for) is the given folder. Wine takes it from the
