@@ -385,6 +385,7 @@ TEST(Show, AKeyEndsTheShowWithinATenthOfASecondAlsoWhileABigPhotoDecodes) {
               double(worst) / 1000.0, kTries, duringStaging, double(longestStaging) / 1000.0);
   std::fflush(stdout);
 }
+
 TEST(Show, WhileTheMissingPicturesMessageIsUpTheShowWindowExistsAndASecondStartEndsAtOnce) {
   ShowSetup setup;
   setup.Write(0);  // the folder exists but holds no picture
