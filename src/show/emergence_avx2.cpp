@@ -269,7 +269,6 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void Blend512(const uint8
   for (int i = 0; i + 64 <= bytes; i += 64) {
     const __m512i b = _mm512_loadu_si512(desktop + i);
     const __m512i p = _mm512_loadu_si512(picture + i);
-    const __m512i f = _mm512_loadu_si512(frame + i);
     if (ahead) Prefetch(desktop, picture, frame, i);
     const __m512i x_lo = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(b, p), weights), half);
     const __m512i x_hi = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(b, p), weights), half);
@@ -294,7 +293,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void Blend512(const uint8
       }
       r = _mm512_mask_sub_epi8(q, tie, q, odd);
     }
-    _mm512_storeu_si512(frame + i, _mm512_mask_blend_epi8(reserved, r, f));
+    // Where the planes sit in the caches a masked store saves reading the frame;
+    // beyond them, masked stores that miss are slow.
+    if (ahead) _mm512_storeu_si512(frame + i, _mm512_mask_blend_epi8(reserved, r, _mm512_loadu_si512(frame + i)));
+    else _mm512_mask_storeu_epi8(frame + i, ~reserved, r);
   }
 }
 
