@@ -70,8 +70,9 @@ class FakeLister : public FileLister {
   explicit FakeLister(std::vector<Entry> entries) : entries_(std::move(entries)) {}
   bool List(const std::u16string& pattern, uint32_t mask,
             const std::function<bool(const ListedEntry&)>& onEntry) const override {
+    // Only a kind's first pattern lists its entries; none is named .jpeg.
     int kind = 0;
-    while (kind < 4 && !pattern.ends_with(kKindPatterns[kind].substr(2))) ++kind;
+    while (kind < 4 && !pattern.ends_with(KindPatterns(kind)[0].substr(2))) ++kind;
     ListedEntry listed;
     for (const Entry& e : entries_) {
       if (e.kind != kind || !ListingMaskAdmits(e.attributes, mask)) continue;

@@ -112,6 +112,12 @@ const ControlSpec* FindControl(ControlRef ref);
 
 constexpr ControlRef kForm{Name::C_Tovel_P};
 
+// The keyboard's focus mark: a frame in the raised plate's dark edge colour,
+// kFocusThickness pixels wide, kFocusGap pixels outside what it goes round (at 96 DPI).
+constexpr uint32_t kFocusColour = 0x93704Eu;  // (78, 112, 147) as 0x00BBGGRR
+constexpr int kFocusGap = 3;
+constexpr int kFocusThickness = 2;
+
 // The address the link label shows and opens; a constant of the program.
 constexpr std::u16string_view kProjectAddress = u"https://github.com/sorvane/sorvane";
 constexpr std::u16string_view kCaption = kDialogCaption;

@@ -10,7 +10,7 @@
 
 namespace sorvane::dialog {
 
-constexpr int16_t kMaxDialogFiles = 32767;
+constexpr int16_t kMaxDialogFiles = kMaxPictureCount;  // the walk's own cap
 
 struct ListingEvents {
   // After each file found, with the count so far; false stops the listing (the

@@ -4,12 +4,6 @@
 
 namespace sorvane::dialog {
 
-int RoundHalfEven(double v) {
-  // nearbyint follows the current rounding mode, which nothing here changes from
-  // the default: to nearest, ties to even.
-  return int(std::nearbyint(v));
-}
-
 int TwipsToPixels(int twips, int dpi) { return RoundHalfEven(double(twips) * dpi / kTwipsPerInch); }
 
 int ScaleForDpi(int pixels96, int dpi) { return RoundHalfEven(double(pixels96) * dpi / kDesignDpi); }

@@ -4,13 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/rounding.h"
+
 namespace sorvane::dialog {
 
 constexpr int kTwipsPerInch = 1440;
 constexpr int kDesignDpi = 96;  // 15 twips per pixel: the skin's own size
-
-// Half to even, as every conversion of the toolkit rounds.
-int RoundHalfEven(double v);
 
 // Twips to pixels at a display's dots per inch.
 int TwipsToPixels(int twips, int dpi);

@@ -35,22 +35,34 @@ class BusyScope {
 
 }  // namespace
 
-void DialogModel::Open() {
-  ShowPair(view_.orderMarks, settings_.RandomOrder);
-  ShowPair(view_.sizeMarks, settings_.SizeMode);
+void DialogModel::Open(const Settings& stored, PictureList pictures) {
+  edits_ = stored;
+  pictures_ = std::move(pictures);
+  // The bars stand at the nearer end of a stored value outside their range; the
+  // number beside each shows the value as stored until the bar moves.
+  edits_.EmergeCuts = NearestInRange(stored.EmergeCuts, kCutRange);
+  edits_.EmergeDegree = NearestInRange(stored.EmergeDegree, kDegreeRange);
+  view_.cutText = NumberText(stored.EmergeCuts);
+  view_.degText = NumberText(stored.EmergeDegree);
   view_.countText.clear();
   SetRows({});
   if (pictures_.count != 0) ShowPictureList();
   view_.preSizeText.clear();
-  view_.folderText = settings_.PictureFolder;
+  Publish();
+}
+
+// The controls that show an edited value take it from the edits, and only from there.
+void DialogModel::Publish() {
+  ShowPair(view_.orderMarks, edits_.RandomOrder);
+  ShowPair(view_.sizeMarks, edits_.SizeMode);
   for (int k = 0; k < 4; ++k) {
-    const int v = settings_.KindEnabled[k];
-    if (v == 0 || v == 1) view_.kindMarks[k] = v;
+    const int v = edits_.KindEnabled[k];
+    if (v == 0 || v == 1) view_.kindMarks[size_t(k)] = v;
   }
-  view_.cutValue = NearestInRange(settings_.EmergeCuts, kCutRange);
-  view_.cutText = NumberText(settings_.EmergeCuts);
-  view_.degValue = NearestInRange(settings_.EmergeDegree, kDegreeRange);
-  view_.degText = NumberText(settings_.EmergeDegree);
+  view_.folderText = edits_.PictureFolder;
+  view_.cutValue = edits_.EmergeCuts;
+  view_.degValue = edits_.EmergeDegree;
+  view_.focus = markShown_ ? focus_ : std::nullopt;
   host_.Show(view_);
 }
 
@@ -69,28 +81,25 @@ void DialogModel::ShowPictureList() {
 
 void DialogModel::OnOption(OptionPair pair, int index) {
   if (busy_ || (index != 0 && index != 1)) return;
-  auto& marks = pair == OptionPair::Order ? view_.orderMarks : view_.sizeMarks;
-  ShowPair(marks, index);
-  (pair == OptionPair::Order ? settings_.RandomOrder : settings_.SizeMode) = int16_t(index);
-  host_.Show(view_);
+  (pair == OptionPair::Order ? edits_.RandomOrder : edits_.SizeMode) = int16_t(index);
+  Publish();
 }
 
 void DialogModel::OnKind(int k) {
   if (busy_ || k < 0 || k > 3) return;
   {
     BusyScope busy(busy_);
-    int16_t& flag = settings_.KindEnabled[k];
+    int16_t& flag = edits_.KindEnabled[k];
     flag = int16_t(flag ^ 1);
-    if (flag == 0 || flag == 1) view_.kindMarks[k] = flag;
-    host_.Show(view_);
+    Publish();
     host_.ProcessPendingEvents();
-    settings_.PictureFolder = view_.folderText;
-    if (!closeWanted_ && !settings_.PictureFolder.empty() && FolderExists(settings_.PictureFolder, lister_)) {
+    const std::u16string& folder = edits_.PictureFolder;
+    if (!closeWanted_ && !folder.empty() && FolderExists(folder, lister_)) {
       view_.countText.clear();
-      ScanPictureFolder(settings_.PictureFolder, settings_.KindEnabled, pictures_, lister_);
+      ScanPictureFolder(folder, edits_.KindEnabled, pictures_, lister_);
       SetRows({});
       if (pictures_.count != 0) ShowPictureList();
-      host_.Show(view_);
+      Publish();
     }
   }
   EndBusy();
@@ -99,15 +108,15 @@ void DialogModel::OnKind(int k) {
 void DialogModel::OnBar(Bar bar, int value) {
   const BarRange r = bar == Bar::Cut ? kCutRange : kDegreeRange;
   const auto v = int16_t(std::clamp(value, int(r.min), int(r.max)));
-  (bar == Bar::Cut ? view_.cutValue : view_.degValue) = v;
+  (bar == Bar::Cut ? edits_.EmergeCuts : edits_.EmergeDegree) = v;
   (bar == Bar::Cut ? view_.cutText : view_.degText) = NumberText(v);
-  host_.Show(view_);
+  Publish();
 }
 
 void DialogModel::OnButtonDown(int i) {
   if (busy_ || i < 0 || i > 3) return;
   view_.buttonPressed[size_t(i)] = true;
-  host_.Show(view_);
+  Publish();
 }
 
 void DialogModel::OnButtonUp(int i) {
@@ -115,16 +124,16 @@ void DialogModel::OnButtonUp(int i) {
   {
     BusyScope busy(busy_);
     view_.buttonPressed[size_t(i)] = false;
-    host_.Show(view_);
+    Publish();
     host_.ProcessPendingEvents();  // the raised plate is painted before the action
     if (!closeWanted_) {
       switch (i) {
         case 0: Browse(); break;
         case 1:
           SetRows({});
-          view_.folderText.clear();
+          edits_.PictureFolder.clear();
           view_.countText.clear();
-          host_.Show(view_);
+          Publish();
           break;
         case 2: Save(); break;
         case 3: closeWanted_ = true; break;
@@ -136,41 +145,177 @@ void DialogModel::OnButtonUp(int i) {
 
 void DialogModel::Browse() {
   const std::u16string path = host_.ChooseFolder();
-  view_.folderText = path;
-  host_.Show(view_);
+  edits_.PictureFolder = path;
+  Publish();
   ListingEvents events;
   events.fileAdded = [this](int16_t count) {
     view_.countText = NumberText(count);
-    host_.Show(view_);
+    Publish();
     host_.ProcessPendingEvents();
     return !closeWanted_;
   };
-  events.report = [this](const std::u16string& message) { host_.Tell(message); };
+  events.report = [this](const std::u16string& message) { host_.Tell(message, Notice::Plain); };
   std::vector<std::u16string> files =
-      ListFolderForDialog(path, settings_.KindEnabled, pictures_.attrPass, lister_, events);
+      ListFolderForDialog(path, edits_.KindEnabled, pictures_.attrPass, lister_, events);
   std::vector<std::u16string> rows;
   rows.reserve(files.size());
   for (const auto& f : files) rows.push_back(FileNameOf(f));
   SetRows(std::move(rows));
   view_.countText = NumberText(int(view_.rows.size()));
-  host_.Show(view_);
+  Publish();
 }
 
 void DialogModel::Save() {
-  settings_.PictureFolder = view_.folderText;
-  Settings values = settings_;
-  values.EmergeCuts = view_.cutValue;
-  values.EmergeDegree = view_.degValue;
-  const SaveOutcome outcome = host_.Save(values);
-  if (outcome == SaveOutcome::Saved)
-    closeWanted_ = true;
-  else
-    host_.Tell(MessageFor(outcome));
+  const SaveResult result = host_.Save(edits_);
+  switch (result) {
+    case SaveResult::Saved: closeWanted_ = true; break;
+    case SaveResult::SavedPerUser:
+      // Said once, so that nobody edits the file beside the saver in vain later.
+      host_.Tell(MessageFor(result, host_.PerUserSettingsFile()), Notice::Information);
+      closeWanted_ = true;
+      break;
+    case SaveResult::Unstorable:
+    case SaveResult::Failed: host_.Tell(MessageFor(result), Notice::Warning); break;
+  }
 }
 
 void DialogModel::OnCloseRequest() {
   closeWanted_ = true;
   if (!busy_) EndBusy();  // otherwise the running handler closes when it ends
+}
+
+void DialogModel::OnLinkUp() { host_.OpenAddress(); }
+
+void DialogModel::OnPointerDown(Focus where) {
+  if (focus_ == where) return;
+  focus_ = where;
+  if (markShown_) Publish();
+}
+
+void DialogModel::OnTick() {
+  // Uniform in [0, 1) from the generator's 32 bits, the same on every platform.
+  view_.linkColour = link_.Tick([this] { return double(linkRandom_()) / 4294967296.0; });
+  Publish();
+}
+
+bool DialogModel::OnKeyDown(Key key, bool shift) {
+  if (key == Key::Escape) {  // the cancel button, clicked
+    OnButtonDown(3);
+    OnButtonUp(3);
+    return true;
+  }
+  if (key == Key::Tab) {
+    const FocusStop stop = NextStop(focus_ ? std::optional(focus_->stop) : std::nullopt, shift);
+    // Inside a pair the mark starts at the selected option.
+    const int16_t selected = stop == FocusStop::OrderOptions ? edits_.RandomOrder
+                             : stop == FocusStop::SizeOptions ? edits_.SizeMode
+                                                               : 0;
+    focus_ = Focus{stop, selected == 1 ? 1 : 0};
+    markShown_ = true;
+    Publish();
+    return true;
+  }
+  if (!focus_) return false;
+  if (!markShown_) {  // the first key after the mouse shows where the keyboard is
+    markShown_ = true;
+    Publish();
+  }
+  if (key == Key::Space || key == Key::Enter) return OnPress(key);
+  return OnArrow(key);
+}
+
+bool DialogModel::OnArrow(Key key) {
+  Focus& f = focus_.value();
+  switch (f.stop) {
+    case FocusStop::OrderOptions:
+    case FocusStop::SizeOptions: {
+      if (key != Key::Left && key != Key::Right && key != Key::Up && key != Key::Down) return false;
+      if (busy_) return true;  // the marks do nothing while a listing runs
+      // Two options: either way is the other one, and it is selected.
+      f.option ^= 1;
+      OnOption(f.stop == FocusStop::OrderOptions ? OptionPair::Order : OptionPair::Size, f.option);
+      return true;
+    }
+    case FocusStop::CutBar:
+    case FocusStop::DegreeBar: {
+      const Bar bar = f.stop == FocusStop::CutBar ? Bar::Cut : Bar::Degree;
+      const BarRange r = bar == Bar::Cut ? kCutRange : kDegreeRange;
+      const int now = bar == Bar::Cut ? edits_.EmergeCuts : edits_.EmergeDegree;
+      int v = now;
+      switch (key) {
+        case Key::Left: case Key::Up: v -= 1; break;
+        case Key::Right: case Key::Down: v += 1; break;
+        case Key::PageUp: v -= r.largeChange; break;
+        case Key::PageDown: v += r.largeChange; break;
+        case Key::Home: v = r.min; break;
+        case Key::End: v = r.max; break;
+        default: return false;
+      }
+      v = std::clamp(v, int(r.min), int(r.max));
+      // As on the bar itself: a step that does not move the thumb changes nothing.
+      if (v != now) OnBar(bar, v);
+      return true;
+    }
+    case FocusStop::List: {
+      ListStep step;
+      switch (key) {
+        case Key::Up: step = ListStep::Previous; break;
+        case Key::Down: step = ListStep::Next; break;
+        case Key::PageUp: step = ListStep::PagePrevious; break;
+        case Key::PageDown: step = ListStep::PageNext; break;
+        case Key::Home: step = ListStep::First; break;
+        case Key::End: step = ListStep::Last; break;
+        default: return false;
+      }
+      host_.StepList(step);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool DialogModel::OnPress(Key key) {
+  const Focus f = *focus_;
+  if (f.stop == FocusStop::OrderOptions || f.stop == FocusStop::SizeOptions) {
+    OnOption(f.stop == FocusStop::OrderOptions ? OptionPair::Order : OptionPair::Size, f.option);
+    return true;
+  }
+  if (const int k = KindOfStop(f.stop); k >= 0) {
+    OnKind(k);
+    return true;
+  }
+  if (const int b = ButtonOfStop(f.stop); b >= 0) {
+    OnButtonDown(b);
+    if (key == Key::Enter)
+      OnButtonUp(b);
+    else
+      keyPressedButton_ = b;
+    return true;
+  }
+  if (f.stop == FocusStop::Link) {
+    if (key == Key::Enter)
+      OnLinkUp();
+    else
+      keyPressedLink_ = true;
+    return true;
+  }
+  return false;
+}
+
+bool DialogModel::OnKeyUp(Key key) {
+  if (key != Key::Space) return false;
+  if (keyPressedButton_ >= 0) {
+    const int b = keyPressedButton_;
+    keyPressedButton_ = -1;
+    OnButtonUp(b);  // like the mouse: the button that took the press takes the release
+    return true;
+  }
+  if (keyPressedLink_) {
+    keyPressedLink_ = false;
+    OnLinkUp();
+    return true;
+  }
+  return false;
 }
 
 void DialogModel::EndBusy() {
@@ -182,23 +327,26 @@ void DialogModel::EndBusy() {
 
 std::u16string DialogModel::PreviewPath(int selectedRow, const std::u16string& rowText) const {
   if (selectedRow < 0) return {};
-  return view_.folderText + u"\\" + rowText;
+  return edits_.PictureFolder + u"\\" + rowText;
 }
 
 Thumbnail DialogModel::OnPictureMeasured(double w, double h, double limit) {
   view_.preSizeText = NumberText(RoundHalfEven(w)) + u" * " + NumberText(RoundHalfEven(h));
-  host_.Show(view_);
+  Publish();
   return ThumbnailSize(w, h, limit);
 }
 
-std::u16string DialogModel::MessageFor(SaveOutcome outcome) {
-  switch (outcome) {
-    case SaveOutcome::FolderNotStorable:
+std::u16string DialogModel::MessageFor(SaveResult result, const std::u16string& perUserFile) {
+  switch (result) {
+    case SaveResult::SavedPerUser:
+      return u"ｽｸﾘｰﾝｾｰﾊﾞｰと同じﾌｫﾙﾀﾞには設定ﾌｧｲﾙを書き込めないため、設定は次のﾌｧｲﾙに保存しました。\n" +
+             perUserFile;
+    case SaveResult::Unstorable:
       return u"このﾌｫﾙﾀﾞの名前は設定ﾌｧｲﾙに保存できない文字を含んでいます。\n"
              u"設定は保存されていません。別のﾌｫﾙﾀﾞを選んでください。";
-    case SaveOutcome::FileNotWritten:
+    case SaveResult::Failed:
       return u"設定ﾌｧｲﾙに書き込めませんでした。\n設定は保存されていません。";
-    case SaveOutcome::Saved: break;
+    case SaveResult::Saved: break;
   }
   return {};
 }

@@ -1,17 +1,22 @@
 #pragma once
 // What the settings dialog decides: the opening state, the marks, the kind switch
-// with its rescan, the buttons and their guard while a listing runs. The window
-// side draws DialogView and answers DialogHost. Portable.
+// with its rescan, the buttons and their guard while a listing runs. The model
+// holds what the dialog edits; the window side only shows DialogView and
+// answers DialogHost. Portable.
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "dialog/dialog_keys.h"
 #include "dialog/dialog_metrics.h"
+#include "dialog/link_colour.h"
 #include "pictures/folder_scan.h"
 #include "pictures/picture_list.h"
 #include "settings/settings.h"
+#include "settings/settings_file.h"
 
 namespace sorvane::dialog {
 
@@ -25,9 +30,13 @@ struct DialogView {
   uint32_t rowsVersion = 0;          // changes whenever rows are rebuilt
   std::u16string countText, preSizeText, folderText, cutText, degText;
   int16_t cutValue = 10, degValue = 50;  // where the bars stand
+  std::optional<Focus> focus;            // the keyboard's mark; none until a key is used
+  std::optional<Rgb> linkColour;         // empty: the designed colour, until the first tick
 };
 
-enum class SaveOutcome { Saved, FolderNotStorable, FileNotWritten };
+// How a message box looks: the listing's error is plain text with OK (no icon,
+// no sound), a save that went elsewhere informs, a save that failed warns.
+enum class Notice { Plain, Information, Warning };
 
 class DialogHost {
  public:
@@ -35,55 +44,89 @@ class DialogHost {
   virtual void Show(const DialogView& view) = 0;
   virtual void ProcessPendingEvents() = 0;
   virtual std::u16string ChooseFolder() = 0;  // empty when cancelled
-  virtual SaveOutcome Save(const Settings& values) = 0;
-  virtual void Tell(const std::u16string& message) = 0;
+  virtual SaveResult Save(const Settings& values) = 0;
+  virtual void Tell(const std::u16string& message, Notice notice) = 0;
   virtual void Close() = 0;
+  // Moves the list's selection as a click on a row does, preview included.
+  virtual void StepList(ListStep step) = 0;
+  virtual void OpenAddress() = 0;
+  // Where a save goes when the file beside the saver cannot be written.
+  virtual std::u16string PerUserSettingsFile() = 0;
 };
 
 enum class OptionPair { Order, Size };
 enum class Bar { Cut, Degree };
 
 struct BarRange {
-  int16_t min, max;
+  int16_t min, max, largeChange;
 };
-constexpr BarRange kCutRange{10, 60}, kDegreeRange{50, 100};
+constexpr BarRange kCutRange{10, 60, 2}, kDegreeRange{50, 100, 10};
 
 class DialogModel {
  public:
-  DialogModel(Settings& settings, PictureList& pictures, const FileLister& lister, DialogHost& host)
-      : settings_(settings), pictures_(pictures), lister_(lister), host_(host) {}
+  DialogModel(const FileLister& lister, DialogHost& host) : lister_(lister), host_(host) {}
 
-  void Open();
+  // The load event, over the settings read at start-up and the pictures found for them.
+  void Open(const Settings& stored, PictureList pictures);
   void OnOption(OptionPair pair, int index);
   void OnKind(int kind);
   void OnBar(Bar bar, int value);  // both Change and Scroll
   void OnButtonDown(int index);
   void OnButtonUp(int index);
   void OnCloseRequest();  // the close box
+  void OnLinkUp();        // a button released on the link
+  // A mouse button went down on a control: the keyboard goes on from there, as
+  // in any dialog. The mark shows only once the keyboard is used.
+  void OnPointerDown(Focus where);
+  void OnTick();          // the timer: one step of the link's colour
+  // Keys are one more way into the handlers above. True when the dialog took the
+  // key; shift is for Tab. Space presses on the way down and acts on the way up,
+  // as a mouse button does; Enter does both at once.
+  bool OnKeyDown(Key key, bool shift);
+  bool OnKeyUp(Key key);
   // A row was clicked: the picture's full path, or empty when none is selected.
   std::u16string PreviewPath(int selectedRow, const std::u16string& rowText) const;
   // The loaded picture measured w by h pixels: the size label and the thumbnail.
   Thumbnail OnPictureMeasured(double w, double h, double limit);
 
+  // What the set button writes: the settings as edited, with the folder the
+  // dialog works on and the values the bars stand at.
+  const Settings& edits() const { return edits_; }
+  // The picture list, rebuilt by a kind switch.
+  const PictureList& pictures() const { return pictures_; }
   const DialogView& view() const { return view_; }
   bool busy() const { return busy_; }
 
-  static std::u16string MessageFor(SaveOutcome outcome);
+  // What a save that did not go as planned tells the user; empty for a plain save.
+  static std::u16string MessageFor(SaveResult result, const std::u16string& perUserFile = {});
+
+  // The link's walk draws from a generator of the dialog's own with this seed:
+  // the same walk at every opening, and the show's clock-seeded order untouched.
+  static constexpr uint32_t kLinkSeed = 5489u;
 
  private:
+  void Publish();
   void SetRows(std::vector<std::u16string> rows);
   void ShowPictureList();
   void Browse();
   void Save();
   void EndBusy();
+  bool OnArrow(Key key);
+  bool OnPress(Key key);
 
-  Settings& settings_;
-  PictureList& pictures_;
   const FileLister& lister_;
   DialogHost& host_;
+  Settings edits_;
+  PictureList pictures_;
   DialogView view_;
   bool busy_ = false;
   bool closeWanted_ = false;
+  LinkColour link_;
+  std::mt19937 linkRandom_{kLinkSeed};
+  std::optional<Focus> focus_;  // where the keyboard acts
+  bool markShown_ = false;
+  int keyPressedButton_ = -1;  // held down by Space
+  bool keyPressedLink_ = false;
 };
 
 }  // namespace sorvane::dialog

@@ -8,19 +8,18 @@
 
 #include <deque>
 #include <map>
-#include <random>
 
 #include "art_ids.h"
 #include "dialog/dialog_controls.h"
 #include "dialog/dialog_metrics.h"
 #include "dialog/dialog_model.h"
-#include "dialog/link_colour.h"
-#include "base/process_random.h"
-#include "platform/codepage_win.h"
 #include "platform/dib_section_win.h"
 #include "platform/file_lister_win.h"
 #include "platform/handles_win.h"
+#include "platform/message_pump_win.h"
 #include "pictures/picture_loader_win.h"
+#include "pictures/picture_source_win.h"
+#include "base/plane_scale.h"
 #include "platform/text_win.h"
 #include "ui/container_win.h"
 #include "ui/controls_win.h"
@@ -90,26 +89,30 @@ class OwnerWindow : public ui::BaseWindow<OwnerWindow> {
 
 class SettingsDialog final : public DialogHost {
  public:
-  SettingsDialog(Settings& settings, PictureList& pictures)
-      : model_(settings, pictures, SystemFileLister(), *this) {}
+  SettingsDialog() : model_(SystemFileLister(), *this) {}
   ~SettingsDialog() override {
+    ui::SetKeyRoute(nullptr, nullptr);
     list_.Forget();
     cut_.Forget();
     deg_.Forget();
   }
 
-  bool Load();
+  bool Load(const Settings& settings, const PictureList& pictures, HWND owner);
   void RunModal();
 
   // DialogHost
   void Show(const DialogView& view) override;
   void ProcessPendingEvents() override { ui::ProcessPendingEvents(); }
   std::u16string ChooseFolder() override;
-  SaveOutcome Save(const Settings& values) override;
-  void Tell(const std::u16string& message) override {
-    MessageBoxW(form_.hwnd(), AsWide(message), kMessageTitle, MB_OK | MB_ICONEXCLAMATION);
+  SaveResult Save(const Settings& values) override;
+  void Tell(const std::u16string& message, Notice notice) override {
+    const UINT icon = notice == Notice::Warning ? MB_ICONEXCLAMATION : notice == Notice::Information ? MB_ICONINFORMATION : 0;
+    MessageBoxW(form_.hwnd(), AsWide(message), kMessageTitle, MB_OK | icon);
   }
+  std::u16string PerUserSettingsFile() override { return DefaultSettingsLocations().perUser; }
   void Close() override;
+  void StepList(ListStep step) override;
+  void OpenAddress() override;
 
  private:
   struct Placed {
@@ -124,14 +127,16 @@ class SettingsDialog final : public DialogHost {
   }
   ui::Container* ContainerOf(ControlRef ref) {
     if (ref == kForm) return &form_;
-    const auto it = boxes_.find(Key(ref));
+    const auto it = boxes_.find(Slot(ref));
     return it == boxes_.end() ? nullptr : it->second;
   }
-  static int Key(ControlRef r) { return int(r.name) * 256 + r.index + 1; }
+  static int Slot(ControlRef r) { return int(r.name) * 256 + r.index + 1; }
 
-  bool Build();
+  bool Build(HWND owner);
+  bool LayOut();
   void MakeFonts(UniqueFont& plain, UniqueFont& underlined) const;
   void SizeAndCentre(bool centre);
+  void TileBackgrounds();
   void OnDpiChanged(int dpi, const RECT& suggested);
   void DrawThumbnail();
   void TileBackground(ui::Container& box);
@@ -147,31 +152,35 @@ class SettingsDialog final : public DialogHost {
   void SetForeColour(ControlRef ref, COLORREF colour);
 
   void OnMouse(int id, ui::MouseAction action);
+  bool OnKey(UINT message, WPARAM virtualKey);
+  void ShowFocus(const std::optional<Focus>& focus);
   void OnTimer();
   void Preview();
-  void OpenAddress();
 
   DialogModel model_;
-  LinkColour link_;
   int dpi_ = kDesignDpi;
   std::map<SkinPicture, DibSection> skin_;
   UniqueFont font_, underlined_;
   OwnerWindow owner_;
   ui::Container form_;
+  ui::DisabledOwner ownerDisabled_;  // after form_: enabled again before the form goes
   std::deque<ui::Container> boxStore_;
   std::map<int, ui::Container*> boxes_;
-  std::map<int, Placed> placed_;  // windowless controls by Key
+  std::map<int, Placed> placed_;  // windowless controls by Slot
   ui::Container* picK_ = nullptr;
   ui::ListBox list_;
   ui::HScrollBar cut_, deg_;
   DibSection loadingBox_;  // Pic_F: what the thumbnail is drawn from
+  SIZE pictureSize_{};     // the loaded picture's upright size; none yet: the box's own
   POINT openPoint_{};
   bool thumbnailShown_ = false;
   uint32_t shownRows_ = ~0u;
+  ui::Container* framed_ = nullptr;  // where the focus mark is drawn
+  std::optional<Focus> shownFocus_;
   bool closed_ = false;
 };
 
-bool SettingsDialog::Build() {
+bool SettingsDialog::Build(HWND owner) {
   {
     const WindowDc screen(nullptr);
     if (screen) dpi_ = GetDeviceCaps(screen.get(), LOGPIXELSX);
@@ -191,90 +200,36 @@ bool SettingsDialog::Build() {
   const HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(ART_ICON_APP),
                                                    IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
 
-  if (!owner_.Create()) return false;
-  if (!form_.CreateForm(ToWide(kCaption), owner_.hwnd(), icon)) return false;
-
-  const auto controls = DialogControls();
-  for (size_t i = 0; i < controls.size(); ++i) {
-    const ControlSpec& c = controls[i];
-    if (c.ref == kForm || c.kind == Kind::Timer) continue;
-    ui::Container* parent = ContainerOf(c.container);
-    if (!parent) continue;
-    const RECT place = PlaceOf(c);
-    const int id = int(i);
-    switch (c.kind) {
-      case Kind::PictureBox: {
-        if (c.flags & kHidden) {
-          // The hidden boxes only hold pictures: the texture and the loading box.
-          if (c.ref.name == Name::Pic_F) {
-            loadingBox_ = DibSection::Create(place.right - place.left, place.bottom - place.top);
-            if (loadingBox_) loadingBox_.Fill(RECT{0, 0, loadingBox_.width(), loadingBox_.height()}, 0);
-          }
-          break;
-        }
-        ui::Container& box = boxStore_.emplace_back();
-        const COLORREF back = ColourOf(c.backColour, COLOR_BTNFACE);
-        if (!box.CreateBox(parent->hwnd(), place, c.flags & kStandardBorder, back)) return false;
-        boxes_[Key(c.ref)] = &box;
-        if (c.ref.name == Name::Pic_K) picK_ = &box;
-        break;
-      }
-      case Kind::Image: {
-        ui::ImageControl img;
-        img.id = id;
-        img.place = place;
-        img.stretch = c.flags & kStretch;
-        img.hand = c.flags & kHand;
-        if (c.picture != SkinPicture::None) img.picture = &skin_[c.picture];
-        parent->AddImage(img);
-        placed_[Key(c.ref)] = {parent, id};
-        break;
-      }
-      case Kind::Label: {
-        ui::LabelControl lbl;
-        lbl.id = id;
-        lbl.place = place;
-        lbl.text = ToWide(c.text);
-        lbl.font = (c.flags & kUnderline) ? underlined_.get() : font_.get();
-        lbl.colour = ColourOf(c.foreColour, COLOR_BTNTEXT);
-        lbl.align = (c.flags & kCentred) ? DT_CENTER : (c.flags & kRightAligned) ? DT_RIGHT : DT_LEFT;
-        lbl.border = c.flags & kSingleBorder;
-        lbl.transparent = c.flags & kTransparent;
-        lbl.back = ColourOf(c.backColour, COLOR_BTNFACE);
-        lbl.autoSize = c.flags & kAutoSize;
-        lbl.hand = c.flags & kHand;
-        parent->AddLabel(lbl);
-        placed_[Key(c.ref)] = {parent, id};
-        break;
-      }
-      case Kind::ListBox:
-        if (!list_.Create(parent->hwnd(), place, c.flags & kSorted, font_.get())) return false;
-        if (c.flags & kHand) parent->AddHandChild(list_.hwnd());
-        break;
-      case Kind::HScrollBar: {
-        ui::HScrollBar& bar = c.ref.name == Name::HS_Cut ? cut_ : deg_;
-        if (!bar.Create(parent->hwnd(), place, c.scroll.min, c.scroll.max, c.scroll.largeChange, c.scroll.value))
-          return false;
-        if (c.flags & kHand) parent->AddHandChild(bar.hwnd());
-        const Bar which = c.ref.name == Name::HS_Cut ? Bar::Cut : Bar::Degree;
-        auto report = [this, which](int v) { model_.OnBar(which, v); };
-        bar.set_events({report, report});
-        break;
-      }
-      default: break;
-    }
+  // Owned either way, so the dialog is never in the task bar: by the window it
+  // was given, or by a hidden one of its own.
+  if (!owner || !IsWindow(owner)) {
+    if (!owner_.Create()) return false;
+    owner = owner_.hwnd();
   }
+  if (!form_.CreateForm(ToWide(kCaption), owner, icon)) return false;
+  if (owner != owner_.hwnd()) ownerDisabled_.Disable(owner);
+
+  if (!LayOut()) return false;
 
   // Every container reports to the dialog.
   auto wire = [this](ui::Container& box, bool isForm) {
     ui::Container::Events e;
     e.mouse = [this](int id, ui::MouseAction a) { OnMouse(id, a); };
     e.command = [this](HWND child, int code) {
-      if (child == list_.hwnd() && code == LBN_SELCHANGE) Preview();
+      if (child == list_.hwnd() && code == LBN_SELCHANGE) {
+        model_.OnPointerDown({FocusStop::List});
+        Preview();
+      }
     };
     e.scroll = [this](HWND bar, int code) {
-      if (bar == cut_.hwnd()) cut_.OnScroll(code);
-      if (bar == deg_.hwnd()) deg_.OnScroll(code);
+      if (bar == cut_.hwnd()) {
+        model_.OnPointerDown({FocusStop::CutBar});
+        cut_.OnScroll(code);
+      }
+      if (bar == deg_.hwnd()) {
+        model_.OnPointerDown({FocusStop::DegreeBar});
+        deg_.OnScroll(code);
+      }
     };
     if (isForm) {
       e.close = [this] { model_.OnCloseRequest(); };
@@ -288,25 +243,117 @@ bool SettingsDialog::Build() {
   return true;
 }
 
-bool SettingsDialog::Load() {
+// One walk over the control table, at the current DPI: what does not exist yet is
+// made, and everything takes its place, font and sideways extent. The first walk
+// builds the dialog; a later one, after a move to a monitor of another DPI,
+// places it anew and keeps what the controls show.
+bool SettingsDialog::LayOut() {
+  const auto controls = DialogControls();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const ControlSpec& c = controls[i];
+    if (c.ref == kForm || c.kind == Kind::Timer) continue;
+    ui::Container* parent = ContainerOf(c.container);
+    if (!parent) continue;
+    const RECT place = PlaceOf(c);
+    const int id = int(i);
+    switch (c.kind) {
+      case Kind::PictureBox: {
+        if (c.flags & kHidden) {
+          // The hidden boxes only hold pictures: the texture and the loading box,
+          // which keeps the picture last loaded into it.
+          if (c.ref.name == Name::Pic_F && !loadingBox_) {
+            loadingBox_ = DibSection::Create(place.right - place.left, place.bottom - place.top);
+            if (loadingBox_) loadingBox_.Fill(RECT{0, 0, loadingBox_.width(), loadingBox_.height()}, 0);
+          }
+          break;
+        }
+        if (ui::Container* box = ContainerOf(c.ref)) {
+          box->Place(place);
+          break;
+        }
+        ui::Container& box = boxStore_.emplace_back();
+        const COLORREF back = ColourOf(c.backColour, COLOR_BTNFACE);
+        if (!box.CreateBox(parent->hwnd(), place, c.flags & kStandardBorder, back)) return false;
+        boxes_[Slot(c.ref)] = &box;
+        if (c.ref.name == Name::Pic_K) picK_ = &box;
+        break;
+      }
+      case Kind::Image: {
+        ui::ImageControl* img = Image(c.ref);
+        if (!img) {
+          ui::ImageControl made;
+          made.id = id;
+          made.stretch = c.flags & kStretch;
+          made.hand = c.flags & kHand;
+          if (c.picture != SkinPicture::None) made.picture = &skin_[c.picture];
+          img = &parent->AddImage(made);
+          placed_[Slot(c.ref)] = {parent, id};
+        }
+        img->place = place;
+        break;
+      }
+      case Kind::Label: {
+        ui::LabelControl* lbl = Label(c.ref);
+        if (!lbl) {
+          ui::LabelControl made;
+          made.id = id;
+          made.text = ToWide(c.text);
+          made.colour = ColourOf(c.foreColour, COLOR_BTNTEXT);
+          made.align = (c.flags & kCentred) ? DT_CENTER : (c.flags & kRightAligned) ? DT_RIGHT : DT_LEFT;
+          made.border = c.flags & kSingleBorder;
+          made.transparent = c.flags & kTransparent;
+          made.back = ColourOf(c.backColour, COLOR_BTNFACE);
+          made.autoSize = c.flags & kAutoSize;
+          made.hand = c.flags & kHand;
+          lbl = &parent->AddLabel(made);
+          placed_[Slot(c.ref)] = {parent, id};
+        }
+        lbl->place = place;
+        lbl->font = (c.flags & kUnderline) ? underlined_.get() : font_.get();
+        if (lbl->autoSize) parent->FitLabel(*lbl);
+        break;
+      }
+      case Kind::ListBox:
+        if (!list_.hwnd()) {
+          if (!list_.Create(parent->hwnd(), place, c.flags & kSorted, font_.get())) return false;
+          if (c.flags & kHand) parent->AddHandChild(list_.hwnd());
+        } else {
+          MoveWindow(list_.hwnd(), place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+          SendMessageW(list_.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+        }
+        list_.SetHorizontalExtent(ListHorizontalExtent(place.right - place.left, dpi_));
+        break;
+      case Kind::HScrollBar: {
+        ui::HScrollBar& bar = c.ref.name == Name::HS_Cut ? cut_ : deg_;
+        if (bar.hwnd()) {
+          MoveWindow(bar.hwnd(), place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+          break;
+        }
+        if (!bar.Create(parent->hwnd(), place, c.scroll.min, c.scroll.max, c.scroll.largeChange, c.scroll.value))
+          return false;
+        if (c.flags & kHand) parent->AddHandChild(bar.hwnd());
+        const Bar which = c.ref.name == Name::HS_Cut ? Bar::Cut : Bar::Degree;
+        auto report = [this, which](int v) { model_.OnBar(which, v); };
+        bar.set_events({report, report});
+        break;
+      }
+      default: break;
+    }
+  }
+  return true;
+}
+
+bool SettingsDialog::Load(const Settings& settings, const PictureList& pictures, HWND owner) {
   ui::SetBusyPointer(true);
-  if (!Build()) return false;
+  if (!Build(owner)) return false;
 
   SizeAndCentre(true);
-
-  {
-    RECT r{};
-    GetWindowRect(list_.hwnd(), &r);
-    list_.SetHorizontalExtent(ListHorizontalExtent(r.right - r.left, dpi_));
-  }
-
-  for (ControlRef ref : {ControlRef{Name::Pic_C}, ControlRef{Name::Pic_1, 0}, ControlRef{Name::Pic_1, 1}})
-    if (ui::Container* box = ContainerOf(ref)) TileBackground(*box);
+  TileBackgrounds();
 
   for (int i = 1; i <= 7; ++i) SetPicture({Name::Img_H, int8_t(i)}, PictureOf({Name::Img_H, 0}));
   for (int i = 0; i <= 3; ++i) SetPicture({Name::Img_Button, int8_t(i)}, PictureOf({Name::Img_O_button, 1}));
 
-  model_.Open();
+  model_.Open(settings, pictures);
 
   if (picK_) DrawRaisedEdge(*picK_, EDGE_RAISED);
 
@@ -315,6 +362,7 @@ bool SettingsDialog::Load() {
   AnimateOpen();
 
   SetTimer(form_.hwnd(), kLinkTimer, UINT(FindControl({Name::Timer1})->interval), nullptr);
+  ui::SetKeyRoute(form_.hwnd(), [this](UINT message, WPARAM key) { return OnKey(message, key); });
   ShowWindow(form_.hwnd(), SW_SHOW);
   SetForegroundWindow(form_.hwnd());
   ui::SetBusyPointer(false);
@@ -351,49 +399,23 @@ void SettingsDialog::SizeAndCentre(bool centre) {
   }
 }
 
-// Moved to a monitor of another DPI: every place, font and skin picture is
-// taken again from the table at the new scale, and what the controls showed stays.
+void SettingsDialog::TileBackgrounds() {
+  for (ControlRef ref : {ControlRef{Name::Pic_C}, ControlRef{Name::Pic_1, 0}, ControlRef{Name::Pic_1, 1}})
+    if (ui::Container* box = ContainerOf(ref)) TileBackground(*box);
+}
+
+// Moved to a monitor of another DPI: the skin and the fonts are made at the new
+// scale, the table is laid out again, and what the controls showed stays.
 void SettingsDialog::OnDpiChanged(int dpi, const RECT& suggested) {
   if (dpi <= 0 || dpi == dpi_ || closed_) return;
   dpi_ = dpi;
   for (auto& [picture, image] : skin_) image = LoadSkin(SkinResource(picture), dpi_);  // same nodes: images keep them
-  UniqueFont plain, underlined;
-  MakeFonts(plain, underlined);
-  const auto controls = DialogControls();
-  for (size_t i = 0; i < controls.size(); ++i) {
-    const ControlSpec& c = controls[i];
-    const RECT place = PlaceOf(c);
-    switch (c.kind) {
-      case Kind::PictureBox:
-        if (ui::Container* box = ContainerOf(c.ref); box && box != &form_) box->Place(place);
-        break;
-      case Kind::Image:
-        if (ui::ImageControl* img = Image(c.ref)) img->place = place;
-        break;
-      case Kind::Label:
-        if (ui::LabelControl* lbl = Label(c.ref)) {
-          lbl->place = place;
-          lbl->font = (c.flags & kUnderline) ? underlined.get() : plain.get();
-          if (lbl->autoSize) placed_[Key(c.ref)].container->FitLabel(*lbl);
-        }
-        break;
-      case Kind::ListBox:
-        MoveWindow(list_.hwnd(), place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
-        SendMessageW(list_.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(plain.get()), TRUE);
-        list_.SetHorizontalExtent(ListHorizontalExtent(place.right - place.left, dpi_));
-        break;
-      case Kind::HScrollBar: {
-        const HWND bar = c.ref.name == Name::HS_Cut ? cut_.hwnd() : deg_.hwnd();
-        MoveWindow(bar, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
-        break;
-      }
-      default: break;
-    }
-  }
-  font_ = std::move(plain);
-  underlined_ = std::move(underlined);
-  for (ControlRef ref : {ControlRef{Name::Pic_C}, ControlRef{Name::Pic_1, 0}, ControlRef{Name::Pic_1, 1}})
-    if (ui::Container* box = ContainerOf(ref)) TileBackground(*box);
+  // The old fonts live until every label and the list have taken the new ones.
+  const UniqueFont oldPlain = std::move(font_), oldUnderlined = std::move(underlined_);
+  MakeFonts(font_, underlined_);
+  LayOut();
+  TileBackgrounds();
+  ShowFocus(shownFocus_);  // round the controls at their new places
   if (thumbnailShown_) {
     DrawThumbnail();
   } else if (picK_) {
@@ -405,11 +427,7 @@ void SettingsDialog::OnDpiChanged(int dpi, const RECT& suggested) {
 }
 
 void SettingsDialog::RunModal() {
-  MSG msg;
-  while (!closed_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  RunMessageLoop([this] { return closed_; }, ui::TakeRoutedKey);
 }
 
 void SettingsDialog::TileBackground(ui::Container& box) {
@@ -444,12 +462,12 @@ void SettingsDialog::AnimateClose() {
 }
 
 ui::ImageControl* SettingsDialog::Image(ControlRef ref) {
-  const auto it = placed_.find(Key(ref));
+  const auto it = placed_.find(Slot(ref));
   return it == placed_.end() ? nullptr : it->second.container->FindImage(it->second.id);
 }
 
 ui::LabelControl* SettingsDialog::Label(ControlRef ref) {
-  const auto it = placed_.find(Key(ref));
+  const auto it = placed_.find(Slot(ref));
   return it == placed_.end() ? nullptr : it->second.container->FindLabel(it->second.id);
 }
 
@@ -462,7 +480,7 @@ void SettingsDialog::SetPicture(ControlRef ref, const DibSection* picture) {
   ui::ImageControl* img = Image(ref);
   if (!img || img->picture == picture) return;
   img->picture = picture;
-  const auto it = placed_.find(Key(ref));
+  const auto it = placed_.find(Slot(ref));
   it->second.container->Invalidate(img->place);
 }
 
@@ -470,7 +488,7 @@ void SettingsDialog::SetText(ControlRef ref, const std::u16string& text) {
   ui::LabelControl* lbl = Label(ref);
   const std::wstring wide = ToWide(text);
   if (!lbl || lbl->text == wide) return;
-  ui::Container* box = placed_[Key(ref)].container;
+  ui::Container* box = placed_[Slot(ref)].container;
   // A borderless label's text may run past its box; its whole band is redrawn.
   const auto band = [&] {
     return lbl->border ? lbl->place : RECT{0, lbl->place.top, box->inner().cx, lbl->place.bottom};
@@ -485,7 +503,7 @@ void SettingsDialog::SetForeColour(ControlRef ref, COLORREF colour) {
   ui::LabelControl* lbl = Label(ref);
   if (!lbl || lbl->colour == colour) return;
   lbl->colour = colour;
-  placed_[Key(ref)].container->Invalidate(lbl->place);
+  placed_[Slot(ref)].container->Invalidate(lbl->place);
 }
 
 void SettingsDialog::Show(const DialogView& v) {
@@ -516,6 +534,46 @@ void SettingsDialog::Show(const DialogView& v) {
   SetText({Name::lbl_Deg}, v.degText);
   if (cut_.value() != v.cutValue) cut_.SetValue(v.cutValue);
   if (deg_.value() != v.degValue) deg_.SetValue(v.degValue);
+  if (v.focus != shownFocus_) ShowFocus(v.focus);
+  if (v.linkColour) SetForeColour({Name::lbl_URL}, RGB(v.linkColour->red, v.linkColour->green, v.linkColour->blue));
+}
+
+// The focus mark in the plates' dark edge, a little outside what it goes round.
+void SettingsDialog::ShowFocus(const std::optional<Focus>& focus) {
+  shownFocus_ = focus;
+  if (framed_) framed_->SetFrame(std::nullopt, 0, 0);
+  framed_ = nullptr;
+  if (!focus) return;
+  const auto refs = ControlsOfFocus(*focus);
+  if (refs.empty()) return;
+  const ControlSpec* first = FindControl(refs.front());
+  ui::Container* box = first ? ContainerOf(first->container) : nullptr;
+  if (!box) return;
+  RECT around{};
+  bool any = false;
+  for (ControlRef ref : refs) {
+    RECT r{};
+    if (const ui::LabelControl* lbl = Label(ref)) {
+      r = lbl->place;
+    } else if (const ui::ImageControl* img = Image(ref)) {
+      r = img->place;
+    } else if (const ControlSpec* c = FindControl(ref)) {
+      r = PlaceOf(*c);
+    } else {
+      continue;
+    }
+    if (any) {
+      UnionRect(&around, &around, &r);
+    } else {
+      around = r;
+      any = true;
+    }
+  }
+  if (!any) return;
+  const int gap = ScaleForDpi(kFocusGap, dpi_);
+  InflateRect(&around, gap, gap);
+  box->SetFrame(around, ColourOf(kFocusColour, COLOR_HIGHLIGHT), ScaleForDpi(kFocusThickness, dpi_));
+  framed_ = box;
 }
 
 void SettingsDialog::OnMouse(int id, ui::MouseAction action) {
@@ -523,6 +581,7 @@ void SettingsDialog::OnMouse(int id, ui::MouseAction action) {
   if (id < 0 || size_t(id) >= controls.size() || closed_) return;
   const ControlRef ref = controls[size_t(id)].ref;
   if (action == ui::MouseAction::Down) {
+    if (const auto where = FocusOfControl(ref)) model_.OnPointerDown(*where);
     switch (ref.name) {
       case Name::Img_Kind:
       case Name::lbl_Kind: model_.OnKind(ref.index); break;
@@ -535,17 +594,58 @@ void SettingsDialog::OnMouse(int id, ui::MouseAction action) {
     }
   } else {
     if (ref.name == Name::lbl_Button) model_.OnButtonUp(ref.index);
-    if (ref.name == Name::lbl_URL) OpenAddress();
+    if (ref.name == Name::lbl_URL) model_.OnLinkUp();
   }
 }
 
-void SettingsDialog::OnTimer() {
-  static std::uniform_real_distribution<double> uniform(0.0, 1.0);
-  const Rgb c = link_.Tick([] { return uniform(ProcessRandom()); });
-  SetForeColour({Name::lbl_URL}, RGB(c.red, c.green, c.blue));
+std::optional<Key> KeyOf(WPARAM vk) {
+  switch (vk) {
+    case VK_TAB: return Key::Tab;
+    case VK_LEFT: return Key::Left;
+    case VK_RIGHT: return Key::Right;
+    case VK_UP: return Key::Up;
+    case VK_DOWN: return Key::Down;
+    case VK_PRIOR: return Key::PageUp;
+    case VK_NEXT: return Key::PageDown;
+    case VK_HOME: return Key::Home;
+    case VK_END: return Key::End;
+    case VK_SPACE: return Key::Space;
+    case VK_RETURN: return Key::Enter;
+    case VK_ESCAPE: return Key::Escape;
+    default: return std::nullopt;
+  }
 }
 
+// Every key the dialog knows is the model's, whichever child window has the
+// system's focus: the list and the bars never move on their own, so the
+// keyboard always acts where the mark shows. Keys with Ctrl or Alt, and all
+// others, take their usual way (Alt+F4 is the close box).
+bool SettingsDialog::OnKey(UINT message, WPARAM virtualKey) {
+  const std::optional<Key> key = KeyOf(virtualKey);
+  if (!key || closed_ || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+  // A clicked list or bar keeps the system's focus and would draw a focus of its
+  // own beside the mark: the form takes it back.
+  if (GetFocus() != form_.hwnd()) SetFocus(form_.hwnd());
+  if (message == WM_KEYDOWN)
+    model_.OnKeyDown(*key, GetKeyState(VK_SHIFT) < 0);
+  else
+    model_.OnKeyUp(*key);
+  return true;
+}
+
+void SettingsDialog::StepList(ListStep step) {
+  const int selected = list_.Selected();
+  // A page leaves one row of the last page in sight, as a list box's own keys do.
+  const int to = RowAfterStep(step, selected, list_.Count(), list_.VisibleRows() - 1);
+  if (to < 0 || to == selected) return;
+  list_.Select(to);
+  Preview();  // what a click on the row runs
+}
+
+void SettingsDialog::OnTimer() { model_.OnTick(); }
+
 void SettingsDialog::OpenAddress() {
+  if (closed_) return;
   ui::SetBusyPointer(true);
   // The caption is the program's own constant; nothing from outside reaches it.
   const std::wstring address = ToWide(kProjectAddress);
@@ -559,9 +659,20 @@ void SettingsDialog::Preview() {
   ui::SetBusyPointer(true);
   ShowWindow(picK_->hwnd(), SW_HIDE);
   const std::u16string path = model_.PreviewPath(selected, FromWide(list_.Row(selected)));
-  PictureImage loaded = LoadPictureImage(ListedFilePath(ToWide(path)));
-  // A picture that cannot be loaded leaves the one before in the loading box.
-  if (loaded.error == PictureError::None && loaded.image) loadingBox_ = std::move(loaded.image);
+  // A picture that cannot be loaded leaves the one before in the loading box,
+  // which keeps a few times the thumbnail's size rather than a photo's.
+  PictureSource source = PictureSource::Open(ListedFilePath(ToWide(path)));
+  if (source) {
+    const Thumbnail keep = ThumbnailSize(source.width(), source.height(), 4 * Px(1500));
+    const bool whole = keep.pixelWidth >= source.width() || keep.pixelHeight >= source.height();
+    DibSection kept = whole ? DibSection::Create(source.width(), source.height())
+                            : DibSection::Create(keep.pixelWidth, keep.pixelHeight);
+    if (kept && (whole ? source.DrawRegion(PixelRect{0, 0, source.width(), source.height()}, kept.plane())
+                       : source.DrawScaled(kept.plane()))) {
+      loadingBox_ = std::move(kept);
+      pictureSize_ = SIZE{source.width(), source.height()};
+    }
+  }
   DrawThumbnail();
   ShowWindow(picK_->hwnd(), SW_SHOW);
   picK_->Redraw();
@@ -569,15 +680,22 @@ void SettingsDialog::Preview() {
 }
 
 void SettingsDialog::DrawThumbnail() {
-  const int w = loadingBox_ ? loadingBox_.width() : 0, h = loadingBox_ ? loadingBox_.height() : 0;
+  const int w = pictureSize_.cx ? pictureSize_.cx : loadingBox_ ? loadingBox_.width() : 0;
+  const int h = pictureSize_.cy ? pictureSize_.cy : loadingBox_ ? loadingBox_.height() : 0;
   const Thumbnail t = model_.OnPictureMeasured(w, h, Px(1500));
   RECT place{};
   GetWindowRect(picK_->hwnd(), &place);
   MapWindowPoints(nullptr, GetParent(picK_->hwnd()), reinterpret_cast<POINT*>(&place), 2);
   picK_->Place(RECT{place.left, place.top, place.left + t.pixelWidth, place.top + t.pixelHeight});
   if (picK_->image() && loadingBox_) {
-    SetStretchBltMode(picK_->image().dc(), COLORONCOLOR);
-    StretchBlt(picK_->image().dc(), 0, 0, t.pixelWidth, t.pixelHeight, loadingBox_.dc(), 0, 0, w, h, SRCCOPY);
+    // The area mean rather than the stretch: a photo's thumbnail without stairs.
+    const PixelPlane& k = picK_->image().plane();
+    GdiFlush();
+    try {
+      ScalePlane(loadingBox_.plane(), PixelPlane{k.bits, std::min(t.pixelWidth, k.width),
+                                                 std::min(t.pixelHeight, k.height), k.stride});
+    } catch (...) {
+    }
   }
   DrawRaisedEdge(*picK_, EDGE_RAISED);
   thumbnailShown_ = true;
@@ -595,21 +713,15 @@ std::u16string SettingsDialog::ChooseFolder() {
   return FromWide(path);
 }
 
-SaveOutcome SettingsDialog::Save(const Settings& values) {
-  switch (SaveSettings(values)) {
-    case SaveResult::Saved:
-    case SaveResult::SavedPerUser: return SaveOutcome::Saved;
-    case SaveResult::Unstorable: return SaveOutcome::FolderNotStorable;
-    case SaveResult::Failed: break;
-  }
-  return SaveOutcome::FileNotWritten;
-}
+SaveResult SettingsDialog::Save(const Settings& values) { return SaveSettings(values); }
 
 void SettingsDialog::Close() {
   if (closed_) return;
   closed_ = true;
+  ui::SetKeyRoute(nullptr, nullptr);
   KillTimer(form_.hwnd(), kLinkTimer);
   AnimateClose();
+  ownerDisabled_.Release();
   DestroyWindow(form_.hwnd());
   list_.Forget();
   cut_.Forget();
@@ -618,10 +730,10 @@ void SettingsDialog::Close() {
 
 }  // namespace
 
-void RunSettingsDialog(Settings& settings, PictureList& pictures) {
+void RunSettingsDialog(const Settings& settings, const PictureList& pictures, HWND owner) {
   const ComScope com;  // the folder browser and the picture loader need it
-  SettingsDialog dialog(settings, pictures);
-  if (!dialog.Load()) return;
+  SettingsDialog dialog;
+  if (!dialog.Load(settings, pictures, owner)) return;
   dialog.RunModal();
 }
 

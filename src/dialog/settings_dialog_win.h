@@ -1,11 +1,15 @@
 #pragma once
+#include <windows.h>
+
 #include "pictures/picture_list.h"
 #include "settings/settings.h"
 
 namespace sorvane {
 
 // Shows the settings dialog modally over the settings read at start-up and the
-// pictures found for them; returns when it has closed.
-void RunSettingsDialog(Settings& settings, PictureList& pictures);
+// pictures found for them; returns when it has closed. Given an owner (the
+// window of the Screen Saver settings), the dialog belongs to it and the owner
+// is disabled while the dialog is open; without one it stands alone.
+void RunSettingsDialog(const Settings& settings, const PictureList& pictures, HWND owner = nullptr);
 
 }  // namespace sorvane

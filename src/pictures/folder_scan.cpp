@@ -2,26 +2,115 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
 
 namespace sorvane {
+namespace {
 
-void AddMatchingFiles(const std::u16string& pattern, int16_t attribute, PictureList& list,
-                      const FileLister& lister) {
-  const uint32_t wanted = uint16_t(attribute);
-  try {
+constexpr std::u16string_view kBmp[] = {u"\\*.bmp"};
+constexpr std::u16string_view kGif[] = {u"\\*.gif"};
+constexpr std::u16string_view kJpeg[] = {u"\\*.jpg", u"\\*.jpeg"};
+constexpr std::u16string_view kWmf[] = {u"\\*.wmf"};
+
+// ASCII letters in either case, as the system matches the kinds' extensions.
+bool EndsWithCaseless(std::u16string_view name, std::u16string_view suffix) {
+  if (name.size() < suffix.size()) return false;
+  const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+  return std::equal(suffix.begin(), suffix.end(), name.end() - ptrdiff_t(suffix.size()),
+                    [&](char16_t a, char16_t b) { return lower(a) == lower(b); });
+}
+
+class Walker {
+ public:
+  Walker(const FileLister& lister, PictureWalk& walk) : lister_(lister), walk_(walk) {}
+
+  // false once the walk is to end altogether.
+  bool Kind(const std::u16string& folder, int kind, int16_t attribute) {
+    const auto patterns = KindPatterns(kind);
+    seen_.clear();
+    for (size_t i = 0; i < patterns.size(); ++i)
+      if (!Pattern(folder + std::u16string(patterns[i]), attribute, patterns.subspan(i + 1))) return false;
+    return true;
+  }
+
+ private:
+  // A name listed here that a later pattern of its kind matches as well (the
+  // system also matches short names) is remembered, and skipped there.
+  bool Pattern(const std::u16string& pattern, int16_t attribute, std::span<const std::u16string_view> later) {
+    const uint32_t wanted = uint16_t(attribute);
     const std::u16string prefix = ParentPath(pattern) + u'\\';
-    lister.List(pattern, wanted, [&](const ListedEntry& entry) {
-      if (!HasExactAttributes(entry.attributes, wanted)) return true;
-      if (list.count >= kMaxPictureCount) return false;
-      const int16_t n = int16_t(list.count + 1);
+    for (bool retried = false;; retried = true) {
+      bool delivered = false, endWalk = false;
+      const bool ok = lister_.List(pattern, wanted, [&](const ListedEntry& entry) {
+        delivered = true;
+        if (!HasExactAttributes(entry.attributes, wanted)) return true;
+        if (!seen_.empty() && seen_.count(entry.name)) return true;
+        WalkStep step;
+        if (found_ >= kMaxPictureCount) {
+          step = walk_.Full();
+        } else {
+          step = walk_.Found(prefix + entry.name);
+          if (step == WalkStep::Next) ++found_;
+          for (const std::u16string_view p : later)
+            if (EndsWithCaseless(entry.name, p.substr(2))) seen_.insert(entry.name);
+        }
+        endWalk = step == WalkStep::EndWalk;
+        return step == WalkStep::Next;
+      });
+      if (endWalk) return false;
+      if (ok || retried || !walk_.RetryAfterFailure(pattern, delivered)) return true;
+    }
+  }
+
+  const FileLister& lister_;
+  PictureWalk& walk_;
+  int found_ = 0;
+  std::set<std::u16string> seen_;
+};
+
+class ScanInto final : public PictureWalk {
+ public:
+  explicit ScanInto(PictureList& list) : list_(list) {}
+  void BeginPass(int16_t attribute) override { list_.attrPass = attribute; }
+  WalkStep Found(std::u16string path) override {
+    try {
+      const int16_t n = int16_t(list_.count + 1);
       // Resizing to exactly n + 1 also drops entries a longer earlier scan left behind.
-      list.files.resize(size_t(n) + 1);
-      list.files[size_t(n)] = prefix + entry.name;
-      list.count = n;  // only once the entry is really there
-      return true;
-    });
-  } catch (const std::exception&) {
-    // Out of memory: what was added stays, the rest of this listing is dropped.
+      list_.files.resize(size_t(n) + 1);
+      list_.files[size_t(n)] = std::move(path);
+      list_.count = n;  // only once the entry is really there
+      return WalkStep::Next;
+    } catch (const std::exception&) {
+      return WalkStep::EndListing;  // out of memory: the rest of this listing is dropped
+    }
+  }
+
+ private:
+  PictureList& list_;
+};
+
+}  // namespace
+
+std::span<const std::u16string_view> KindPatterns(int kind) {
+  switch (kind) {
+    case 0: return kBmp;
+    case 1: return kGif;
+    case 2: return kJpeg;
+    case 3: return kWmf;
+    default: return {};
+  }
+}
+
+void WalkPictureFolder(const std::u16string& folder, const int16_t kindEnabled[4], const FileLister& lister,
+                       PictureWalk& walk) {
+  if (folder.empty()) return;
+  Walker walker(lister, walk);
+  for (const int16_t attribute : kAttributePasses) {
+    walk.BeginPass(attribute);
+    for (int kind = 0; kind < 4; ++kind) {
+      if (kindEnabled[kind] != 1) continue;
+      if (!walker.Kind(folder, kind, attribute)) return;
+    }
   }
 }
 
@@ -29,14 +118,9 @@ void ScanPictureFolder(const std::u16string& folder, const int16_t kindEnabled[4
                        const FileLister& lister) {
   list.count = 0;
   if (folder.empty()) return;
+  ScanInto scan(list);
   try {
-    for (const int16_t attribute : kAttributePasses) {
-      list.attrPass = attribute;
-      for (int kind = 0; kind < 4; ++kind) {
-        if (kindEnabled[kind] != 1) continue;
-        AddMatchingFiles(folder + std::u16string(kKindPatterns[kind]), attribute, list, lister);
-      }
-    }
+    WalkPictureFolder(folder, kindEnabled, lister, scan);
   } catch (const std::exception&) {
     return;  // the list keeps what it has, unsorted
   }

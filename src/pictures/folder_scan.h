@@ -2,6 +2,7 @@
 // Building the picture list from a folder, over a listing that tests can fake.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,18 +16,43 @@ namespace sorvane {
 // them: plain, archive only, read-only only. No file can match two of them.
 constexpr int16_t kAttributePasses[3] = {0, 32, 1};
 
-// Appended to the folder text as it is, per kind: BMP, GIF, JPEG, WMF.
-constexpr std::u16string_view kKindPatterns[4] = {u"\\*.bmp", u"\\*.gif", u"\\*.jpg", u"\\*.wmf"};
+// The patterns each kind lists, appended to the folder text as they are: BMP,
+// GIF, JPEG, WMF. Cameras name JPEG files .jpeg as well as .jpg.
+std::span<const std::u16string_view> KindPatterns(int kind);
 
-// Appends to list every entry of pattern whose attributes are exactly attribute,
-// as ParentPath(pattern) + "\" + name. Ends quietly at the first failure: the
-// listing failing, the list already holding kMaxPictureCount files, or memory.
-void AddMatchingFiles(const std::u16string& pattern, int16_t attribute, PictureList& list,
-                      const FileLister& lister);
+// How a walk over a folder's picture files goes on after a step.
+enum class WalkStep {
+  Next,        // on with the listing
+  EndListing,  // the rest of this pattern's listing is not taken
+  EndWalk,     // nothing more at all
+};
+
+// The owner of a walk: the scan for the show, the dialog's own listing.
+class PictureWalk {
+ public:
+  virtual ~PictureWalk() = default;
+  // Before each pass, with its exact attribute value.
+  virtual void BeginPass(int16_t attribute) {}
+  // A matching file, as ParentPath(pattern) + "\" + its listed name.
+  virtual WalkStep Found(std::u16string path) = 0;
+  // A further matching file when kMaxPictureCount have been found already.
+  virtual WalkStep Full() { return WalkStep::EndListing; }
+  // The listing of pattern failed, after handing out entries or not. True lists
+  // the pattern once more (entries already handed out would then come twice).
+  virtual bool RetryAfterFailure(const std::u16string& pattern, bool delivered) { return false; }
+};
 
 // Three exact-attribute passes (0, 32, 1) over the kinds whose flag is exactly 1,
-// folder and pattern joined as they are, then the sort. An empty folder text gives
-// an empty list and leaves attrPass alone.
+// folder and pattern joined as they are, in the platform's order. A file that two
+// patterns of its kind both match (a .jpeg file with a .JPG short name) is found
+// once. An empty folder text walks nothing.
+void WalkPictureFolder(const std::u16string& folder, const int16_t kindEnabled[4], const FileLister& lister,
+                       PictureWalk& walk);
+
+// The walk into list, then the sort. Ends a pattern's listing quietly at its
+// first failure (the listing failing, the list already holding kMaxPictureCount
+// files, or memory); the scan goes on with the next. An empty folder text gives an
+// empty list and leaves attrPass alone.
 void ScanPictureFolder(const std::u16string& folder, const int16_t kindEnabled[4], PictureList& list,
                        const FileLister& lister);
 

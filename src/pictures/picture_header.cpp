@@ -1,5 +1,7 @@
 #include "pictures/picture_header.h"
 
+#include <algorithm>
+
 namespace sorvane {
 namespace {
 
@@ -21,24 +23,28 @@ std::optional<ClaimedSize> FromBmp(const uint8_t* d, size_t n) {
   return ClaimedSize{Magnitude(Le32(d + 18)), Magnitude(Le32(d + 22))};
 }
 
-std::optional<ClaimedSize> FromJpeg(const uint8_t* d, size_t n) {
+// Where the frame header's body starts (after marker and length), or 0.
+size_t JpegFrameAt(const uint8_t* d, size_t n) {
   size_t pos = 2;
   while (pos + 4 <= n) {
-    if (d[pos] != 0xFF) return std::nullopt;
+    if (d[pos] != 0xFF) return 0;
     const uint8_t marker = d[pos + 1];
     if (marker == 0xFF) { ++pos; continue; }  // fill byte
     if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) { pos += 2; continue; }
-    if (marker == 0xDA || marker == 0xD9) return std::nullopt;  // scan before any frame header
+    if (marker == 0xDA || marker == 0xD9) return 0;  // scan before any frame header
     const size_t length = Be16(d + pos + 2);
     const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame) {
-      if (pos + 9 > n) return std::nullopt;
-      return ClaimedSize{Be16(d + pos + 7), Be16(d + pos + 5)};
-    }
-    if (length < 2) return std::nullopt;
+    if (frame) return pos + 4;
+    if (length < 2) return 0;
     pos += 2 + length;
   }
-  return std::nullopt;
+  return 0;
+}
+
+std::optional<ClaimedSize> FromJpeg(const uint8_t* d, size_t n) {
+  const size_t at = JpegFrameAt(d, n);
+  if (at == 0 || at + 5 > n) return std::nullopt;
+  return ClaimedSize{Be16(d + at + 3), Be16(d + at + 1)};
 }
 
 }  // namespace
@@ -50,6 +56,27 @@ std::optional<ClaimedSize> ClaimedPictureSize(const uint8_t* data, size_t size) 
     return ClaimedSize{Le16(data + 6), Le16(data + 8)};
   if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) return FromJpeg(data, size);
   return std::nullopt;
+}
+
+std::optional<ClaimedJpegFrame> ClaimedJpegFrameOf(const uint8_t* data, size_t size) {
+  if (!data || size < 2 || data[0] != 0xFF || data[1] != 0xD8) return std::nullopt;
+  const size_t at = JpegFrameAt(data, size);
+  if (at == 0 || at + 6 > size) return std::nullopt;
+  ClaimedJpegFrame frame;
+  frame.components = data[at + 5];
+  const uint8_t marker = data[at - 3];
+  frame.progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+  if (at + 6 + size_t(frame.components) * 3 > size) return frame;  // sampling unknown
+  int hMax = 0, vMax = 0;
+  for (int i = 0; i < frame.components; ++i) {
+    const uint8_t hv = data[at + 6 + size_t(i) * 3 + 1];
+    const int h = hv >> 4, v = hv & 15;
+    frame.sampleBlocks += h * v;
+    hMax = std::max(hMax, h);
+    vMax = std::max(vMax, v);
+  }
+  frame.mcuBlocks = hMax * vMax;
+  return frame;
 }
 
 bool PictureSizeAcceptable(int64_t width, int64_t height) {

@@ -8,8 +8,10 @@
 
 namespace sorvane {
 
-// Limits for one decoded picture. 40 million pixels is 160 MB at 32 bits, about
-// what a 32-bit process can still find in one piece next to a 4K stage.
+// Limits for a picture the system's loader decodes whole (every kind but JPEG,
+// which is decoded in bands under the staging budget). 40 million pixels is
+// 160 MB at 32 bits, drawn twice (the loader's bitmap and ours): a GDI bitmap's
+// size, not the process's address space, is what this keeps small.
 constexpr int64_t kMaxPicturePixels = 40'000'000;
 constexpr int64_t kMaxPictureSide = 32767;
 // Files larger than this are not read at all.
@@ -23,7 +25,19 @@ struct ClaimedSize {
 // of those or the header is cut short before the size.
 std::optional<ClaimedSize> ClaimedPictureSize(const uint8_t* data, size_t size);
 
-// True when a picture of this many pixels may be decoded and drawn.
+// What a JPEG's frame header says of how it is coded.
+struct ClaimedJpegFrame {
+  int components = 0;        // 1 grey, 3 colour, 4 CMYK
+  bool progressive = false;  // coded in several scans over the whole picture
+  int sampleBlocks = 0;      // blocks of all components in one coding unit (sum of h x v)
+  int mcuBlocks = 0;         // pixels of a coding unit in blocks (largest h x largest v); 0 unknown
+};
+
+// Empty when the bytes are no JPEG or end before the frame header.
+std::optional<ClaimedJpegFrame> ClaimedJpegFrameOf(const uint8_t* data, size_t size);
+
+// True when a picture of this many pixels may be decoded and drawn whole (the
+// system loader's way, for every kind but JPEG).
 bool PictureSizeAcceptable(int64_t width, int64_t height);
 
 }  // namespace sorvane

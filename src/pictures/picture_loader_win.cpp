@@ -9,30 +9,17 @@
 #include <vector>
 
 #include "pictures/picture_header.h"
+#include "platform/file_read_win.h"
 
 namespace sorvane {
 namespace {
 
-bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
-  UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file) return false;
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > kMaxPictureFileBytes) return false;
-  try {
-    bytes.resize(size_t(size.QuadPart));
-  } catch (...) {
-    return false;
-  }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD got = 0;
-    const DWORD want = DWORD(std::min<size_t>(bytes.size() - done, 1u << 24));
-    if (!ReadFile(file.get(), bytes.data() + done, want, &got, nullptr) || got == 0) return false;
-    done += got;
-  }
-  return true;
+// The file's bytes, up to the largest picture file we accept.
+bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
+  return ReadFileBytes(path.c_str(), kMaxPictureFileBytes, bytes) == FileRead::Ok;
 }
+
+const uint8_t* Data(const std::string& bytes) { return reinterpret_cast<const uint8_t*>(bytes.data()); }
 
 int ScreenDpi(int axis) {  // LOGPIXELSX or LOGPIXELSY
   WindowDc screen(nullptr);
@@ -44,18 +31,9 @@ int ScreenDpi(int axis) {  // LOGPIXELSX or LOGPIXELSY
 constexpr GUID kClsidWicImagingFactory = {0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
 constexpr GUID kWicPixelFormat32bppBGR = {0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x0e}};
 
-bool IsJpeg(const std::vector<uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8; }
+bool IsJpeg(const std::string& bytes) { return bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xD8; }
 
 }  // namespace
-
-ComScope::ComScope() noexcept {
-  const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  initialised_ = SUCCEEDED(hr);  // S_FALSE too: it must be balanced
-}
-
-ComScope::~ComScope() {
-  if (initialised_) CoUninitialize();
-}
 
 Picture::~Picture() = default;
 Picture::Picture(Picture&& other) noexcept = default;
@@ -63,7 +41,7 @@ Picture& Picture::operator=(Picture&& other) noexcept = default;
 
 Picture Picture::Open(const std::wstring& path) {
   Picture result;
-  std::vector<uint8_t> bytes;
+  std::string bytes;
   if (!ReadWholeFile(path, bytes)) {
     result.error_ = PictureError::Unreadable;
     return result;
@@ -73,7 +51,7 @@ Picture Picture::Open(const std::wstring& path) {
     return result;
   }
   // Refuse before decoding: the decoder would allocate what the header claims.
-  if (const auto claimed = ClaimedPictureSize(bytes.data(), bytes.size());
+  if (const auto claimed = ClaimedPictureSize(Data(bytes), bytes.size());
       claimed) {
     if (claimed->width == 0 || claimed->height == 0) {
       result.error_ = PictureError::NotAPicture;  // some decoders make up a 1 x 1 picture
@@ -95,7 +73,7 @@ Picture Picture::Open(const std::wstring& path) {
     result.error_ = PictureError::NoMemory;
     return result;
   }
-  std::vector<uint8_t>().swap(bytes);  // the stream has its own copy
+  std::string().swap(bytes);  // the stream has its own copy
   const LARGE_INTEGER start{};
   stream->Seek(start, STREAM_SEEK_SET, nullptr);
 
@@ -145,14 +123,14 @@ bool Picture::Render(HDC dc, const RECT& rect) const noexcept {
 
 PictureImage LoadJpegWithImagingComponent(const std::wstring& path) {
   PictureImage out;
-  std::vector<uint8_t> bytes;
+  std::string bytes;
   if (!ReadWholeFile(path, bytes)) {
     out.error = PictureError::Unreadable;
     return out;
   }
   out.error = PictureError::NotAPicture;
   if (!IsJpeg(bytes)) return out;
-  const auto claimed = ClaimedPictureSize(bytes.data(), bytes.size());
+  const auto claimed = ClaimedPictureSize(Data(bytes), bytes.size());
   if (!claimed || claimed->width == 0 || claimed->height == 0) return out;
   if (!PictureSizeAcceptable(claimed->width, claimed->height)) {
     out.error = PictureError::TooLarge;
@@ -166,7 +144,7 @@ PictureImage LoadJpegWithImagingComponent(const std::wstring& path) {
   if (FAILED(CoCreateInstance(kClsidWicImagingFactory, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWICImagingFactory),
                               reinterpret_cast<void**>(factory.put()))) ||
       FAILED(factory->CreateStream(stream.put())) ||
-      FAILED(stream->InitializeFromMemory(bytes.data(), DWORD(bytes.size()))) ||
+      FAILED(stream->InitializeFromMemory(reinterpret_cast<BYTE*>(bytes.data()), DWORD(bytes.size()))) ||
       FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.put())) ||
       FAILED(decoder->GetFrame(0, frame.put())))
     return out;

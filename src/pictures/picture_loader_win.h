@@ -6,24 +6,13 @@
 
 #include <string>
 
+#include "platform/com_scope_win.h"
 #include "platform/dib_section_win.h"
 #include "platform/handles_win.h"
 
 struct IPicture;
 
 namespace sorvane {
-
-// COM for this thread while it lives; the system loader needs it for its decoders.
-class ComScope {
- public:
-  ComScope() noexcept;
-  ~ComScope();
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  bool initialised_ = false;
-};
 
 enum class PictureError {
   None,

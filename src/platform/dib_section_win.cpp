@@ -19,10 +19,10 @@ DibSection& DibSection::operator=(DibSection&& other) noexcept {
   return *this;
 }
 
-DibSection DibSection::Create(int width, int height) {
-  DibSection dib;
-  if (width <= 0 || height <= 0) return dib;
-  if (int64_t(width) * height > (int64_t(1) << 29)) return dib;  // past 2 GiB of pixels
+UniqueBitmap CreateTopDownDib(int width, int height, void** bits) {
+  *bits = nullptr;
+  if (width <= 0 || height <= 0) return {};
+  if (int64_t(width) * height > (int64_t(1) << 29)) return {};  // past 2 GiB of pixels
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -30,9 +30,19 @@ DibSection DibSection::Create(int width, int height) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
+  UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0));
+  if (!bitmap || !*bits) {
+    *bits = nullptr;
+    return {};
+  }
+  return bitmap;
+}
+
+DibSection DibSection::Create(int width, int height) {
+  DibSection dib;
   void* bits = nullptr;
-  UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!bitmap || !bits) return dib;
+  UniqueBitmap bitmap = CreateTopDownDib(width, height, &bits);
+  if (!bitmap) return dib;
   UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
   if (!dc) return dib;
   const HGDIOBJ old = SelectObject(dc.get(), bitmap.get());

@@ -9,6 +9,10 @@
 
 namespace sorvane {
 
+// A bare 32-bit top-down DIB section and its bits; empty when it cannot be made
+// (a side not positive, past 2 GiB of pixels, out of memory).
+UniqueBitmap CreateTopDownDib(int width, int height, void** bits);
+
 class DibSection {
  public:
   DibSection() = default;

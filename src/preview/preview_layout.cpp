@@ -4,15 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "base/rounding.h"
+
 namespace sorvane {
 namespace {
-
-// Half to even, as the default rounding mode does; clamped so a huge pane cannot overflow.
-int32_t Round(double v) {
-  constexpr double lo = std::numeric_limits<int32_t>::min();
-  constexpr double hi = std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(std::clamp(std::nearbyint(v), lo, hi));
-}
 
 bool FitsShort(int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
 
@@ -22,12 +17,13 @@ double TwipsPerPixel(int dotsPerInch) { return 1440.0 / (dotsPerInch > 0 ? dotsP
 
 PreviewLayout LayoutPreview(PixelSize pane, double twipsPerPixelX, double twipsPerPixelY) {
   PreviewLayout out;
-  out.widthTwips = Round(std::max(pane.width, 0) * twipsPerPixelX);
-  out.heightTwips = Round(std::max(pane.height, 0) * twipsPerPixelY);
+  out.widthTwips = RoundHalfEvenClamped(std::max(pane.width, 0) * twipsPerPixelX);
+  out.heightTwips = RoundHalfEvenClamped(std::max(pane.height, 0) * twipsPerPixelY);
   out.beyondShortTwips = !FitsShort(out.widthTwips) || !FitsShort(out.heightTwips);
   // The window takes its size in twips and shows whole pixels; the image control,
   // in a container that counts pixels, takes the same quotient.
-  out.window = {Round(out.widthTwips / twipsPerPixelX), Round(out.heightTwips / twipsPerPixelY)};
+  out.window = {RoundHalfEvenClamped(out.widthTwips / twipsPerPixelX),
+                RoundHalfEvenClamped(out.heightTwips / twipsPerPixelY)};
   out.image = out.window;
   return out;
 }

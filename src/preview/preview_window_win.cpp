@@ -5,6 +5,7 @@
 #include "art_ids.h"
 #include "base/window_captions.h"
 #include "platform/handles_win.h"
+#include "platform/message_pump_win.h"
 #include "platform/text_win.h"
 #include "ui/resource_picture_win.h"
 #include "ui/base_window_win.h"
@@ -97,16 +98,13 @@ int RunPreview(HWND pane, HMODULE art) {
   // loop through WM_DESTROY. Across processes that message is not always
   // delivered (Wine), so a slow look at the pane makes sure the process still ends.
   const UINT_PTR watch = SetTimer(nullptr, 0, kPaneWatchMs, nullptr);
-  MSG msg;
-  BOOL got;
-  while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0 && got != -1) {
-    if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == watch) {
-      if (!IsWindow(pane) || !preview.Alive()) break;
-      continue;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  bool gone = false;
+  RunMessageLoop([&gone] { return gone; },
+                 [&](const MSG& msg) {
+                   if (msg.message != WM_TIMER || msg.hwnd != nullptr || msg.wParam != watch) return false;
+                   gone = !IsWindow(pane) || !preview.Alive();
+                   return true;
+                 });
   if (watch) KillTimer(nullptr, watch);
   return 0;
 }

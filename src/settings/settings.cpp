@@ -1,21 +1,10 @@
 #include "settings/settings.h"
 
-#include <charconv>
 #include <cmath>
-#include <system_error>
+
+#include "base/decimal_scan.h"
 
 namespace sorvane {
-namespace {
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-size_t SkipDigits(std::u16string_view s, size_t i) {
-  while (i < s.size() && IsDigit(s[i])) ++i;
-  return i;
-}
-
-}  // namespace
 
 const std::array<NumberKey, 8> kNumberKeys = {{
     {u"画像ﾁｪﾝｼﾞ", 0, [](Settings& s) -> int16_t& { return s.RandomOrder; }},
@@ -29,37 +18,11 @@ const std::array<NumberKey, 8> kNumberKeys = {{
 }};
 
 std::optional<int16_t> ParseSettingNumber(std::u16string_view text) {
-  size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-  const size_t start = i;
-  i = SkipDigits(text, i);
-  size_t digits = i - start;
-  if (i < text.size() && text[i] == u'.') {
-    const size_t fraction = i + 1;
-    i = SkipDigits(text, fraction);
-    digits += i - fraction;
-  }
-  if (digits == 0) return std::nullopt;
-  if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
-    size_t j = i + 1;
-    if (j < text.size() && (text[j] == u'+' || text[j] == u'-')) ++j;
-    const size_t exponent = j;
-    j = SkipDigits(text, j);
-    if (j == exponent) return std::nullopt;
-    i = j;
-  }
-  const size_t end = i;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  if (i != text.size()) return std::nullopt;
-
-  // Only ASCII is left between start and end, so a narrowing copy is exact.
-  std::string ascii(text.begin() + start, text.begin() + end);
-  double value = 0;
-  const auto [ptr, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-  if (ec != std::errc() || ptr != ascii.data() + ascii.size()) return std::nullopt;
-  const double floored = std::floor(negative ? -value : value);
+  const size_t start = SkipBlanks(text);
+  const DecimalScan number = ScanDecimal(text.substr(start));
+  if (number.length == 0 || !number.inRange) return std::nullopt;
+  if (SkipBlanks(text, start + number.length) != text.size()) return std::nullopt;
+  const double floored = std::floor(number.value);
   if (!(floored >= -32768.0 && floored <= 32767.0)) return std::nullopt;
   return static_cast<int16_t>(floored);
 }

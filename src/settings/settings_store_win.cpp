@@ -9,6 +9,7 @@
 #include "platform/codepage_win.h"
 #include "base/folder_paths.h"
 #include "platform/file_lister_win.h"
+#include "platform/file_read_win.h"
 #include "platform/handles_win.h"
 #include "platform/text_win.h"
 
@@ -50,26 +51,11 @@ class SystemFiles final : public SettingsFileSystem {
   }
 
   ReadResult Read(const std::u16string& path, std::string& bytes) override {
-    UniqueFile file(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-      const DWORD error = GetLastError();
-      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::Missing
-                                                                            : ReadResult::Failed;
+    switch (ReadFileBytes(W(path), kLargestFile, bytes)) {
+      case FileRead::Ok: return ReadResult::Ok;
+      case FileRead::Missing: return ReadResult::Missing;
+      default: return ReadResult::Failed;
     }
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > kLargestFile) return ReadResult::Failed;
-    bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
-    size_t done = 0;
-    while (done < bytes.size()) {
-      DWORD got = 0;
-      if (!::ReadFile(file.get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr))
-        return ReadResult::Failed;
-      if (got == 0) break;  // shrank while we read
-      done += got;
-    }
-    bytes.resize(done);
-    return ReadResult::Ok;
   }
 
   bool CreateFolder(const std::u16string& path) override {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/rounding.h"
 #include "show/emergence_kernels.h"
 
 // The reference must round every double operation to double: x87 keeps extra
@@ -26,15 +27,6 @@ constexpr bool Div100IsExact() {
   return true;
 }
 static_assert(Div100IsExact());
-
-// |r| stays far below 2^31 for any 16-bit strength.
-int RoundHalfEven(double r) {
-  int i = static_cast<int>(r);
-  double f = r - i;
-  if (f > 0.5 || (f == 0.5 && (i & 1))) ++i;
-  else if (f < -0.5 || (f == -0.5 && (i & 1))) --i;
-  return i;
-}
 
 int ExactChannel(int base, int pic, int k, const TieTable& t) {
   int n = (100 - k) * base + k * pic + 50;
@@ -199,7 +191,7 @@ using namespace emergence_detail;
 
 int BlendReference(int base, int pic, int k) {
   double r = base + (static_cast<double>(pic - base) / 100.0) * k;
-  int v = RoundHalfEven(r);
+  int v = RoundHalfEven(r);  // |r| stays far below 2^31 for any 16-bit strength
   return v < 0 || v > 255 ? -1 : v;
 }
 

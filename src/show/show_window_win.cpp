@@ -1,6 +1,6 @@
 // The full-screen show: one topmost popup over the virtual screen, painted from
-// a frame DIB that the emergence loop updates in place, only where the staged
-// picture lies.
+// a frame DIB that the scene updates in place, only where the staged picture
+// lies. The window waits, pumps, pastes and presents; the scene decides.
 #include "show/show_window_win.h"
 
 #include "base/window_captions.h"
@@ -9,23 +9,25 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
-#include <vector>
 
-#include "pictures/show_order.h"
-#include "platform/file_lister_win.h"
-#include "show/desktop_capture_win.h"
-#include "platform/dib_section_win.h"
-#include "platform/handles_win.h"
 #include "pictures/picture_loader_win.h"
+#include "pictures/show_order.h"
+#include "platform/dib_section_win.h"
+#include "platform/file_lister_win.h"
+#include "platform/handles_win.h"
+#include "platform/message_pump_win.h"
 #include "platform/saver_services_win.h"
 #include "platform/text_win.h"
-#include "ui/base_window_win.h"
+#include "show/desktop_capture_win.h"
 #include "show/dismissal.h"
-#include "show/emergence.h"
-#include "show/emergence_schedule.h"
 #include "show/frame_pacing.h"
+#include "show/picture_stager_win.h"
+#include "show/show_trace_win.h"
+#include "show/show_scene.h"
 #include "show/staging.h"
+#include "ui/base_window_win.h"
 
 namespace sorvane {
 namespace {
@@ -68,25 +70,18 @@ class SystemProtocol final : public SaverProtocol {
 
 RECT ToRect(const PixelRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
-PixelRect Union(const PixelRect& a, const PixelRect& b) {
-  if (a.Empty()) return b;
-  if (b.Empty()) return a;
-  return PixelRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                   std::max(a.bottom, b.bottom)};
-}
-
-class ShowWindow : public ui::BaseWindow<ShowWindow> {
+class StageWindow : public ui::BaseWindow<StageWindow> {
  public:
-  ShowWindow(const Settings& settings, const PictureList& pictures, bool saverSwitch)
-      : settings_(settings), pictures_(pictures), saverSwitch_(saverSwitch), windowsNT_(IsWindowsNT()),
-        movement_(saverSwitch) {}
-  ShowWindow(const ShowWindow&) = delete;
-  ShowWindow& operator=(const ShowWindow&) = delete;
+  StageWindow(const Settings& settings, const PictureList& pictures, bool saverSwitch)
+      : settings_(settings), pictures_(pictures), order_(settings.RandomOrder, pictures.count),
+        saverSwitch_(saverSwitch), windowsNT_(IsWindowsNT()), movement_(saverSwitch) {}
+  StageWindow(const StageWindow&) = delete;
+  StageWindow& operator=(const StageWindow&) = delete;
 
   int Run() noexcept;
 
  private:
-  friend class ui::BaseWindow<ShowWindow>;
+  friend class ui::BaseWindow<StageWindow>;
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept;
   void OnPaint(HWND wnd) noexcept;
   void OnMouseMove(int x, int y) noexcept;
@@ -94,14 +89,15 @@ class ShowWindow : public ui::BaseWindow<ShowWindow> {
   bool RequestEnd() noexcept;
 
   bool Prepare() noexcept;
-  bool CreateShowWindow() noexcept;
-  void RunEmergence() noexcept;
-  void RestoreDesktop(const PixelRect& rect) noexcept;
-  PixelRect StageNextPicture() noexcept;
-  // Loads the picture at an order position and pastes it onto the staged copy;
-  // the pasted rectangle on the stage, empty when nothing could be pasted.
-  PixelRect PastePicture(int16_t position);
-  void ProduceFrame(const PixelRect& rect, int k) noexcept;
+  bool CreateStage() noexcept;
+  void RunFrames(ShowScene& scene, PictureStager& stager) noexcept;
+  // Hands the next picture of the order to the stager.
+  void BeginStaging(PictureStager& stager) noexcept;
+  // Waits, handling input at once, until the stager has the next picture;
+  // false once the show is over.
+  bool WaitForStaging(PictureStager& stager, PixelPlane& plane, PixelRect& pasted) noexcept;
+  // Blends the scene's frame, looking at input between steps; false once the show is over.
+  bool ComputeFrame(ShowScene& scene) noexcept;
   // Handles pending input; false once the show is over.
   bool LookAtInput() noexcept;
   void Present(const PixelRect& rect) noexcept;
@@ -113,7 +109,7 @@ class ShowWindow : public ui::BaseWindow<ShowWindow> {
 
   const Settings& settings_;
   const PictureList& pictures_;
-  std::vector<int16_t> showOrder_;  // positions 1..pictures_.count; 0 unused
+  ShowOrder order_;
   std::optional<int32_t> cursorCount_;  // what ShowCursor last returned, once hidden
   const bool saverSwitch_;
   const bool windowsNT_;
@@ -123,22 +119,23 @@ class ShowWindow : public ui::BaseWindow<ShowWindow> {
 
   ScreenLayout screens_;
   StageGeometry stage_;
-  DibSection desktop_;  // the captured desktop
-  DibSection picture_;  // the desktop with the staged picture pasted on
-  DibSection frame_;    // what the window shows
-  int16_t showPosition_ = 0;
+  // The captured desktop; shared with the stager's thread, which may outlive the window.
+  std::shared_ptr<DibSection> desktop_;
+  DibSection frame_;  // what the window shows
+  ShowTrace trace_;
+  const PictureStager* stager_ = nullptr;  // while the frames run
   LARGE_INTEGER frequency_{};
   int64_t lastLook_ = 0;
   int64_t lookInterval_ = 0;  // counter ticks between two looks at the queue
 };
 
-int64_t ShowWindow::NowMs() const noexcept {
+int64_t StageWindow::NowMs() const noexcept {
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
   return frequency_.QuadPart > 0 ? now.QuadPart * 1000 / frequency_.QuadPart : int64_t(GetTickCount64());
 }
 
-LRESULT ShowWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
+LRESULT StageWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
   const HWND wnd = hwnd();
   switch (msg) {
     case WM_PAINT:
@@ -152,6 +149,7 @@ LRESULT ShowWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_XBUTTONDOWN:
+      trace_.InputArrives();
       RequestEnd();
       return msg == WM_XBUTTONDOWN ? TRUE : 0;
     case WM_MOUSEMOVE:
@@ -162,6 +160,7 @@ LRESULT ShowWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
       break;
     case WM_DESTROY:
       over_ = true;
+      trace_.WindowDestroyed();
       return 0;
     default:
       break;
@@ -169,20 +168,21 @@ LRESULT ShowWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
   return DefWindowProcW(wnd, msg, wp, lp);
 }
 
-void ShowWindow::OnPaint(HWND wnd) noexcept {
+void StageWindow::OnPaint(HWND wnd) noexcept {
   PaintDc paint(wnd);
   if (!paint.get() || !frame_) return;
   const RECT& r = paint.dirty();
   BitBlt(paint.get(), r.left, r.top, r.right - r.left, r.bottom - r.top, frame_.dc(), r.left, r.top, SRCCOPY);
 }
 
-void ShowWindow::OnMouseMove(int x, int y) noexcept {
+void StageWindow::OnMouseMove(int x, int y) noexcept {
   if (over_ || ending_) return;
   if (!movement_.OnMove(static_cast<float>(x), static_cast<float>(y))) return;
+  trace_.InputArrives();
   if (!RequestEnd()) movement_.Forget();
 }
 
-bool ShowWindow::RequestEnd() noexcept {
+bool StageWindow::RequestEnd() noexcept {
   if (over_) return true;
   if (ending_) return false;
   ending_ = true;
@@ -191,34 +191,27 @@ bool ShowWindow::RequestEnd() noexcept {
   ending_ = false;
   if (outcome == EndShowOutcome::GoesOn) return false;
   over_ = true;
+  trace_.Ending(stager_ && stager_->Working());
   DestroyWindow(hwnd());  // the loop sees over_ and unwinds
   return true;
 }
 
-bool ShowWindow::PumpPending() noexcept {
-  MSG msg;
-  while (!over_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      over_ = true;
-      break;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+bool StageWindow::PumpPending() noexcept {
+  if (!DispatchPending([this] { return over_; })) over_ = true;
   return !over_;
 }
 
-void ShowWindow::HoldFrom(int64_t shownAt) noexcept {
+void StageWindow::HoldFrom(int64_t shownAt) noexcept {
   while (!over_) {
     const int wait = FrameWaitMilliseconds(NowMs(), shownAt);
     if (wait <= 0) break;
-    const DWORD r = MsgWaitForMultipleObjectsEx(0, nullptr, DWORD(wait), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    if (r == WAIT_OBJECT_0) PumpPending();
-    else if (r == WAIT_FAILED) Sleep(DWORD(wait));
+    const Woken woken = WaitForMessage(DWORD(wait));
+    if (woken == Woken::Message) PumpPending();
+    else if (woken == Woken::Failed) Sleep(DWORD(wait));
   }
 }
 
-bool ShowWindow::Prepare() noexcept {
+bool StageWindow::Prepare() noexcept {
   BecomeDpiAware();
   QueryPerformanceFrequency(&frequency_);
   lookInterval_ = frequency_.QuadPart * kInputLookMicroseconds / 1'000'000;
@@ -227,69 +220,61 @@ bool ShowWindow::Prepare() noexcept {
   const RECT& p = screens_.primary;
   const LONG ox = screens_.virtualScreen.left, oy = screens_.virtualScreen.top;
   stage_ = StageGeometry{w, h, PixelRect{int(p.left - ox), int(p.top - oy), int(p.right - ox), int(p.bottom - oy)}};
-  desktop_ = DibSection::Create(w, h);
-  picture_ = DibSection::Create(w, h);
+  try {
+    desktop_ = std::make_shared<DibSection>(DibSection::Create(w, h));
+  } catch (...) {
+    return false;
+  }
   frame_ = DibSection::Create(w, h);
-  if (!desktop_ || !picture_ || !frame_) return false;
+  if (!*desktop_ || !frame_) return false;
   // Before the window exists, so the copy shows the screen as the user left it.
-  CaptureDesktop(desktop_, screens_);
-  return frame_.CopyFrom(desktop_) && picture_.CopyFrom(desktop_);
+  CaptureDesktop(*desktop_, screens_);
+  return frame_.CopyFrom(*desktop_);
 }
 
-bool ShowWindow::CreateShowWindow() noexcept {
+bool StageWindow::CreateStage() noexcept {
   if (!RegisterClassOnce(kClassName) ||
       !CreateAs(kClassName, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WS_POPUP, AsWide(kShowCaption), screens_.virtualScreen.left,
                 screens_.virtualScreen.top, screens_.Width(), screens_.Height(), nullptr))
     return false;
   const HWND wnd = hwnd();
-  ::ShowWindow(wnd, SW_SHOWNORMAL);
+  ShowWindow(wnd, SW_SHOWNORMAL);
   SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
   SetForegroundWindow(wnd);
   UpdateWindow(wnd);
   return PumpPending();
 }
 
-PixelRect ShowWindow::StageNextPicture() noexcept {
-  const int16_t count = pictures_.count;
-  const ShowCursorStep step = AdvanceShowPosition(showPosition_, count);
-  PixelRect pasted;
-  (void)picture_.CopyFrom(desktop_);
-  try {
-    pasted = PastePicture(step.position);
-  } catch (...) {
-    // Out of memory for a path or a decoder: this cycle shows the plain desktop.
-    (void)picture_.CopyFrom(desktop_);
-    pasted = PixelRect{};
-  }
-  if (step.rebuildOrder) BuildShowOrder(settings_.RandomOrder, count, showOrder_);
-  return pasted;
-}
-
-PixelRect ShowWindow::PastePicture(int16_t position) {
-  PixelRect pasted;
-  if (const auto index = PictureAt(showOrder_, position, pictures_.count);
-      index && size_t(*index) < pictures_.files.size()) {
-    const PictureImage loaded = LoadPictureImage(ListedFilePath(ToWide(pictures_.files[size_t(*index)])));
-    if (loaded.image) {
-      const float w = float(loaded.image.width()), h = float(loaded.image.height());
-      const bool fitted = settings_.SizeMode != 0;
-      if (const auto place = PlacePicture(stage_, w, h, fitted)) {
-        if (!fitted) {
-          BitBlt(picture_.dc(), place->x, place->y, place->width, place->height, loaded.image.dc(), 0, 0, SRCCOPY);
-        } else {
-          SetStretchBltMode(picture_.dc(), COLORONCOLOR);
-          StretchBlt(picture_.dc(), place->x, place->y, place->width, place->height, loaded.image.dc(), 0, 0,
-                     loaded.image.width(), loaded.image.height(), SRCCOPY);
-        }
-        GdiFlush();
-        pasted = ClipToStage(stage_, *place);
-      }
+void StageWindow::BeginStaging(PictureStager& stager) noexcept {
+  const std::optional<int16_t> index = order_.Next();
+  std::optional<std::wstring> file;
+  if (index && size_t(*index) < pictures_.files.size()) {
+    try {
+      file = ListedFilePath(ToWide(pictures_.files[size_t(*index)]));
+    } catch (...) {
+      file.reset();  // out of memory for the path: this cycle shows the plain desktop
     }
   }
-  return pasted;
+  trace_.StagingBegins();
+  stager.Begin(std::move(file));
 }
 
-bool ShowWindow::LookAtInput() noexcept {
+bool StageWindow::WaitForStaging(PictureStager& stager, PixelPlane& plane, PixelRect& pasted) noexcept {
+  const HANDLE ready = stager.ready();
+  while (!over_) {
+    if (stager.TryTake(plane, pasted)) {
+      trace_.StagingEnds(stager.finishedAt());
+      return true;
+    }
+    // A time limit, so a lost wake-up costs a moment and never the show.
+    const Woken woken = WaitForMessage(kMinFrameMilliseconds, &ready, 1);
+    if (woken == Woken::Message) PumpPending();
+    else if (woken == Woken::Failed) Sleep(1);
+  }
+  return false;
+}
+
+bool StageWindow::LookAtInput() noexcept {
   // Asking the queue is a round trip to the server under Wine (once per row it
   // cost more CPU than the blend), so between two asks at least a short time passes.
   LARGE_INTEGER now{};
@@ -300,106 +285,85 @@ bool ShowWindow::LookAtInput() noexcept {
   return !over_;
 }
 
-void ShowWindow::ProduceFrame(const PixelRect& rect, int k) noexcept {
-  if (rect.Empty()) return;
+bool StageWindow::ComputeFrame(ShowScene& scene) noexcept {
   GdiFlush();  // no blit may still be reading the frame we overwrite
-  const PixelPlane& d = desktop_.plane();
-  const PixelPlane& p = picture_.plane();
-  const PixelPlane& f = frame_.plane();
   // Input is looked at after every column's worth of pixels (the stage's
   // height), however wide or narrow the rectangle is.
   const int perLook = std::max(1, stage_.height);
-  int budget = perLook;
-  for (int y = rect.top; y < rect.bottom; ++y) {
-    for (int x = rect.left; x < rect.right;) {
-      const int n = std::min(rect.right - x, budget);
-      const size_t offset = size_t(x) * 4;
-      BlendRow(d.Row(y) + offset, p.Row(y) + offset, f.Row(y) + offset, n, k);
-      x += n;
-      budget -= n;
-      if (budget == 0) {
-        budget = perLook;
-        if (!LookAtInput()) return;
-      }
-    }
-  }
+  while (!scene.Blend(perLook))
+    if (!LookAtInput()) return false;
+  return !over_;
 }
 
-void ShowWindow::Present(const PixelRect& rect) noexcept {
+void StageWindow::Present(const PixelRect& rect) noexcept {
   if (rect.Empty() || !hwnd()) return;
   const RECT r = ToRect(rect);
   InvalidateRect(hwnd(), &r, FALSE);
   UpdateWindow(hwnd());
 }
 
-void ShowWindow::RestoreDesktop(const PixelRect& rect) noexcept {
-  if (rect.Empty()) return;
-  const PixelPlane& d = desktop_.plane();
-  const PixelPlane& f = frame_.plane();
-  GdiFlush();
-  for (int y = rect.top; y < rect.bottom; ++y)
-    std::copy_n(d.Row(y) + size_t(rect.left) * 4, size_t(rect.Width()) * 4, f.Row(y) + size_t(rect.left) * 4);
-}
-
-void ShowWindow::RunEmergence() noexcept {
-  EmergenceSchedule schedule(settings_.EmergeCuts, settings_.EmergeDegree);
-  PixelRect pasted, dirty;
-  int lastStrength = -1;
+void StageWindow::RunFrames(ShowScene& scene, PictureStager& stager) noexcept {
   int64_t shownAt = NowMs() - kMinFrameMilliseconds;
   while (!over_) {
-    FrameStep step;
-    if (!schedule.Next(step)) {
+    const ShowScene::Want want = scene.NextFrame();
+    if (want == ShowScene::Want::kNothing) {
       // Settings that give no frame at all: the desktop stays, input is still handled.
       shownAt = NowMs();
       HoldFrom(shownAt);
       continue;
     }
-    if (step.new_picture) {
+    if (want == ShowScene::Want::kPicture) {
       // Staging runs while the last frame is still on screen, so it counts
-      // towards that frame's time.
-      const PixelRect previous = pasted;
-      pasted = StageNextPicture();
-      // The last picture's area goes back to the desktop with this picture's first frame.
-      RestoreDesktop(previous);
-      dirty = Union(previous, pasted);
+      // towards that frame's time; it usually began during the falling frames.
+      if (stager.Idle()) BeginStaging(stager);
+      PixelPlane plane;
+      PixelRect pasted;
+      if (!WaitForStaging(stager, plane, pasted)) break;
+      GdiFlush();
+      scene.TakePicture(plane, pasted);
     }
     HoldFrom(shownAt);
     if (over_) break;
-    // The same strength again (the top of a cycle, a step of 0) gives the same
-    // bytes: keep the frame on screen for its time instead of computing it anew.
-    const bool same = !step.new_picture && step.strength == lastStrength;
-    if (!same) {
-      ProduceFrame(pasted, step.strength);
-      if (over_) break;
-      Present(dirty);
-      lastStrength = step.strength;
-      dirty = pasted;
+    if (want != ShowScene::Want::kKeep) {
+      if (!ComputeFrame(scene)) break;
+      Present(scene.Dirty());
+      scene.Presented();
     }
     shownAt = NowMs();
+    // The next picture decodes while this one falls, so a big photo does not
+    // lengthen the desktop's pause between two pictures.
+    if (scene.NextPictureWanted() && stager.Idle()) BeginStaging(stager);
     PumpPending();
   }
 }
 
-int ShowWindow::Run() noexcept {
-  if (pictures_.count != 0) {
-    try {
-      showOrder_.assign(size_t(pictures_.count) + 1, 0);
-    } catch (...) {
-      showOrder_.clear();  // no order: every picture position stages the plain desktop
-    }
-    BuildShowOrder(settings_.RandomOrder, pictures_.count, showOrder_);
-  }
-  if (saverSwitch_) cursorCount_ = ShowCursor(FALSE);
+int StageWindow::Run() noexcept {
+  if (saverSwitch_) cursorCount_ = ::ShowCursor(FALSE);
   if (pictures_.count == 0) {
+    // The window exists, hidden, while the message is up: its caption is what
+    // keeps a second start from opening beside this one.
+    if (RegisterClassOnce(kClassName))
+      (void)CreateAs(kClassName, WS_EX_TOOLWINDOW, WS_POPUP, AsWide(kShowCaption), 0, 0, 0, 0, nullptr);
     SystemProtocol os(nullptr);
     if (saverSwitch_) ShowCursorAgain(cursorCount_, os);
     MessageBoxW(nullptr, kNoPicturesText, kNoPicturesTitle, kNoPicturesStyle);
+    if (hwnd()) DestroyWindow(hwnd());
     return 0;
   }
   const ComScope com;
-  if (Prepare() && CreateShowWindow()) {
-    RunEmergence();
-  } else if (!over_) {
+  bool shown = false;
+  if (Prepare() && CreateStage()) {
+    ShowScene scene(settings_.EmergeCuts, settings_.EmergeDegree, desktop_->plane(), frame_.plane());
+    // Gone with the show, without waiting for a staging it may still be busy with.
+    PictureStager stager(desktop_, stage_, settings_.SizeMode != 0);
+    if (stager) {
+      stager_ = &stager;
+      RunFrames(scene, stager);
+      stager_ = nullptr;
+      shown = true;
+    }
+  }
+  if (!shown && !over_) {
     // Without memory for the stage there is nothing to show: leave as if dismissed.
     SystemProtocol os(nullptr);
     if (saverSwitch_) {
@@ -416,9 +380,9 @@ int ShowWindow::Run() noexcept {
 }  // namespace
 
 int RunShow(const Settings& settings, const PictureList& pictures, bool saverSwitch) {
-  static ShowWindow* running = nullptr;  // one show per process
+  static StageWindow* running = nullptr;  // one show per process
   if (running) return 0;
-  ShowWindow show(settings, pictures, saverSwitch);
+  StageWindow show(settings, pictures, saverSwitch);
   running = &show;
   const int result = show.Run();
   running = nullptr;

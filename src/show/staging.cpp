@@ -6,20 +6,9 @@
 namespace sorvane {
 namespace {
 
-// Placement values go to BitBlt as 32-bit integers; a value outside their range
-// cannot be placed.
-std::optional<int32_t> Rounded(float v) {
-  if (!std::isfinite(v)) return std::nullopt;
-  const float r = std::nearbyint(v);
-  if (r < -2147483648.0f || r >= 2147483648.0f) return std::nullopt;
-  return static_cast<int32_t>(r);
-}
-
 int32_t FloorHalf(int32_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
 }  // namespace
-
-int32_t RoundHalfEven(float v) { return Rounded(v).value_or(0); }
 
 std::optional<Placement> PlacePicture(const StageGeometry& stage, float w, float h, bool fitted) {
   const float sw = static_cast<float>(stage.primary.Width());
@@ -40,7 +29,10 @@ std::optional<Placement> PlacePicture(const StageGeometry& stage, float w, float
   }
   const float halfX = (sw - dw) / 2.0f;
   const float halfY = (sh - dh) / 2.0f;
-  const auto x = Rounded(halfX), y = Rounded(halfY), width = Rounded(dw), height = Rounded(dh);
+  // Placement values go to BitBlt as 32-bit integers; a value outside their range
+  // cannot be placed.
+  const auto x = RoundHalfEvenChecked(halfX), y = RoundHalfEvenChecked(halfY), width = RoundHalfEvenChecked(dw),
+             height = RoundHalfEvenChecked(dh);
   if (!x || !y || !width || !height) return std::nullopt;
   const int64_t left = int64_t(stage.primary.left) + *x, top = int64_t(stage.primary.top) + *y;
   if (left < INT32_MIN || left > INT32_MAX || top < INT32_MIN || top > INT32_MAX) return std::nullopt;
@@ -55,24 +47,6 @@ PixelRect ClipToStage(const StageGeometry& stage, const Placement& p) {
   r.bottom = int32_t(std::clamp<int64_t>(int64_t(p.y) + std::max(p.height, 0), 0, stage.height));
   if (r.Empty()) return PixelRect{};
   return r;
-}
-
-ShowCursorStep AdvanceShowPosition(int16_t& showPosition, int16_t pictureCount) {
-  ShowCursorStep step;
-  showPosition = static_cast<int16_t>(showPosition < INT16_MAX ? showPosition + 1 : INT16_MAX);
-  step.position = showPosition;
-  if (showPosition >= pictureCount) {
-    showPosition = 0;
-    step.rebuildOrder = pictureCount > 1;
-  }
-  return step;
-}
-
-std::optional<int16_t> PictureAt(const std::vector<int16_t>& showOrder, int16_t position, int16_t pictureCount) {
-  if (position < 1 || position > pictureCount || size_t(position) >= showOrder.size()) return std::nullopt;
-  const int16_t index = showOrder[size_t(position)];
-  if (index < 1 || index > pictureCount) return std::nullopt;
-  return index;
 }
 
 WallpaperStyle WallpaperStyleOf(int32_t wallpaperStyle, int32_t tileWallpaper) {

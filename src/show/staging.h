@@ -1,16 +1,13 @@
 #pragma once
-// Where a picture goes on the stage, and which picture comes next. Plain
-// functions: the show window does the loading and blitting.
+// Where a picture goes on the stage. Plain functions: the show does the
+// loading and pasting.
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "base/pixel_plane.h"
+#include "base/rounding.h"
 
 namespace sorvane {
-
-// Rounds half to even, as every placement value is rounded.
-int32_t RoundHalfEven(float v);
 
 // Rectangle in stage pixels; may reach outside the stage.
 struct Placement {
@@ -32,20 +29,6 @@ std::optional<Placement> PlacePicture(const StageGeometry& stage, float w, float
 
 // The part of a placement that lies on the stage; empty when none does.
 PixelRect ClipToStage(const StageGeometry& stage, const Placement& p);
-
-// ShowPosition and the end of a pass.
-struct ShowCursorStep {
-  int16_t position = 0;      // the order position to stage now
-  bool rebuildOrder = false;  // the pass is over and there is more than one picture
-};
-
-// Advances ShowPosition for the next picture. The end of the pass is decided at
-// once, so a picture that then fails to stage still ends its pass.
-ShowCursorStep AdvanceShowPosition(int16_t& showPosition, int16_t pictureCount);
-
-// The index into the picture list at an order position; empty when the position
-// or the entry lies outside 1..pictureCount.
-std::optional<int16_t> PictureAt(const std::vector<int16_t>& showOrder, int16_t position, int16_t pictureCount);
 
 // How the desktop shows its wallpaper.
 enum class WallpaperStyle { Center, Tile, Stretch, Fit, Fill, Span };

@@ -11,6 +11,12 @@ enum class Mode { Preview, ChangePassword, Settings, Show, Nothing };
 // The second character, upper-cased (ASCII letters only); 0 when the line is shorter.
 char16_t SwitchOf(std::u16string_view commandLine);
 
+// The window the settings switch is given to belong to, as the Screen Saver
+// settings write it ("/c:4660"): unsigned decimal, 0 to 4,294,967,295, after a
+// colon or a blank, blanks around it allowed. Empty for a plain "/c" and for
+// anything else.
+std::optional<uint32_t> SettingsOwnerNumber(std::u16string_view commandLine);
+
 // Which mode a command line starts. An empty line runs the show.
 Mode ModeOf(std::u16string_view commandLine);
 

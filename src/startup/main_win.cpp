@@ -56,9 +56,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR cmdLine, int) {
           ChangeScreenSaverPassword(HandleFromNumber(*owner));
       }
       return 0;
-    case Mode::Settings:
-      RunSettingsDialog(settings, pictures);
+    case Mode::Settings: {
+      // "/c:HWND" from the Screen Saver settings: the dialog belongs to that window.
+      const auto owner = SettingsOwnerNumber(commandLine);
+      RunSettingsDialog(settings, pictures, owner ? HandleFromNumber(int32_t(*owner)) : nullptr);
       return 0;
+    }
     case Mode::Show:
       return RunShow(settings, pictures, SwitchOf(commandLine) == u'S');
     default:

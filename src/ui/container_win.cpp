@@ -2,11 +2,15 @@
 
 #include <windowsx.h>
 
+#include "platform/message_pump_win.h"
+
 namespace sorvane::ui {
 namespace {
 
 bool gBusy = false;
 HCURSOR gHand = nullptr;
+HWND gKeyRoot = nullptr;
+KeyHandler gKeyHandler;
 
 constexpr wchar_t kFormClass[] = L"SorvaneForm";
 constexpr wchar_t kBoxClass[] = L"SorvanePictureBox";
@@ -161,6 +165,24 @@ void Container::Compose(HDC dc) noexcept {
   // Labels are drawn after every image, so a label stays in front of its plate.
   for (const auto& c : images_) DrawImage(dc, c);
   for (const auto& c : labels_) DrawLabel(dc, c);
+  if (frame_) {
+    const RECT& r = *frame_;
+    const int t = frameThickness_;
+    const UniqueBrush brush(CreateSolidBrush(frameColour_));
+    const RECT sides[] = {
+        {r.left + 1, r.top, r.right - 1, r.top + t},        {r.left + 1, r.bottom - t, r.right - 1, r.bottom},
+        {r.left, r.top + 1, r.left + t, r.bottom - 1},      {r.right - t, r.top + 1, r.right, r.bottom - 1},
+    };
+    for (const RECT& side : sides) FillRect(dc, &side, brush.get());
+  }
+}
+
+void Container::SetFrame(const std::optional<RECT>& around, COLORREF colour, int thickness) noexcept {
+  if (frame_) Invalidate(*frame_);
+  frame_ = around;
+  frameColour_ = colour;
+  frameThickness_ = thickness > 0 ? thickness : 1;
+  if (frame_) Invalidate(*frame_);
 }
 
 void Container::Paint(HDC dc, const RECT& dirty) noexcept {
@@ -300,16 +322,40 @@ LRESULT Container::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
   return DefWindowProcW(wnd, msg, wp, lp);
 }
 
+void DisabledOwner::Disable(HWND owner) noexcept {
+  Release();
+  // EnableWindow answers whether the window was disabled already.
+  if (owner && IsWindow(owner) && !EnableWindow(owner, FALSE)) owner_ = owner;
+}
+
+void DisabledOwner::Release() noexcept {
+  if (!owner_) return;
+  EnableWindow(owner_, TRUE);
+  owner_ = nullptr;
+}
+
 void ProcessPendingEvents() noexcept {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(int(msg.wParam));  // for the modal loop to see
-      return;
+  // A quit is posted again for the modal loop to see.
+  (void)DispatchPending([] { return false; }, TakeRoutedKey);
+}
+
+void SetKeyRoute(HWND root, KeyHandler handler) {
+  gKeyRoot = root;
+  gKeyHandler = root ? std::move(handler) : KeyHandler();
+}
+
+bool TakeRoutedKey(const MSG& msg) noexcept {
+  if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && gKeyRoot && gKeyHandler &&
+      (msg.hwnd == gKeyRoot || IsChild(gKeyRoot, msg.hwnd))) {
+    try {
+      // A copy: the handler may end the route (the dialog closing) while it runs.
+      const KeyHandler handler = gKeyHandler;
+      return handler(msg.message, msg.wParam);
+    } catch (...) {
+      return true;
     }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
   }
+  return false;
 }
 
 }  // namespace sorvane::ui

@@ -5,9 +5,10 @@
 // back through it. Positions are pixels of the container's inner area.
 #include <windows.h>
 
-#include <functional>
-#include <string>
 #include <deque>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/dib_section_win.h"
@@ -90,6 +91,10 @@ class Container : public BaseWindow<Container> {
   // Windowed children that want the hand pointer.
   void AddHandChild(HWND child) { handChildren_.push_back(child); }
 
+  // A frame drawn over everything the container shows, `thickness` pixels wide
+  // inside `around`, its corners cut; none when empty.
+  void SetFrame(const std::optional<RECT>& around, COLORREF colour, int thickness) noexcept;
+
  private:
   void Paint(HDC dc, const RECT& dirty) noexcept;
   void Compose(HDC dc) noexcept;
@@ -103,11 +108,42 @@ class Container : public BaseWindow<Container> {
   std::deque<ImageControl> images_;  // stable addresses
   std::deque<LabelControl> labels_;
   std::vector<HWND> handChildren_;
+  std::optional<RECT> frame_;
+  COLORREF frameColour_ = 0;
+  int frameThickness_ = 1;
   Events events_;
   int captured_ = -1;
 };
 
+// While a modal form is open its owner takes no input; afterwards the owner is
+// enabled again, unless it was disabled before. Release before destroying the
+// form, so that the owner is active again once the form is gone.
+class DisabledOwner {
+ public:
+  DisabledOwner() = default;
+  ~DisabledOwner() { Release(); }
+  DisabledOwner(const DisabledOwner&) = delete;
+  DisabledOwner& operator=(const DisabledOwner&) = delete;
+
+  void Disable(HWND owner) noexcept;
+  void Release() noexcept;
+
+ private:
+  HWND owner_ = nullptr;  // not owned: a window of whoever started the program
+};
+
 // Pumps every pending message once; keeps a quit request for the modal loop.
 void ProcessPendingEvents() noexcept;
+
+// Keys (WM_KEYDOWN, WM_KEYUP) meant for `root` or any window inside it go to the
+// handler before they are translated and dispatched, whichever of those windows
+// has the system's focus; a key the handler takes goes no further. One route at
+// a time; a null root ends it.
+using KeyHandler = std::function<bool(UINT message, WPARAM virtualKey)>;
+void SetKeyRoute(HWND root, KeyHandler handler);
+
+// Offers one message of a loop to the key route; true when the route took it,
+// and the message is then not dispatched.
+bool TakeRoutedKey(const MSG& msg) noexcept;
 
 }  // namespace sorvane::ui

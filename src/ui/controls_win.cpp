@@ -28,6 +28,16 @@ int ListBox::Selected() const noexcept {
   return i == LB_ERR ? -1 : int(i);
 }
 
+void ListBox::Select(int index) noexcept { SendMessageW(hwnd(), LB_SETCURSEL, WPARAM(index), 0); }
+
+int ListBox::VisibleRows() const noexcept {
+  RECT r{};
+  GetClientRect(hwnd(), &r);
+  const LRESULT h = SendMessageW(hwnd(), LB_GETITEMHEIGHT, 0, 0);
+  if (h == LB_ERR || h <= 0) return 1;
+  return std::max(int(r.bottom / h), 1);
+}
+
 std::wstring ListBox::Row(int index) const {
   const LRESULT n = SendMessageW(hwnd(), LB_GETTEXTLEN, WPARAM(index), 0);
   if (n == LB_ERR) return {};

@@ -18,6 +18,10 @@ class ListBox {
   void Add(const std::wstring& row) noexcept;
   int Count() const noexcept;
   int Selected() const noexcept;  // -1 for none
+  // Selects a row and scrolls it into sight; the list tells its parent nothing.
+  void Select(int index) noexcept;
+  // How many whole rows the list shows at once (at least 1).
+  int VisibleRows() const noexcept;
   std::wstring Row(int index) const;
   void SetHorizontalExtent(int pixels) noexcept;
   // The parent has destroyed the window with itself.

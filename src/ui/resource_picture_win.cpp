@@ -4,35 +4,11 @@
 #include <olectl.h>
 #include <shlwapi.h>
 
+#include "platform/com_scope_win.h"
+#include "platform/dib_section_win.h"
+
 namespace sorvane {
 namespace {
-
-// OleLoadPicture needs COM on this thread; a call that finds it already set up
-// still counts and is balanced here.
-class ComScope {
- public:
-  ComScope() noexcept : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComScope() {
-    if (ok_) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  bool ok_;
-};
-
-UniqueBitmap NewDib(HDC dc, int width, int height) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;  // top-down: row 0 is the top
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  return UniqueBitmap(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-}
 
 // A copy of what the picture holds, so the bitmap outlives the picture object.
 LoadedPicture CopyOut(IPicture* picture) {
@@ -41,6 +17,7 @@ LoadedPicture CopyOut(IPicture* picture) {
   if (FAILED(picture->get_Type(&type))) return out;
 
   WindowDc screen(nullptr);
+  void* bits = nullptr;
   UniqueMemoryDc target(CreateCompatibleDC(screen.get()));
   if (!target) return out;
 
@@ -52,7 +29,7 @@ LoadedPicture CopyOut(IPicture* picture) {
       return out;
     out.width = info.bmWidth;
     out.height = info.bmHeight;
-    out.bitmap = NewDib(screen.get(), out.width, out.height);
+    out.bitmap = CreateTopDownDib(out.width, out.height, &bits);
     if (!out.bitmap) return {};
     UniqueMemoryDc source(CreateCompatibleDC(screen.get()));
     SelectObjectScope from(source.get(), reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle)));
@@ -68,7 +45,7 @@ LoadedPicture CopyOut(IPicture* picture) {
   out.width = MulDiv(hmWidth, GetDeviceCaps(screen.get(), LOGPIXELSX), 2540);
   out.height = MulDiv(hmHeight, GetDeviceCaps(screen.get(), LOGPIXELSY), 2540);
   if (out.width <= 0 || out.height <= 0) return {};
-  out.bitmap = NewDib(screen.get(), out.width, out.height);
+  out.bitmap = CreateTopDownDib(out.width, out.height, &bits);
   if (!out.bitmap) return {};
   SelectObjectScope to(target.get(), out.bitmap.get());
   RECT all{0, 0, out.width, out.height};
@@ -83,7 +60,7 @@ LoadedPicture CopyOut(IPicture* picture) {
 
 LoadedPicture DecodePicture(const void* bytes, size_t size) {
   if (!bytes || size == 0 || size > 0x7fffffff) return {};
-  ComScope com;
+  ComScope com;  // OleLoadPicture needs COM on this thread
   ComRef<IStream> stream;
   *stream.put() = SHCreateMemStream(static_cast<const BYTE*>(bytes), static_cast<UINT>(size));
   if (!stream) return {};

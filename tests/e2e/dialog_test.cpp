@@ -4,17 +4,19 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 #include "e2e/support/dialog_support.h"
 #include "e2e/support/saver_process.h"
+#include "e2e/support/soak_support.h"
 
 using namespace e2e;
 
 namespace {
 
-constexpr DWORD kOpen = 10000;   // generous for Wine; a hanging dialog fails here
-constexpr DWORD kQuick = 5000;
-const std::wstring kCaption = L"Sorvaneの設定";
+constexpr DWORD kOpen = kStarts;  // a hanging dialog fails here
+constexpr DWORD kQuick = kReacts;
 
 const Spot kSet{Panel::Background, 5100, 4980, 1395, 255};
 const Spot kCancel{Panel::Background, 6600, 4980, 1395, 255};
@@ -58,7 +60,7 @@ class Dialog : public ::testing::Test {
 
   HWND Open(SaverProcess& saver) {
     EXPECT_TRUE(saver.started());
-    const HWND w = saver.WaitForWindow(kCaption, kOpen);
+    const HWND w = saver.WaitForWindow(kDialogCaption, kOpen);
     EXPECT_NE(w, nullptr) << "no settings window";
     PumpMessages(300);  // the first paint and the opening animation
     return w;
@@ -119,7 +121,7 @@ TEST_F(Dialog, SetWritesTheNineKeysWithTheChosenValues) {
   // bars report a click beside their thumbs.
   d.ScrollBy(0, SB_PAGERIGHT);
   d.ScrollBy(1, SB_PAGELEFT);
-  PumpMessages(200);
+  WaitUntil([&] { return d.ScrollValueAt(0) == 22 && d.ScrollValueAt(1) == 90; }, kQuick);
   EXPECT_EQ(d.ScrollValueAt(0), 22);
   EXPECT_EQ(d.ScrollValueAt(1), 90);
   d.Click(kSet);
@@ -147,11 +149,40 @@ TEST_F(Dialog, AFailedSaveIsToldAndTheDialogStaysOpen) {
   EXPECT_TRUE(saver.Running());
   EXPECT_TRUE(IsWindow(w));
   PostMessageW(box, WM_COMMAND, IDOK, 0);
+  WaitUntil([&] { return !IsWindow(box); }, kQuick);
   PumpMessages(300);
   EXPECT_TRUE(saver.Running()) << "the dialog must stay after the message";
   EXPECT_TRUE(IsWindowVisible(w));
   DialogDriver(w).Click(kCancel);
   EXPECT_TRUE(saver.WaitForExit(kQuick));
+}
+
+// The texts a message box shows.
+std::vector<std::wstring> TextsOf(HWND box) {
+  std::vector<std::wstring> texts;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    texts.push_back(WindowCaption(child));
+  return texts;
+}
+
+TEST_F(Dialog, ASaveIntoThePerUserFileSaysWhereAndCloses) {
+  folder.MakeSubfolder(L"Sorvane.ini");  // the file beside the saver cannot be written
+  folder.MakeSubfolder(L"appdata");
+  const AppDataRedirect appData(folder.appData());
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  DialogDriver(w).Click(kSet);
+  const HWND box = saver.WaitForWindow(L"Sorvane", kQuick);
+  ASSERT_NE(box, nullptr) << "the dialog closed without saying where the settings went";
+  const std::vector<std::wstring> texts = TextsOf(box);
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::wstring& t) {
+    return t.find(L"appdata\\Sorvane\\Sorvane.ini") != std::wstring::npos;
+  })) << "the message names the per-user file";
+  EXPECT_TRUE(saver.Running());
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(saver.WaitForExit(kQuick)) << "the dialog closes once the message is read";
+  EXPECT_EQ(folder.ReadFile(L"appdata\\Sorvane\\Sorvane.ini"), FileBytes(Stored{}));
 }
 
 TEST_F(Dialog, StoredValuesShowInTheControls) {
@@ -185,8 +216,10 @@ TEST_F(Dialog, AKindSwitchRescansTheFolder) {
   ASSERT_NE(w, nullptr);
   DialogDriver d(w);
   d.Click(kBmpMark);
+  WaitUntil([&] { return d.ListRows() == std::vector<std::wstring>{L"c.jpg"}; }, kQuick);
   EXPECT_EQ(d.ListRows(), (std::vector<std::wstring>{L"c.jpg"}));
   d.Click(kBmpMark);
+  WaitUntil([&] { return d.ListRows().size() == 3; }, kQuick);
   EXPECT_EQ(d.ListRows().size(), 3u);
   d.Click(kCancel);
   EXPECT_TRUE(saver.WaitForExit(kQuick));
@@ -205,6 +238,7 @@ TEST_F(Dialog, ClickingARowShowsItsThumbnail) {
   struct Case { int row; LONG w, h; };
   for (const Case c : {Case{0, 100, 75}, Case{1, 100, 67}, Case{2, 100, 100}}) {
     d.ClickListRow(c.row);
+    WaitUntil([&] { return d.ThumbnailSize().cx == c.w && d.ThumbnailSize().cy == c.h; }, kQuick);
     EXPECT_EQ(d.ThumbnailSize().cx, c.w) << "row " << c.row;
     EXPECT_EQ(d.ThumbnailSize().cy, c.h) << "row " << c.row;
   }
@@ -221,6 +255,7 @@ TEST_F(Dialog, ClearThenSetStoresAnEmptyFolder) {
   ASSERT_NE(w, nullptr);
   DialogDriver d(w);
   d.Click(kClear);
+  WaitUntil([&] { return d.ListRows().empty(); }, kQuick);
   EXPECT_TRUE(d.ListRows().empty());
   d.Click(kSet);
   ASSERT_TRUE(saver.WaitForExit(kQuick));
@@ -255,6 +290,14 @@ TEST_F(Dialog, TheSkinIsDrawnPixelForPixel) {
   const HWND w = Open(saver);
   ASSERT_NE(w, nullptr);
   DialogDriver d(w);
+  // Painting happens on the dialog's own time: a few of the pixels below are
+  // awaited first.
+  WaitUntil(
+      [&] {
+        return d.ScreenColour({2, 2}) == texture.At(0, 0) && d.ScreenColour({16, 16}) == texture.At(0, 0) &&
+               d.ScreenColour({546, 320}) == texture.At(544 % 555, 318 % 20);
+      },
+      kQuick);
   // The background's texture, tiled from the top-left of its inner area, where
   // no control covers it: beside the link, and between the panels.
   for (POINT p : {POINT{2, 2}, POINT{3, 394}, POINT{330, 100}, POINT{546, 320}, POINT{200, 380}}) {
@@ -267,6 +310,7 @@ TEST_F(Dialog, TheSkinIsDrawnPixelForPixel) {
 
   // The set button's plate, raised, along its top two rows (above the label).
   const Spot setPlate{Panel::Background, 5100, 4920, 1425, 330};
+  WaitUntil([&] { return d.ColourInSpot(setPlate, 50, 1) == raised.At(50, 1); }, kQuick);
   for (int x : {1, 50, 93})
     for (int y : {0, 1}) EXPECT_EQ(Hex(d.ColourInSpot(setPlate, x, y)), Hex(raised.At(x, y))) << x << "," << y;
 
@@ -278,12 +322,16 @@ TEST_F(Dialog, TheSkinIsDrawnPixelForPixel) {
     EXPECT_EQ(Hex(d.ColourInSpot(random, x, 6)), Hex(off.At(x, 6))) << x;
   }
   d.Click(kRandomLabel);
+  WaitUntil(
+      [&] { return d.ColourInSpot(sequential, 6, 6) == off.At(6, 6) && d.ColourInSpot(random, 6, 6) == on.At(6, 6); },
+      kQuick);
   EXPECT_EQ(Hex(d.ColourInSpot(sequential, 6, 6)), Hex(off.At(6, 6)));
   EXPECT_EQ(Hex(d.ColourInSpot(random, 6, 6)), Hex(on.At(6, 6)));
 
   // Pressing the cancel label shows the pressed plate; the release cancels.
   const Spot cancelPlate{Panel::Background, 6600, 4920, 1425, 330};
   d.Press(kCancel, true);
+  WaitUntil([&] { return d.ColourInSpot(cancelPlate, 50, 1) == pressed.At(50, 1); }, kQuick);
   for (int x : {1, 50, 93}) EXPECT_EQ(Hex(d.ColourInSpot(cancelPlate, x, 1)), Hex(pressed.At(x, 1))) << x;
   d.Press(kCancel, false);
   EXPECT_TRUE(saver.WaitForExit(kQuick));
@@ -300,6 +348,7 @@ TEST_F(Dialog, TheThumbnailShowsThePicture) {
   DialogDriver d(w);
   d.ClickListRow(0);  // a.bmp, 640 x 480 of one blue
   const Spot thumbnail{Panel::Left, 2880, 780, 1500, 1125};
+  WaitUntil([&] { return d.ColourInSpot(thumbnail, 97, 37) == RGB(0, 0, 200); }, kQuick);
   EXPECT_EQ(Hex(d.ColourInSpot(thumbnail, 50, 37)), Hex(RGB(0, 0, 200)));
   EXPECT_EQ(Hex(d.ColourInSpot(thumbnail, 97, 37)), Hex(RGB(0, 0, 200))) << "inside the raised edge";
   EXPECT_NE(Hex(d.ColourInSpot(thumbnail, 99, 37)), Hex(RGB(0, 0, 200))) << "the raised edge";
@@ -322,17 +371,21 @@ TEST_F(Dialog, TheLinkWandersThroughColoursOnTheGrid) {
                std::abs(GetBValue(a) - GetBValue(b)) > 12;
   };
   int underline = -1;
-  for (int attempt = 0; attempt < 20 && underline < 0; ++attempt) {
-    for (int y = top + 6; y < top + 20 && underline < 0; ++y) {
-      int ink = 0;
-      for (int x = left + 2; x < left + 150; x += 4) ink += differs(x, y);
-      if (ink >= 34) underline = y;
-    }
-    if (underline < 0) PumpMessages(100);  // the colour may stand near the texture's grey
-  }
+  // The colour may stand near the texture's grey for a while.
+  WaitUntil(
+      [&] {
+        for (int y = top + 6; y < top + 20 && underline < 0; ++y) {
+          int ink = 0;
+          for (int x = left + 2; x < left + 150; x += 4) ink += differs(x, y);
+          if (ink >= 34) underline = y;
+        }
+        return underline >= 0;
+      },
+      kQuick);
   ASSERT_GE(underline, 0) << "no underline found under the link";
   std::vector<COLORREF> seen;
-  for (int i = 0; i < 12; ++i) {
+  // A dozen looks at least, and on until the colour has changed.
+  for (int i = 0; i < 12 || (seen.size() < 2 && i < 12 + int(kQuick / 120)); ++i) {
     const COLORREF c = d.ScreenColour({left + 40, underline});
     for (int v : {int(GetRValue(c)), int(GetGValue(c)), int(GetBValue(c))})
       EXPECT_TRUE(v % 10 == 0 && v <= 250) << Hex(c);
@@ -368,12 +421,22 @@ TEST_F(Dialog, TheHandShowsOverWhatReactsAndOnlyThere) {
   // One pointer over everything that reacts, another wherever nothing does.
   HCURSOR hand = nullptr;
   std::vector<HCURSOR> plain;
+  // The cases take turns, so each one's pointer differs from the one before: that
+  // is what a move that has been taken looks like.
+  auto moveTo = [&](POINT client) {
+    ClientToScreen(w, &client);
+    SetCursorPos(client.x, client.y);
+    Responds(w, kQuick);
+  };
+  moveTo(cases[std::size(cases) - 1].client);
+  PumpMessages(200);
+  HCURSOR before = ShownPointer();
   for (const auto& c : cases) {
-    POINT screen = c.client;
-    ClientToScreen(w, &screen);
-    SetCursorPos(screen.x, screen.y);
+    moveTo(c.client);
+    WaitUntil([&] { return ShownPointer() != before; }, 5000);
     PumpMessages(200);
     const HCURSOR shown = ShownPointer();
+    before = shown;
     ASSERT_NE(shown, nullptr);
     if (!c.hand) {
       plain.push_back(shown);
@@ -399,21 +462,204 @@ TEST_F(Dialog, ACancelledBrowseEmptiesTheFolderAndTheList) {
   ASSERT_EQ(d.ListRows().size(), 3u);
   d.Click(Spot{Panel::Left, 180, 660, 1635, 255});  // "ﾌｫﾙﾀﾞで指定..."
   HWND browser = nullptr;
-  for (int i = 0; i < 50 && !browser; ++i) {
-    for (HWND t : saver.TopLevelWindows())
-      if (ClassName(t) == L"#32770" && GetWindow(t, GW_OWNER) == w) browser = t;
-    if (!browser) PumpMessages(100);
-  }
+  WaitUntil(
+      [&] {
+        for (HWND t : saver.TopLevelWindows())
+          if (ClassName(t) == L"#32770" && GetWindow(t, GW_OWNER) == w) browser = t;
+        return browser != nullptr;
+      },
+      kOpen);
   ASSERT_NE(browser, nullptr) << "no folder browser";
   EXPECT_FALSE(IsWindowEnabled(w)) << "the browser is modal";
   PostMessageW(browser, WM_COMMAND, IDCANCEL, 0);
-  PumpMessages(400);
+  WaitUntil([&] { return !IsWindow(browser) && d.ListRows().empty(); }, kQuick);
   EXPECT_TRUE(d.ListRows().empty());
   d.Click(kSet);
   ASSERT_TRUE(saver.WaitForExit(kQuick));
   Stored want = s;
   want.folder.clear();
   EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(want));
+}
+
+// --- by keyboard --------------------------------------------------------
+
+// Keys go to the foreground window: the dialog makes itself so, and the test
+// waits for it.
+bool InFront(HWND w) {
+  SetForegroundWindow(w);
+  return WaitUntil([&] { return GetForegroundWindow() == w; }, kOpen);
+}
+
+constexpr COLORREF kFocusMark = RGB(78, 112, 147);
+const Spot kSetPlate{Panel::Background, 5100, 4920, 1425, 330};
+
+TEST_F(Dialog, KeysAloneMoveTheBarsAndSave) {
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(InFront(w));
+  DialogDriver d(w);
+  EXPECT_NE(Hex(d.ColourInSpot(kSetPlate, -2, 10)), Hex(kFocusMark)) << "no mark before a key";
+  TypeKeys(Repeat(VK_TAB, 3) + Repeat(VK_RIGHT, 2));  // the cut bar, two steps right
+  EXPECT_TRUE(WaitUntil([&] { return d.ScrollValueAt(0) == 22; }, kQuick)) << d.ScrollValueAt(0);
+  TypeKeys(Repeat(VK_TAB, 1) + Repeat(VK_PRIOR, 1));  // the strength bar, a page left
+  EXPECT_TRUE(WaitUntil([&] { return d.ScrollValueAt(1) == 90; }, kQuick)) << d.ScrollValueAt(1);
+  TypeKeys(Repeat(VK_TAB, 8));  // past the folder button, the list, the kinds and clear: the set button
+  EXPECT_TRUE(WaitUntil([&] { return d.ColourInSpot(kSetPlate, -2, 10) == kFocusMark; }, kQuick))
+      << "the focus mark round the set button: " << Hex(d.ColourInSpot(kSetPlate, -2, 10));
+  EXPECT_EQ(Hex(d.ColourInSpot(kSetPlate, 95 + 1, 10)), Hex(kFocusMark)) << "its right side";
+  TypeKeys({{VK_RETURN}});
+  ASSERT_TRUE(saver.WaitForExit(kQuick)) << "Enter on the set button did not close the dialog";
+  Stored want;
+  want.cuts = " 22";
+  want.degree = " 90";
+  EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(want));
+}
+
+TEST_F(Dialog, ArrowsInTheListPreviewTheRowsAndSpaceSwitchesAKind) {
+  Stored s;
+  s.folder = Narrow(MakePictures());
+  folder.WriteFile(L"Sorvane.ini", FileBytes(s));
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(InFront(w));
+  DialogDriver d(w);
+  TypeKeys(Repeat(VK_TAB, 6));  // the list
+  struct Case { WORD key; LONG w, h; };
+  for (const Case c : {Case{VK_DOWN, 100, 75}, Case{VK_DOWN, 100, 67}, Case{VK_END, 100, 100},
+                       Case{VK_HOME, 100, 75}}) {
+    TypeKeys({{c.key}});
+    EXPECT_TRUE(WaitUntil([&] { return d.ThumbnailSize().cx == c.w && d.ThumbnailSize().cy == c.h; }, kQuick))
+        << "key " << c.key << ": " << d.ThumbnailSize().cx << " x " << d.ThumbnailSize().cy;
+  }
+  TypeKeys({{VK_TAB}, {VK_SPACE}});  // BMP off
+  EXPECT_TRUE(WaitUntil([&] { return d.ListRows() == std::vector<std::wstring>{L"c.jpg"}; }, kQuick));
+  TypeKeys({{VK_ESCAPE}});
+  ASSERT_TRUE(saver.WaitForExit(kQuick));
+  EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(s)) << "Esc wrote the file";
+}
+
+TEST_F(Dialog, AfterAClickOnARowTheArrowsGoOnInTheList) {
+  Stored s;
+  s.folder = Narrow(MakePictures());
+  folder.WriteFile(L"Sorvane.ini", FileBytes(s));
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(InFront(w));
+  DialogDriver d(w);
+  d.ClickListRow(0);
+  ASSERT_TRUE(WaitUntil([&] { return d.ThumbnailSize().cy == 75; }, kQuick));
+  TypeKeys({{VK_DOWN}});
+  EXPECT_TRUE(WaitUntil([&] { return d.ThumbnailSize().cy == 67; }, kQuick)) << d.ThumbnailSize().cy;
+  TypeKeys({{VK_ESCAPE}});
+  EXPECT_TRUE(saver.WaitForExit(kQuick));
+}
+
+TEST_F(Dialog, EscAltF4AndCancelByKeyLeaveTheFileAsItWas) {
+  const Bitmap24 on = ReadBmp(SkinFile(L"skin_option_on.bmp"));
+  ASSERT_EQ(on.width, 13);
+  const Spot random{Panel::Right, 360, 900, 195, 195};
+  const std::string before = FileBytes(Stored{});
+  folder.WriteFile(L"Sorvane.ini", before);
+  struct Way { const char* what; std::vector<Keystroke> keys; };
+  const Way ways[] = {
+      {"Esc", {{VK_ESCAPE}}},
+      {"Alt+F4", {{VK_F4, false, true}}},
+      {"Shift+Tab to cancel, Space", {{VK_TAB, true}, {VK_TAB, true}, {VK_SPACE}}},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    SaverProcess saver(folder, L"/c");
+    const HWND w = Open(saver);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(InFront(w));
+    DialogDriver d(w);
+    TypeKeys({{VK_TAB}, {VK_RIGHT}});  // random: a change that must not reach the file
+    EXPECT_TRUE(WaitUntil([&] { return d.ColourInSpot(random, 6, 6) == on.At(6, 6); }, kQuick));
+    TypeKeys(way.keys);
+    EXPECT_TRUE(saver.WaitForExit(kQuick));
+    EXPECT_EQ(saver.ExitCode(), 0u);
+    EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), before);
+  }
+}
+
+// --- owned by the Screen Saver settings ----------------------------------
+
+// "/c:HWND", the window's handle as the unsigned decimal Windows writes.
+std::wstring OwnedBy(HWND owner) {
+  return L"/c:" + std::to_wstring(uint32_t(reinterpret_cast<uintptr_t>(owner)));
+}
+
+TEST_F(Dialog, TheGivenWindowOwnsTheDialogAndIsDisabledUntilEveryWayOut) {
+  CaptionedWindow settingsWindow(L"Screen Saver settings", WS_OVERLAPPEDWINDOW, 10, 10, 400, 300);
+  const HWND owner = settingsWindow.get();
+  ASSERT_NE(owner, nullptr);
+  ASSERT_TRUE(IsWindowEnabled(owner));
+  struct Way { const char* what; bool failingSave; std::function<void(SaverProcess&, HWND)> close; };
+  const Way ways[] = {
+      {"set", false, [](SaverProcess&, HWND w) { DialogDriver(w).Click(kSet); }},
+      {"cancel", false, [](SaverProcess&, HWND w) { DialogDriver(w).Click(kCancel); }},
+      {"close box", false, [](SaverProcess&, HWND w) { PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"Esc", false, [](SaverProcess&, HWND w) {
+         ASSERT_TRUE(InFront(w));
+         TypeKeys({{VK_ESCAPE}});
+       }},
+      {"a failed save, then the close box", true, [&](SaverProcess& saver, HWND w) {
+         DialogDriver(w).Click(kSet);
+         const HWND box = saver.WaitForWindow(L"Sorvane", kQuick);
+         ASSERT_NE(box, nullptr) << "no message about the failed save";
+         EXPECT_FALSE(IsWindowEnabled(owner)) << "while the message is up";
+         PostMessageW(box, WM_COMMAND, IDOK, 0);
+         EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, kQuick));
+         EXPECT_FALSE(IsWindowEnabled(owner)) << "the dialog is still open";
+         PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    SaverFolder here;
+    if (way.failingSave) {
+      here.MakeSubfolder(L"Sorvane.ini");
+      here.WriteFile(L"appdata\\Sorvane", "not a folder");
+    }
+    std::optional<AppDataRedirect> appData;
+    if (way.failingSave) appData.emplace(here.appData());
+    SaverProcess saver(here, OwnedBy(owner));
+    ASSERT_TRUE(saver.started());
+    const HWND w = saver.WaitForWindow(kDialogCaption, kOpen);
+    ASSERT_NE(w, nullptr) << "no settings window";
+    EXPECT_EQ(GetWindow(w, GW_OWNER), owner);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowEnabled(owner); }, kQuick)) << "the owner takes input";
+    // Placed as without an owner: centred on the screen, the background as its client area.
+    DialogDriver d(w);
+    EXPECT_EQ(d.ClientSize().cx, 549);
+    EXPECT_EQ(d.ClientSize().cy, 397);
+    RECT r{};
+    GetWindowRect(w, &r);
+    EXPECT_NEAR((r.left + r.right) / 2.0, GetSystemMetrics(SM_CXSCREEN) / 2.0, 1.0);
+    EXPECT_NEAR((r.top + r.bottom) / 2.0, GetSystemMetrics(SM_CYSCREEN) / 2.0, 1.0);
+    PumpMessages(300);  // the opening animation
+    way.close(saver, w);
+    EXPECT_TRUE(saver.WaitForExit(kOpen));
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(owner) != FALSE; }, kQuick)) << "the owner stays disabled";
+    EnableWindow(owner, TRUE);  // the next way starts from an enabled owner whatever happened
+  }
+}
+
+TEST_F(Dialog, AHandleThatIsNoWindowOpensTheDialogAlone) {
+  for (const wchar_t* args : {L"/c:0", L"/c:4294967295", L"/c:4294967296", L"/c:abc"}) {
+    SCOPED_TRACE(std::string(args, args + wcslen(args)));
+    SaverProcess saver(folder, args);
+    const HWND w = Open(saver);
+    ASSERT_NE(w, nullptr);
+    const HWND owner = GetWindow(w, GW_OWNER);
+    ASSERT_NE(owner, nullptr) << "still kept out of the task bar";
+    EXPECT_FALSE(IsWindowVisible(owner));
+    DialogDriver(w).Click(kCancel);
+    EXPECT_TRUE(saver.WaitForExit(kQuick));
+  }
 }
 
 }  // namespace

@@ -13,8 +13,7 @@ using namespace e2e;
 
 namespace {
 
-constexpr DWORD kQuick = 5000;  // generous for Wine; a hanging saver fails here
-const wchar_t kPreviewCaption[] = L"Preview Window";
+constexpr DWORD kQuick = kStarts;  // a hanging saver fails here
 
 // A window standing in for the system's preview pane (borderless unless asked), in
 // a colour the preview never draws.
@@ -50,8 +49,8 @@ class Pane {
 HWND WaitForPreview(HWND pane, DWORD pid, DWORD ms) {
   const DWORD start = GetTickCount();
   for (;;) {
-    for (HWND w = FindWindowExW(pane, nullptr, nullptr, kPreviewCaption); w;
-         w = FindWindowExW(pane, w, nullptr, kPreviewCaption)) {
+    for (HWND w = FindWindowExW(pane, nullptr, nullptr, kPreviewCaption.c_str()); w;
+         w = FindWindowExW(pane, w, nullptr, kPreviewCaption.c_str())) {
       DWORD owner = 0;
       GetWindowThreadProcessId(w, &owner);
       if (owner == pid) return w;
@@ -281,14 +280,14 @@ TEST(Preview, APaneBeyondSixteenBitTwipsIsShown) {
 
 TEST(Preview, ARunningShowOrDialogStopsItButAnotherPreviewDoesNot) {
   SaverFolder folder;
-  for (const wchar_t* mark : {L"Sorvane_Main", L"Sorvaneの設定"}) {
+  for (const std::wstring& mark : {kShowCaption, kDialogCaption}) {
     SCOPED_TRACE(std::string("beside ") + (mark[7] == L'_' ? "the show" : "the dialog"));
     CaptionedWindow other(mark);
     Pane pane(152, 112);
     SaverProcess saver(folder, pane.Argument());
     ASSERT_TRUE(saver.started());
     EXPECT_TRUE(saver.WaitForExit(kQuick));
-    EXPECT_EQ(FindWindowExW(pane.get(), nullptr, nullptr, kPreviewCaption), nullptr);
+    EXPECT_EQ(FindWindowExW(pane.get(), nullptr, nullptr, kPreviewCaption.c_str()), nullptr);
   }
 
   // Neither a running preview nor a top-level window with its caption counts.

@@ -13,8 +13,8 @@ using namespace e2e;
 
 namespace {
 
-constexpr DWORD kWindowAppears = 60000;  // a bound against hangs, not a speed goal
-constexpr DWORD kEnds = 15000;
+constexpr DWORD kWindowAppears = 3 * kStarts;  // a bound against hangs, not a speed goal
+constexpr DWORD kEnds = kReacts;
 
 struct Opened {
   HWND window = nullptr;
@@ -22,7 +22,7 @@ struct Opened {
 };
 
 // start: when the process was asked for, so that its start-up counts too.
-Opened Open(SaverProcess& saver, const wchar_t* caption, DWORD start) {
+Opened Open(SaverProcess& saver, const std::wstring& caption, DWORD start) {
   Opened o;
   o.window = saver.WaitForWindow(caption, kWindowAppears);
   o.ms = GetTickCount() - start;
@@ -58,9 +58,9 @@ TEST(ReliabilityBigFolder, TheScanStopsAtTheCapAndEveryModeStillStarts) {
       const DWORD start = GetTickCount();
       SaverProcess saver(folder, L"/c");
       ASSERT_TRUE(saver.started());
-      const Opened dialog = Open(saver, L"Sorvaneの設定", start);
+      const Opened dialog = Open(saver, kDialogCaption, start);
       ASSERT_NE(dialog.window, nullptr) << "the dialog did not open";
-      EXPECT_TRUE(Responds(dialog.window, 5000)) << "the dialog froze";
+      EXPECT_TRUE(Responds(dialog.window, kReacts)) << "the dialog froze";
       const HWND list = ListOf(dialog.window);
       ASSERT_NE(list, nullptr);
       const bool pastTheCap = c.bitmaps + 1 > 32767;
@@ -75,12 +75,12 @@ TEST(ReliabilityBigFolder, TheScanStopsAtTheCapAndEveryModeStillStarts) {
       const DWORD start = GetTickCount();
       SaverProcess saver(folder, L"/s");
       ASSERT_TRUE(saver.started());
-      const Opened show = Open(saver, L"Sorvane_Main", start);
+      const Opened show = Open(saver, kShowCaption, start);
       ASSERT_NE(show.window, nullptr) << "the show did not start";
       std::printf("  show window after %.1f s\n", show.ms / 1000.0);
       PumpMessages(2000);
       ASSERT_TRUE(saver.Running());
-      EXPECT_TRUE(Responds(show.window, 5000)) << "the show froze";
+      EXPECT_TRUE(Responds(show.window, kReacts)) << "the show froze";
       SetForegroundWindow(show.window);
       PressKey(VK_SPACE);
       EXPECT_TRUE(saver.WaitForExit(kEnds)) << "a key press did not end the show";

@@ -12,8 +12,8 @@ using namespace e2e;
 
 namespace {
 
-constexpr DWORD kEnds = 8000;        // a start that reads the settings and ends
-constexpr DWORD kWindowAppears = 15000;
+constexpr DWORD kEnds = kStarts;  // a start that reads the settings and ends
+constexpr DWORD kWindowAppears = kStarts;
 
 enum class Expect { Ends, Show, Dialog, Preview };
 
@@ -88,8 +88,8 @@ void RunCase(const Sandbox& box, const std::wstring& args, Expect expect, HWND p
     if (!saver.Running()) break;
     switch (expect) {
       case Expect::Ends: break;
-      case Expect::Show: seen = saver.WaitForWindow(L"Sorvane_Main", 0) != nullptr; break;
-      case Expect::Dialog: seen = saver.WaitForWindow(L"Sorvaneの設定", 0) != nullptr; break;
+      case Expect::Show: seen = saver.WaitForWindow(kShowCaption, 0) != nullptr; break;
+      case Expect::Dialog: seen = saver.WaitForWindow(kDialogCaption, 0) != nullptr; break;
       case Expect::Preview: seen = FindPreviewIn(pane, saver.pid()) != nullptr; break;
     }
     if (!seen) PumpMessages(50);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,8 @@ using namespace e2e;
 
 namespace {
 
-constexpr DWORD kDialogAppears = 20000;
-constexpr DWORD kEndsAfterClose = 10000;
-constexpr wchar_t kCaption[] = L"Sorvaneの設定";
+constexpr DWORD kDialogAppears = kStarts;
+constexpr DWORD kEndsAfterClose = kReacts;
 
 HWND ListOf(HWND dialog) { return FindChildOfClass(dialog, L"ListBox"); }
 
@@ -36,6 +36,12 @@ void CloseAndExpectTheEnd(SaverProcess& saver, HWND dialog) {
   PostMessageW(dialog, WM_CLOSE, 0, 0);
   EXPECT_TRUE(saver.WaitForExit(kEndsAfterClose)) << "the dialog did not end the process when closed";
   EXPECT_EQ(saver.ExitCode(), 0u);
+}
+
+bool WaitUntilGone(HWND w, DWORD ms) {
+  for (const DWORD start = GetTickCount(); IsWindow(w); PumpMessages(50))
+    if (GetTickCount() - start > ms) return false;
+  return true;
 }
 
 double Mb(size_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
@@ -68,7 +74,7 @@ TEST(ReliabilityDialog, PreviewingEveryRowAgainAndAgainKeepsObjectsFlat) {
 
   SaverProcess saver(folder.saver, L"/c");
   ASSERT_TRUE(saver.started());
-  const HWND dialog = saver.WaitForWindow(kCaption, kDialogAppears);
+  const HWND dialog = saver.WaitForWindow(kDialogCaption, kDialogAppears);
   ASSERT_NE(dialog, nullptr) << "the dialog did not open";
   const HWND list = ListOf(dialog);
   ASSERT_NE(list, nullptr) << "no list box in the dialog";
@@ -87,7 +93,7 @@ TEST(ReliabilityDialog, PreviewingEveryRowAgainAndAgainKeepsObjectsFlat) {
       ASSERT_TRUE(saver.Running()) << "the dialog died previewing row " << row << ", exit code " << std::hex
                                    << saver.ExitCode();
     }
-    ASSERT_TRUE(Responds(dialog, 5000)) << "the dialog stopped answering in round " << round;
+    ASSERT_TRUE(Responds(dialog, kReacts)) << "the dialog stopped answering in round " << round;
     const GuiObjects now = CountGuiObjects(saver.handle(), saver.pid());
     const MemoryFigures memory = ProcessMemory(saver.handle());
     if (round == 1) {
@@ -124,9 +130,9 @@ TEST(ReliabilityDialog, OpeningAndClosingRoundAfterRoundLeavesNothingBehind) {
     SCOPED_TRACE("round " + std::to_string(round));
     SaverProcess saver(folder.saver, L"/c");
     ASSERT_TRUE(saver.started());
-    const HWND dialog = saver.WaitForWindow(kCaption, kDialogAppears);
+    const HWND dialog = saver.WaitForWindow(kDialogCaption, kDialogAppears);
     ASSERT_NE(dialog, nullptr) << "the dialog did not open";
-    ASSERT_TRUE(Responds(dialog, 5000));
+    ASSERT_TRUE(Responds(dialog, kReacts));
     const long gdi = CountGuiObjects(saver.handle(), saver.pid()).gdi;
     if (round == 0) firstGdi = lowest = highest = gdi;
     lowest = std::min(lowest, gdi);
@@ -145,19 +151,23 @@ TEST(ReliabilityDialog, OpeningAndClosingRoundAfterRoundLeavesNothingBehind) {
 // The dialog ignores its buttons while a listing still runs, so a press that
 // brings up no browser is made again. The browser takes the path from its own
 // process's memory, so it is written there first.
-bool PickInBrowser(SaverProcess& saver, HWND dialog, const std::wstring& path) {
+bool PickInBrowser(SaverProcess& saver, HWND dialog, const std::wstring& path,
+                   const std::function<void()>& beforeOk = {}) {
   HWND browser = nullptr;
-  for (int attempt = 0; attempt < 8 && !browser; ++attempt) {
+  auto findBrowser = [&] {
+    for (HWND t : saver.TopLevelWindows())
+      if (ClassName(t) == L"#32770" && GetWindow(t, GW_OWNER) == dialog) browser = t;
+    return browser != nullptr;
+  };
+  for (const DWORD start = GetTickCount(); !browser && GetTickCount() - start < kStarts;) {
     // The browse button "ﾌｫﾙﾀﾞで指定...", clicked as the user does.
     POINT button{16 + (180 + 1635 / 2) / 15, 16 + (660 + 255 / 2) / 15};
     ClientToScreen(dialog, &button);
     SetForegroundWindow(dialog);
     ClickAt(button.x, button.y);
-    for (int i = 0; i < 30 && !browser; ++i) {
-      for (HWND t : saver.TopLevelWindows())
-        if (ClassName(t) == L"#32770" && GetWindow(t, GW_OWNER) == dialog) browser = t;
-      if (!browser) PumpMessages(50);
-    }
+    // A press the dialog took brings the browser up in time; one it ignored, never.
+    WaitUntil(findBrowser, 3000);
+    if (!browser) Responds(dialog, kReacts);
   }
   if (!browser) {
     ADD_FAILURE() << "no folder browser came up";
@@ -168,10 +178,11 @@ bool PickInBrowser(SaverProcess& saver, HWND dialog, const std::wstring& path) {
   const HWND tree = FindChildOfClass(browser, L"SysTreeView32");
   auto count = [&] { return tree ? SendMessageW(tree, 0x1100 + 5 /* TVM_GETCOUNT */, 0, 0) : 0; };
   auto caret = [&] { return tree ? SendMessageW(tree, 0x1100 + 10 /* TVM_GETNEXTITEM */, 9 /* TVGN_CARET */, 0) : 0; };
-  for (int i = 0, stable = 0; i < 100 && stable < 6; ++i) {
+  for (int stable = 0, start = int(GetTickCount()); stable < 6 && int(GetTickCount()) - start < int(kReacts);) {
     const LRESULT before = count();
     PumpMessages(50);
     stable = before > 0 && count() == before ? stable + 1 : 0;
+    if (!tree) break;
   }
   const size_t bytes = (path.size() + 1) * sizeof(wchar_t);
   void* remote = VirtualAllocEx(saver.handle(), nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
@@ -179,13 +190,14 @@ bool PickInBrowser(SaverProcess& saver, HWND dialog, const std::wstring& path) {
   SIZE_T written = 0;
   WriteProcessMemory(saver.handle(), remote, path.c_str(), bytes, &written);
   const LRESULT first = caret();
+  // When it already stands there the caret never moves: a few tries are enough.
   for (int i = 0; i < 10; ++i) {
     SendMessageW(browser, WM_USER + 103 /* BFFM_SETSELECTIONW */, TRUE, LPARAM(remote));
-    PumpMessages(100);
-    if (!tree || caret() != first) break;
+    if (!tree || WaitUntil([&] { return caret() != first; }, 1000)) break;
   }
+  if (beforeOk) beforeOk();
   PostMessageW(browser, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(browser); ++i) PumpMessages(50);
+  WaitUntil([&] { return !IsWindow(browser); }, kReacts);
   VirtualFreeEx(saver.handle(), remote, 0, MEM_RELEASE);
   if (IsWindow(browser)) ADD_FAILURE() << "the folder browser did not close on OK";
   return !IsWindow(browser);
@@ -202,7 +214,7 @@ TEST(ReliabilityDialog, BrowsingAndPreviewingAgainAndAgainKeepsObjectsFlat) {
   for (int session = 0; session < sessions; ++session) {
     SaverProcess saver(folder.saver, L"/c");
     ASSERT_TRUE(saver.started());
-    const HWND dialog = saver.WaitForWindow(kCaption, kDialogAppears);
+    const HWND dialog = saver.WaitForWindow(kDialogCaption, kDialogAppears);
     ASSERT_NE(dialog, nullptr) << "the dialog did not open";
     const HWND list = ListOf(dialog);
     ASSERT_NE(list, nullptr);
@@ -212,11 +224,11 @@ TEST(ReliabilityDialog, BrowsingAndPreviewingAgainAndAgainKeepsObjectsFlat) {
       ASSERT_TRUE(PickInBrowser(saver, dialog, folder.pics)) << "the folder browser did not take the folder";
       // The listing goes on after the browser has closed.
       int rows = 0;
-      for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; PumpMessages(50))
+      for (DWORD start = GetTickCount(); GetTickCount() - start < kStarts; PumpMessages(50))
         if ((rows = int(SendMessageW(list, LB_GETCOUNT, 0, 0))) == folder.files) break;
       ASSERT_EQ(rows, folder.files) << "the browsed folder was not listed";
       for (int row = 0; row < rows; ++row) ClickRow(list, row);
-      ASSERT_TRUE(Responds(dialog, 5000));
+      ASSERT_TRUE(Responds(dialog, kReacts));
       const long gdi = CountGuiObjects(saver.handle(), saver.pid()).gdi;
       std::printf("  dialog %d, browse %d: gdi %ld, working set %.1f MB\n", session, browse, gdi,
                   Mb(ProcessMemory(saver.handle()).workingSet));
@@ -236,7 +248,7 @@ TEST(ReliabilityDialog, TheThumbnailKeepsTheLastGoodPictureOverEveryBrokenOne) {
   MixedFolder folder;
   SaverProcess saver(folder.saver, L"/c");
   ASSERT_TRUE(saver.started());
-  const HWND dialog = saver.WaitForWindow(kCaption, kDialogAppears);
+  const HWND dialog = saver.WaitForWindow(kDialogCaption, kDialogAppears);
   ASSERT_NE(dialog, nullptr) << "the dialog did not open";
   DialogDriver driver(dialog);
   const HWND list = ListOf(dialog);
@@ -265,6 +277,34 @@ TEST(ReliabilityDialog, TheThumbnailKeepsTheLastGoodPictureOverEveryBrokenOne) {
     EXPECT_TRUE(now.cx == shape.cx && now.cy == shape.cy)
         << narrow << " changed the thumbnail to " << now.cx << " x " << now.cy;
   }
+  CloseAndExpectTheEnd(saver, dialog);
+}
+
+// The listing's own error, met by a browsed folder that is gone before it is
+// listed: a plain message with OK only, titled "Sorvane", without an icon (and
+// so without the warning's sound); the dialog goes on afterwards.
+TEST(ReliabilityDialog, AListingErrorIsAPlainMessageWithOkOnly) {
+  SaverFolder folder;
+  const std::wstring gone = folder.MakeSubfolder(L"gone");
+  SaverProcess saver(folder, L"/c");
+  ASSERT_TRUE(saver.started());
+  const HWND dialog = saver.WaitForWindow(kDialogCaption, kDialogAppears);
+  ASSERT_NE(dialog, nullptr) << "the dialog did not open";
+  ASSERT_TRUE(PickInBrowser(saver, dialog, gone, [&] { RemoveDirectoryW(gone.c_str()); }));
+  const HWND box = saver.WaitForWindow(L"Sorvane", kEndsAfterClose);
+  ASSERT_NE(box, nullptr) << "no message about the folder that could not be listed";
+  std::vector<int> buttons;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    if (ClassName(child) == L"Button") buttons.push_back(GetDlgCtrlID(child));
+    if (_wcsicmp(ClassName(child).c_str(), L"Static") == 0)
+      EXPECT_EQ(SendMessageW(child, STM_GETICON, 0, 0), 0) << "the message shows an icon";
+  }
+  EXPECT_EQ(buttons, std::vector<int>{IDOK}) << "OK only";
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(WaitUntilGone(box, kEndsAfterClose));
+  ASSERT_TRUE(Responds(dialog, 5000));
+  EXPECT_TRUE(saver.Running());
   CloseAndExpectTheEnd(saver, dialog);
 }
 

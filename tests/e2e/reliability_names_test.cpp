@@ -14,8 +14,9 @@ using namespace e2e;
 
 namespace {
 
-constexpr DWORD kWindowAppears = 20000;
-constexpr DWORD kEnds = 10000;
+constexpr DWORD kWindowAppears = kStarts;
+constexpr DWORD kEnds = kReacts;
+constexpr DWORD kPictureAppears = kStarts;
 
 std::string Narrow(const std::wstring& w) {
   std::string s;
@@ -98,7 +99,7 @@ TEST(ReliabilityNames, OddNamesNeverHangTheDialogOrTheShow) {
   {
     SaverProcess saver(folder, L"/c");
     ASSERT_TRUE(saver.started());
-    const HWND dialog = saver.WaitForWindow(L"Sorvaneの設定", kWindowAppears);
+    const HWND dialog = saver.WaitForWindow(kDialogCaption, kWindowAppears);
     ASSERT_NE(dialog, nullptr) << "the dialog did not open";
     const HWND list = ListOf(dialog);
     ASSERT_NE(list, nullptr);
@@ -110,7 +111,7 @@ TEST(ReliabilityNames, OddNamesNeverHangTheDialogOrTheShow) {
       wchar_t text[512] = {};
       if (SendMessageW(list, LB_GETTEXTLEN, WPARAM(row), 0) < 512) SendMessageW(list, LB_GETTEXT, WPARAM(row), LPARAM(text));
       ClickRow(list, row);
-      ASSERT_TRUE(Responds(dialog, 5000)) << "the dialog hangs previewing " << Narrow(text);
+      ASSERT_TRUE(Responds(dialog, kReacts)) << "the dialog hangs previewing " << Narrow(text);
     }
     std::printf("dialog listed %d of %zu names\n", rows, listed.size() + odd.size());
     PostMessageW(dialog, WM_CLOSE, 0, 0);
@@ -119,12 +120,12 @@ TEST(ReliabilityNames, OddNamesNeverHangTheDialogOrTheShow) {
   {
     SaverProcess saver(folder, L"/s");
     ASSERT_TRUE(saver.started());
-    const HWND show = saver.WaitForWindow(L"Sorvane_Main", kWindowAppears);
+    const HWND show = saver.WaitForWindow(kShowCaption, kWindowAppears);
     ASSERT_NE(show, nullptr) << "the show did not start";
     // One cut: a cycle is four frames, so this covers every file more than once.
     for (int i = 0; i < 40; ++i) {
       ASSERT_TRUE(saver.Running()) << "the show died, exit code " << std::hex << saver.ExitCode();
-      ASSERT_TRUE(Responds(show, 5000)) << "the show hangs";
+      ASSERT_TRUE(Responds(show, kReacts)) << "the show hangs";
       PumpMessages(250);
     }
     EndShow(saver, show);
@@ -146,9 +147,9 @@ TEST(ReliabilityNames, APictureBeyondMaxPathIsShown) {
   WriteSettingsFile(folder, settings);
   SaverProcess saver(folder, L"/s");
   ASSERT_TRUE(saver.started());
-  const HWND show = saver.WaitForWindow(L"Sorvane_Main", kWindowAppears);
+  const HWND show = saver.WaitForWindow(kShowCaption, kWindowAppears);
   ASSERT_NE(show, nullptr);
-  EXPECT_TRUE(ScreenChangesWithin(6000)) << "the picture never appeared";
+  EXPECT_TRUE(ScreenChangesWithin(kPictureAppears)) << "the picture never appeared";
   EndShow(saver, show);
 }
 
@@ -169,7 +170,7 @@ TEST(ReliabilityNames, ADriveRootFolderIsListedAndShown) {
   {
     SaverProcess saver(folder, L"/c");
     ASSERT_TRUE(saver.started());
-    const HWND dialog = saver.WaitForWindow(L"Sorvaneの設定", kWindowAppears);
+    const HWND dialog = saver.WaitForWindow(kDialogCaption, kWindowAppears);
     ASSERT_NE(dialog, nullptr);
     const HWND list = ListOf(dialog);
     ASSERT_NE(list, nullptr);
@@ -179,9 +180,9 @@ TEST(ReliabilityNames, ADriveRootFolderIsListedAndShown) {
   }
   SaverProcess saver(folder, L"/s");
   ASSERT_TRUE(saver.started());
-  const HWND show = saver.WaitForWindow(L"Sorvane_Main", kWindowAppears);
+  const HWND show = saver.WaitForWindow(kShowCaption, kWindowAppears);
   ASSERT_NE(show, nullptr);
-  EXPECT_TRUE(ScreenChangesWithin(6000)) << "the picture never appeared";
+  EXPECT_TRUE(ScreenChangesWithin(kPictureAppears)) << "the picture never appeared";
   EndShow(saver, show);
 }
 

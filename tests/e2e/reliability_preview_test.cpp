@@ -13,8 +13,8 @@ using namespace e2e;
 
 namespace {
 
-constexpr DWORD kPreviewAppears = 10000;
-constexpr DWORD kEndsWithPane = 5000;
+constexpr DWORD kPreviewAppears = kStarts;
+constexpr DWORD kEndsWithPane = kReacts;
 constexpr int kRounds = 50;
 
 HWND PreviewIn(HWND pane, DWORD pid) {

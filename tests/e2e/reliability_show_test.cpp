@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/support/saver_process.h"
+#include "e2e/support/screen_capture.h"
 #include "e2e/support/show_support.h"
 #include "e2e/support/soak_support.h"
 
@@ -19,9 +20,11 @@ using namespace e2e;
 
 namespace {
 
-constexpr DWORD kWindowAppears = 20000;
-constexpr DWORD kEndsAfterKey = 10000;
+constexpr DWORD kWindowAppears = kStarts;
+constexpr DWORD kEndsAfterKey = kReacts;
 constexpr DWORD kShortRunSeconds = 36;
+// A show of a few pictures goes round them within this, however busy the machine.
+constexpr DWORD kGoesRound = 180000;
 
 struct Sample {
   DWORD at;  // ms since the window appeared
@@ -90,7 +93,7 @@ TEST(ReliabilityShow, MixedFolderRunsWithFlatObjectsAndMemory) {
 
   SaverProcess saver(folder, L"/s");
   ASSERT_TRUE(saver.started());
-  const HWND show = saver.WaitForWindow(L"Sorvane_Main", kWindowAppears);
+  const HWND show = saver.WaitForWindow(kShowCaption, kWindowAppears);
   ASSERT_NE(show, nullptr) << "the show did not start";
   ASSERT_TRUE(DeleteFileW((pics + L"\\zz_vanishes.jpg").c_str()));
 
@@ -104,7 +107,7 @@ TEST(ReliabilityShow, MixedFolderRunsWithFlatObjectsAndMemory) {
     const DWORD now = GetTickCount() - start;
     ASSERT_TRUE(saver.Running()) << "the saver died after " << now / 1000.0 << " s, exit code " << std::hex
                                  << saver.ExitCode();
-    ASSERT_TRUE(Responds(show, 5000)) << "the show stopped answering after " << now / 1000.0 << " s";
+    ASSERT_TRUE(Responds(show, kReacts)) << "the show stopped answering after " << now / 1000.0 << " s";
     screens.insert(ScreenHash(middle));
     samples.push_back({now, CountGuiObjects(saver.handle(), saver.pid()), ProcessMemory(saver.handle())});
     if (longRun || samples.size() % 5 == 1) Print(samples.back());
@@ -116,7 +119,10 @@ TEST(ReliabilityShow, MixedFolderRunsWithFlatObjectsAndMemory) {
   }
   Print(samples.back());
   EXPECT_TRUE(ChildProcesses(saver.pid()).empty());
-  // Good pictures keep coming round, so a running show keeps changing the screen.
+  // Good pictures keep coming round, so a running show keeps changing the screen;
+  // a slow machine may need longer than the run to show three.
+  WaitUntil([&] { return screens.insert(ScreenHash(middle)), screens.size() >= 3 || !saver.Running(); },
+            kGoesRound);
   EXPECT_GE(screens.size(), 3u) << "the screen hardly changed: the show is stuck";
 
   // The baseline is the highest figure of the settled stretch's first samples, so
@@ -183,7 +189,7 @@ TEST(ReliabilityShow, HandEditedStepsStillEndOnAKey) {
     WriteSettingsFile(folder, settings);
     SaverProcess saver(folder, L"/s");
     ASSERT_TRUE(saver.started());
-    const HWND show = saver.WaitForWindow(L"Sorvane_Main", kWindowAppears);
+    const HWND show = saver.WaitForWindow(kShowCaption, kWindowAppears);
     ASSERT_NE(show, nullptr) << "the show did not start";
     PumpMessages(1500);
     ASSERT_TRUE(saver.Running()) << "exit code " << std::hex << saver.ExitCode();
@@ -194,35 +200,62 @@ TEST(ReliabilityShow, HandEditedStepsStillEndOnAKey) {
 
 // A broken picture's cycle is the plain desktop: nothing of it reaches the
 // screen, so over a whole pass of broken files the middle never changes.
-// True when the middle of the screen changed while the show went through names.
+// A flat picture of a colour the desktop lacks marks the passes: between two of
+// its showings, with the desktop between them, every other file had its turn.
+constexpr uint32_t kMarkColour = 0x00FF00;
+
+enum class Middle { Desktop, Mark, Between, Foreign };
+
+// Between: desktop and mark only, as while a frame is being drawn.
+Middle Classify(const Pixels& shot, const RECT& where) {
+  bool desktop = false, mark = false;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      const uint32_t p = shot.rgb(x, y);
+      if (p == DesktopColour(where.left + x, where.top + y)) desktop = true;
+      else if (p == kMarkColour) mark = true;
+      else return Middle::Foreign;
+    }
+  return desktop && mark ? Middle::Between : mark ? Middle::Mark : Middle::Desktop;
+}
+
+// True when the middle of the screen showed anything but the desktop and the
+// mark while the show went through names.
 bool ScreenChangesDuringAPass(const std::vector<std::wstring>& names) {
   SaverFolder folder;
   const std::wstring pics = folder.MakeSubfolder(L"pics");
   EXPECT_EQ(CopyFiles(BadPicturesFolder(), pics, names), int(names.size()));
+  WriteBmp(pics + L"\\pass_mark.bmp", 16, 12, [](int, int) { return kMarkColour; });
   ShowSettings settings;
   settings.folder = pics;
-  settings.emergeCuts = 1;  // four frames a picture
+  settings.emergeCuts = 1;  // four frames a picture: the mark is either there or not
   WriteSettingsFile(folder, settings);
   // A desktop of known content, so that even a black square would show.
   DesktopWindow backdrop;
   SaverProcess saver(folder, L"/s");
-  const HWND show = saver.WaitForWindow(L"Sorvane_Main", kWindowAppears);
+  const HWND show = saver.WaitForWindow(kShowCaption, kWindowAppears);
   EXPECT_NE(show, nullptr) << "the show did not start";
   if (!show) return false;
-  PumpMessages(300);
   const RECT middle{512 - 200, 384 - 150, 512 + 200, 384 + 150};
-  const uint64_t desktop = ScreenHash(middle);
-  // Each cycle takes at least four frames of 100 ms; this covers two passes.
-  const DWORD watch = DWORD(names.size()) * 800 + 1000;
-  const DWORD start = GetTickCount();
-  int changed = 0;
-  while (GetTickCount() - start < watch && changed == 0) {
-    if (ScreenHash(middle) != desktop) ++changed;
-    PumpMessages(30);
-  }
+  auto look = [&] { return Classify(CaptureScreen(middle), middle); };
+  // The frames start once the window shows the copy of the desktop.
+  EXPECT_TRUE(WaitUntil([&] { return look() == Middle::Desktop; }, kReacts)) << "the show never showed the desktop";
+  enum { WaitingForMark, WaitingForDesktop, WaitingForMarkAgain, PassSeen } stage = WaitingForMark;
+  bool foreign = false;
+  WaitUntil(
+      [&] {
+        const Middle now = look();
+        foreign = now == Middle::Foreign;
+        if (now == Middle::Mark && stage == WaitingForMark) stage = WaitingForDesktop;
+        else if (now == Middle::Desktop && stage == WaitingForDesktop) stage = WaitingForMarkAgain;
+        else if (now == Middle::Mark && stage == WaitingForMarkAgain) stage = PassSeen;
+        return foreign || stage == PassSeen || !saver.Running();
+      },
+      kGoesRound);
+  EXPECT_TRUE(foreign || stage == PassSeen) << "the show never went round a whole pass";
   EXPECT_TRUE(saver.Running());
   EndWithKey(saver, show);
-  return changed != 0;
+  return foreign;
 }
 
 std::vector<std::wstring> BrokenFixtures() {
@@ -257,21 +290,39 @@ TEST(ReliabilityShow, AFolderThatVanishesMidShowLeavesThePlainDesktop) {
   settings.emergeCuts = 1;
   WriteSettingsFile(folder, settings);
   DesktopWindow backdrop;
+  const RECT middle{512 - 200, 384 - 150, 512 + 200, 384 + 150};
+  const uint64_t desktop = ScreenHash(middle);
   SaverProcess saver(folder, L"/s");
-  const HWND show = saver.WaitForWindow(L"Sorvane_Main", kWindowAppears);
+  const HWND show = saver.WaitForWindow(kShowCaption, kWindowAppears);
   ASSERT_NE(show, nullptr) << "the show did not start";
-  PumpMessages(500);
+  // How long a cycle takes on this machine now: the time between pictures
+  // arriving over the desktop (the longest of a few, in case a half-drawn frame
+  // looked like one).
+  std::vector<DWORD> arrivals;
+  uint64_t last = desktop;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const uint64_t now = ScreenHash(middle);
+        if (last == desktop && now != desktop) arrivals.push_back(GetTickCount());
+        last = now;
+        return arrivals.size() >= 4;
+      },
+      kGoesRound))
+      << "the pictures did not come round";
+  DWORD cycle = 0;
+  for (size_t i = 1; i < arrivals.size(); ++i) cycle = std::max(cycle, arrivals[i] - arrivals[i - 1]);
   RemoveTree(pics);
   ASSERT_EQ(GetFileAttributesW(pics.c_str()), INVALID_FILE_ATTRIBUTES);
-  PumpMessages(1500);  // the cycle under way when it went may finish
-  const RECT middle{512 - 200, 384 - 150, 512 + 200, 384 + 150};
+  // The cycle under way when it went may finish, and one picture already read may follow.
+  ASSERT_TRUE(WaitUntil([&] { return ScreenHash(middle) == desktop; }, kReacts));
+  PumpMessages(3 * cycle + 1000);
   std::set<uint64_t> screens;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 3000; PumpMessages(30)) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < std::max<DWORD>(3000, 3 * cycle); PumpMessages(30)) {
     ASSERT_TRUE(saver.Running()) << "exit code " << std::hex << saver.ExitCode();
     screens.insert(ScreenHash(middle));
   }
   EXPECT_EQ(screens.size(), 1u) << "pictures still came from a folder that is gone";
-  EXPECT_TRUE(Responds(show, 5000));
+  EXPECT_TRUE(Responds(show, kReacts));
   EndWithKey(saver, show);
 }
 
@@ -290,15 +341,23 @@ TEST(ReliabilityShow, BigPhotosComeAndGoWithoutKeepingTheirMemory) {
   settings.emergeCuts = 1;
   WriteSettingsFile(folder, settings);
   SaverProcess saver(folder, L"/s");
-  const HWND show = saver.WaitForWindow(L"Sorvane_Main", kWindowAppears);
+  const HWND show = saver.WaitForWindow(kShowCaption, kWindowAppears);
   ASSERT_NE(show, nullptr) << "the show did not start";
   // Between loads the figures fall back to what the show keeps; the lowest
   // sample of each stretch is that level.
   size_t earlyLow = SIZE_MAX, lateLow = SIZE_MAX, high = 0, earlyVirtual = SIZE_MAX, lateVirtual = SIZE_MAX;
   std::set<uint64_t> screens;
   const RECT middle{512 - 64, 384 - 48, 512 + 64, 384 + 48};
+  // At least this long, and on a slow machine on until both pictures have shown.
   constexpr DWORD kRun = 16000;
-  for (DWORD start = GetTickCount(), now = 0; (now = GetTickCount() - start) < kRun; PumpMessages(100)) {
+  std::vector<std::pair<DWORD, MemoryFigures>> late;
+  DWORD end = 0;
+  for (DWORD start = GetTickCount(), now = 0;; PumpMessages(100)) {
+    now = GetTickCount() - start;
+    if (now >= kRun && (screens.size() >= 3 || now >= kRun + kGoesRound)) {
+      end = now;
+      break;
+    }
     ASSERT_TRUE(saver.Running()) << "the show died after " << now / 1000.0 << " s, exit code " << std::hex
                                  << saver.ExitCode();
     const MemoryFigures m = ProcessMemory(saver.handle());
@@ -307,10 +366,14 @@ TEST(ReliabilityShow, BigPhotosComeAndGoWithoutKeepingTheirMemory) {
     if (now > 3000 && now < 8000) {
       earlyLow = std::min(earlyLow, m.workingSet);
       earlyVirtual = std::min(earlyVirtual, m.virtualSize);
-    } else if (now > kRun - 5000) {
-      lateLow = std::min(lateLow, m.workingSet);
-      lateVirtual = std::min(lateVirtual, m.virtualSize);
+    } else if (now > 8000) {
+      late.push_back({now, m});
     }
+  }
+  for (const auto& [at, m] : late) {
+    if (at <= end - 5000) continue;
+    lateLow = std::min(lateLow, m.workingSet);
+    lateVirtual = std::min(lateVirtual, m.virtualSize);
   }
   std::printf("big photo: working set low %.1f MB then %.1f MB, highest %.1f MB; virtual low %.1f then %.1f MB; "
               "%zu screens\n",
@@ -318,7 +381,7 @@ TEST(ReliabilityShow, BigPhotosComeAndGoWithoutKeepingTheirMemory) {
   EXPECT_GE(screens.size(), 3u) << "the pictures did not both show";
   EXPECT_LE(lateLow, earlyLow + (32u << 20)) << "each big picture leaves memory behind";
   if (earlyVirtual) EXPECT_LE(lateVirtual, earlyVirtual + (64u << 20)) << "address space runs out";
-  EXPECT_TRUE(Responds(show, 5000));
+  EXPECT_TRUE(Responds(show, kReacts));
   EndWithKey(saver, show);
 }
 
@@ -333,15 +396,19 @@ TEST(ReliabilityShow, AFloodOfMessagesStarvesNeitherFramesNorInput) {
   settings.emergeCuts = 1;
   WriteSettingsFile(folder, settings);
   SaverProcess saver(folder, L"/s");
-  const HWND show = saver.WaitForWindow(L"Sorvane_Main", kWindowAppears);
+  const HWND show = saver.WaitForWindow(kShowCaption, kWindowAppears);
   ASSERT_NE(show, nullptr) << "the show did not start";
   const RECT middle{512 - 64, 384 - 48, 512 + 64, 384 + 48};
   std::set<uint64_t> screens;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; PumpMessages(30)) {
-    // As many as a queue holds; the posts that find it full fail harmlessly.
-    for (int i = 0; i < 2000; ++i) PostMessageW(show, WM_NULL, 0, 0);
-    screens.insert(ScreenHash(middle));
-  }
+  // However slowly the machine draws, the pictures keep coming under the flood.
+  WaitUntil(
+      [&] {
+        // As many as a queue holds; the posts that find it full fail harmlessly.
+        for (int i = 0; i < 2000; ++i) PostMessageW(show, WM_NULL, 0, 0);
+        screens.insert(ScreenHash(middle));
+        return screens.size() >= 3 || !saver.Running();
+      },
+      kGoesRound);
   ASSERT_TRUE(saver.Running()) << "exit code " << std::hex << saver.ExitCode();
   EXPECT_GE(screens.size(), 3u) << "the frames stopped under the flood";
   for (int i = 0; i < 5000; ++i) PostMessageW(show, WM_NULL, 0, 0);

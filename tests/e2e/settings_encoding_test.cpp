@@ -15,10 +15,9 @@ using namespace e2e;
 
 namespace {
 
-constexpr DWORD kOpen = 10000;   // generous for Wine; a hanging dialog fails here
-constexpr DWORD kQuick = 5000;
-constexpr DWORD kListing = 20000;
-const std::wstring kCaption = L"Sorvaneの設定";
+constexpr DWORD kOpen = kStarts;  // a hanging dialog fails here
+constexpr DWORD kQuick = kReacts;
+constexpr DWORD kListing = kStarts;
 
 const Spot kSet{Panel::Background, 5100, 4980, 1395, 255};
 const Spot kRandomLabel{Panel::Right, 600, 900, 480, 195};
@@ -53,7 +52,7 @@ class SettingsEncoding : public ::testing::Test {
 
   HWND Open(SaverProcess& saver) {
     EXPECT_TRUE(saver.started());
-    const HWND w = saver.WaitForWindow(kCaption, kOpen);
+    const HWND w = saver.WaitForWindow(kDialogCaption, kOpen);
     EXPECT_NE(w, nullptr) << "no settings window";
     return w;
   }
@@ -73,19 +72,21 @@ class SettingsEncoding : public ::testing::Test {
 // there first; a selection sent while its tree still fills is sent again.
 bool PickInBrowser(SaverProcess& saver, const DialogDriver& d, const std::wstring& path) {
   HWND browser = nullptr;
-  for (int attempt = 0; attempt < 8 && !browser; ++attempt) {
+  auto findBrowser = [&] {
+    for (HWND t : saver.TopLevelWindows())
+      if (ClassName(t) == L"#32770" && GetWindow(t, GW_OWNER) == d.hwnd()) browser = t;
+    return browser != nullptr;
+  };
+  // A press the dialog took brings the browser up in time; one it ignored, never.
+  for (const DWORD start = GetTickCount(); !browser && GetTickCount() - start < kStarts;) {
     d.Click(kBrowse);
-    for (int i = 0; i < 60 && !browser; ++i) {
-      for (HWND t : saver.TopLevelWindows())
-        if (ClassName(t) == L"#32770" && GetWindow(t, GW_OWNER) == d.hwnd()) browser = t;
-      if (!browser) PumpMessages(50);
-    }
+    if (!WaitUntil(findBrowser, 3000)) Responds(d.hwnd(), kReacts);
   }
   if (!browser) return false;
   const HWND tree = FindChildOfClass(browser, L"SysTreeView32");
   auto count = [&] { return tree ? SendMessageW(tree, 0x1100 + 5 /* TVM_GETCOUNT */, 0, 0) : 0; };
   auto caret = [&] { return tree ? SendMessageW(tree, 0x1100 + 10 /* TVM_GETNEXTITEM */, 9 /* TVGN_CARET */, 0) : 0; };
-  for (int i = 0, stable = 0; i < 200 && stable < 6; ++i) {
+  for (int stable = 0, start = int(GetTickCount()); stable < 6 && int(GetTickCount()) - start < int(kReacts);) {
     const LRESULT before = count();
     PumpMessages(50);
     stable = before > 0 && count() == before ? stable + 1 : 0;
@@ -98,11 +99,10 @@ bool PickInBrowser(SaverProcess& saver, const DialogDriver& d, const std::wstrin
   const LRESULT first = caret();
   for (int i = 0; i < 20; ++i) {
     SendMessageW(browser, WM_USER + 103 /* BFFM_SETSELECTIONW */, TRUE, LPARAM(remote));
-    PumpMessages(100);
-    if (!tree || caret() != first) break;
+    if (!tree || WaitUntil([&] { return caret() != first; }, 1000)) break;
   }
   PostMessageW(browser, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 200 && IsWindow(browser); ++i) PumpMessages(50);
+  WaitUntil([&] { return !IsWindow(browser); }, kReacts);
   VirtualFreeEx(saver.handle(), remote, 0, MEM_RELEASE);
   return !IsWindow(browser);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "e2e/support/saver_process.h"
@@ -15,11 +16,10 @@ using namespace e2e;
 
 namespace {
 
-constexpr DWORD kAppears = 20000;
-constexpr DWORD kEnds = 10000;
-constexpr DWORD kFullStrengthWithin = 20000;
-constexpr DWORD kStaysFor = 1500;
-const wchar_t kShowCaption[] = L"Sorvane_Main";
+constexpr DWORD kAppears = kStarts;
+constexpr DWORD kEnds = kReacts;
+constexpr DWORD kFullStrengthWithin = kStarts;
+constexpr DWORD kStaysFor = 1500;  // how long a show that must go on is watched
 
 bool ScreenIs1024By768() { return GetSystemMetrics(SM_CXSCREEN) == 1024 && GetSystemMetrics(SM_CYSCREEN) == 768; }
 
@@ -69,7 +69,10 @@ TEST(Show, TheWindowCoversTheScreenTopmostAndStaysOutOfTheTaskBar) {
   EXPECT_TRUE(style & WS_POPUP);
   EXPECT_FALSE(style & WS_CAPTION);
   // A topmost window that was there first ends up below it too.
-  for (POINT p : {POINT{1, 1}, POINT{512, 384}, POINT{1022, 766}}) EXPECT_EQ(WindowFromPoint(p), show);
+  const POINT points[] = {{1, 1}, {512, 384}, {1022, 766}};
+  auto onTop = [&](POINT p) { return WindowFromPoint(p) == show; };
+  WaitUntil([&] { return std::all_of(std::begin(points), std::end(points), onTop); }, kEnds);
+  for (POINT p : points) EXPECT_EQ(WindowFromPoint(p), show);
   EndWithKey(saver, show);
 }
 
@@ -213,6 +216,7 @@ TEST(Show, KeysClicksAndMovementEndTheShowAsTheSwitchSays) {
     SaverProcess saver(setup.folder, c.args);
     const HWND show = saver.WaitForWindow(kShowCaption, kAppears);
     ASSERT_NE(show, nullptr);
+    ASSERT_TRUE(Responds(show, kReacts)) << "the show does not take messages";
     PumpMessages(500);
     const std::string action = c.action;
     if (action == "key") {
@@ -221,7 +225,11 @@ TEST(Show, KeysClicksAndMovementEndTheShowAsTheSwitchSays) {
     } else if (action == "click") {
       ClickAt(600, 400);
     } else {
-      for (int y : {300, 500, 700}) MoveMouseTo(100, y);  // never leaves the recorded column
+      // Each movement is taken before the next, so none merges into a later one.
+      for (int y : {300, 500, 700}) {
+        MoveMouseTo(100, y);  // never leaves the recorded column
+        ASSERT_TRUE(Responds(show, kReacts));
+      }
       if (action == "diagonal move") MoveMouseTo(400, 600);
     }
     if (c.ends) {
@@ -277,13 +285,14 @@ TEST(Show, OnWindows98ARefusedPasswordKeepsTheShowWithTheCursorHiddenAndAnAccept
   SaverProcess saver(setup.folder, L"/s");
   const HWND show = saver.WaitForWindow(kShowCaption, kAppears);
   ASSERT_NE(show, nullptr);
-  PumpMessages(300);
+  WaitUntil([] { return !CursorShowing(); }, kReacts);
   EXPECT_FALSE(CursorShowing()) << "the show hides the cursor";
 
   SetForegroundWindow(show);
   PressKey(VK_SPACE);
   ASSERT_TRUE(WaitForLines(setup.folder, L"password-calls.txt", 1, kEnds)) << "the password was not asked for";
   EXPECT_FALSE(saver.WaitForExit(kStaysFor)) << "a refused password ended the show";
+  WaitUntil([] { return !CursorShowing(); }, kReacts);
   EXPECT_FALSE(CursorShowing()) << "the cursor must be hidden again after a refusal";
 
   setup.folder.WriteFile(L"password-answer.txt", "1");
@@ -304,10 +313,97 @@ TEST(Show, OnWindowsNTNoPasswordIsAskedFor) {
   SaverProcess saver(setup.folder, L"/s");
   const HWND show = saver.WaitForWindow(kShowCaption, kAppears);
   ASSERT_NE(show, nullptr);
-  PumpMessages(300);
+  WaitUntil([] { return !CursorShowing(); }, kReacts);
   EndWithKey(saver, show);
   EXPECT_FALSE(setup.folder.Exists(L"password-calls.txt"));
+  WaitUntil([] { return CursorShowing(); }, kReacts);
   EXPECT_TRUE(CursorShowing()) << "the cursor is shown again on leaving";
 }
 
 }  // namespace
+
+namespace {
+
+// Sets an environment variable of the test process (and so of the saver it starts) while it lives.
+class EnvironmentVariable {
+ public:
+  EnvironmentVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
+    SetEnvironmentVariableW(name, value.c_str());
+  }
+  ~EnvironmentVariable() { SetEnvironmentVariableW(name_, nullptr); }
+  EnvironmentVariable(const EnvironmentVariable&) = delete;
+  EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+ private:
+  const wchar_t* name_;
+};
+
+}  // namespace
+
+TEST(Show, AKeyEndsTheShowWithinATenthOfASecondAlsoWhileABigPhotoDecodes) {
+  constexpr int kTries = 20;
+  constexpr int64_t kWithinMicroseconds = 100'000;
+  ShowSetup setup;
+  // 48 megapixels each, as today's phones take them.
+  for (uint32_t i = 0; i < 3; ++i)
+    ASSERT_TRUE(WriteDetailedJpeg(setup.pics + L"\\photo" + std::to_wstring(i) + L".jpg", 8000, 6000, i))
+        << "could not write the test photo";
+  // One cut: four frames a picture, so most of the show is spent staging.
+  setup.Write(1, 1);
+  const std::wstring tracePath = setup.folder.dir() + L"\\trace.txt";
+  EnvironmentVariable trace(L"SORVANE_SHOW_TRACE", tracePath);
+  std::mt19937 rng(20261220);
+  std::uniform_int_distribution<int> delay(0, 4000);
+  int64_t worst = 0, longestStaging = 0;
+  int duringStaging = 0;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    SCOPED_TRACE("try " + std::to_string(attempt + 1));
+    DeleteFileW(tracePath.c_str());
+    SaverProcess saver(setup.folder, L"/s");
+    const HWND show = saver.WaitForWindow(kShowCaption, kAppears);
+    ASSERT_NE(show, nullptr);
+    PumpMessages(DWORD(delay(rng)));
+    SetForegroundWindow(show);
+    const int64_t pressed = NowMicroseconds();
+    PressKey(VK_SPACE);
+    ASSERT_TRUE(saver.WaitForExit(kEnds * 3)) << "a key press did not end the show";
+    EXPECT_EQ(saver.ExitCode(), 0u);
+    const ShowTraceFile t = ReadShowTrace(tracePath);
+    ASSERT_GT(t.destroyed, 0) << "the show wrote no trace";
+    ASSERT_GT(t.ending, 0) << "the show never began to end";
+    EXPECT_GE(t.input, pressed);
+    // Without a window manager Wine takes about 2 s more to take the window off
+    // the screen; the show has begun to end once it lets the window go.
+    const int64_t took = t.ending - pressed;
+    EXPECT_LE(took, kWithinMicroseconds) << "the show began to end " << took / 1000 << " ms after the key";
+    worst = std::max(worst, took);
+    for (const auto& [begun, ended] : t.stagings) longestStaging = std::max(longestStaging, ended - begun);
+    duringStaging += t.stagingAtEnd;
+  }
+  std::printf("worst time from the key to the show beginning to end: %.1f ms over %d tries, %d of them while a "
+              "picture was staged (the longest staging took %.0f ms)\n",
+              double(worst) / 1000.0, kTries, duringStaging, double(longestStaging) / 1000.0);
+  std::fflush(stdout);
+}
+
+TEST(Show, WhileTheMissingPicturesMessageIsUpTheShowWindowExistsAndASecondStartEndsAtOnce) {
+  ShowSetup setup;
+  setup.Write(0);  // the folder exists but holds no picture
+  SaverProcess first(setup.folder, L"/s");
+  const HWND box = WaitForCaption(first.pid(), L"Sorvane(スクリーンセーバー)", kAppears);
+  ASSERT_NE(box, nullptr) << "no message";
+  const HWND mark = FindWindowW(nullptr, kShowCaption.c_str());
+  ASSERT_NE(mark, nullptr) << "no window captioned Sorvane_Main behind the message";
+  DWORD owner = 0;
+  GetWindowThreadProcessId(mark, &owner);
+  EXPECT_EQ(owner, first.pid());
+  EXPECT_FALSE(IsWindowVisible(mark)) << "the show window stays hidden behind the message";
+
+  SaverProcess second(setup.folder, L"/s");
+  EXPECT_TRUE(second.WaitForExit(kEnds)) << "a second start opened beside the first";
+  EXPECT_EQ(second.ExitCode(), 0u);
+
+  SendMessageW(FindWindowExW(box, nullptr, L"Button", nullptr), BM_CLICK, 0, 0);
+  EXPECT_TRUE(first.WaitForExit(kEnds)) << "OK did not end the process";
+  EXPECT_EQ(FindWindowW(nullptr, kShowCaption.c_str()), nullptr) << "the window went with the process";
+}

@@ -7,7 +7,7 @@
 using namespace e2e;
 
 namespace {
-constexpr DWORD kQuick = 5000;  // generous for Wine; a hanging saver fails here
+constexpr DWORD kQuick = kStarts;  // a hanging saver fails here
 
 TEST(Startup, UnknownSwitchesEndAfterReadingTheSettings) {
   SaverFolder folder;
@@ -23,7 +23,7 @@ TEST(Startup, UnknownSwitchesEndAfterReadingTheSettings) {
 
 TEST(Startup, AnOpenShowOrDialogMakesEveryStartEndAtOnce) {
   SaverFolder folder;
-  for (const wchar_t* mark : {L"Sorvane_Main", L"Sorvaneの設定"}) {
+  for (const std::wstring& mark : {kShowCaption, kDialogCaption}) {
     CaptionedWindow other(mark);
     ASSERT_NE(other.get(), nullptr);
     for (const wchar_t* args : {L"/s", L"/c", L"", L"/a 4660"}) {

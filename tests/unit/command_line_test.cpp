@@ -24,6 +24,20 @@ TEST(CommandLine, HandleArgumentStartsAtTheFourthCharacter) {
   EXPECT_EQ(HandleArgument(u"/c:4660"), u"4660");
 }
 
+TEST(CommandLine, TheSettingsOwnerIsAnUnsignedDecimalAsWindowsWritesIt) {
+  struct Case { const char16_t* line; std::optional<uint32_t> owner; };
+  const Case cases[] = {
+      {u"/c:4660", 4660u},           {u"/C:4660", 4660u},         {u"/c 4660", 4660u},
+      {u"/c: 4660 ", 4660u},         {u"/c:0", 0u},               {u"/c:2147483647", 2147483647u},
+      {u"/c:2147483648", 2147483648u}, {u"/c:4294967295", 4294967295u}, {u"/c:4294967296", std::nullopt},
+      {u"/c:99999999999999999999", std::nullopt}, {u"/c", std::nullopt}, {u"/c:", std::nullopt},
+      {u"/c: ", std::nullopt},       {u"/c:-1", std::nullopt},    {u"/c:+5", std::nullopt},
+      {u"/c:12x", std::nullopt},     {u"/c:1.5", std::nullopt},   {u"/c:0x10", std::nullopt},
+      {u"/c4660", std::nullopt},     {u"/c:12 34", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SettingsOwnerNumber(c.line), c.owner) << "case " << (&c - cases);
+}
+
 TEST(CommandLine, LeadingNumberReadsLikeTheToolkit) {
   struct Case { const char16_t* text; std::optional<int32_t> value; };
   const Case cases[] = {

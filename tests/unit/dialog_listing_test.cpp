@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "unit/dialog_fake_lister.h"
+#include "unit/fake_file_lister.h"
 
 using namespace sorvane;
 using namespace sorvane::dialog;
@@ -48,10 +48,25 @@ TEST(DialogListing, ThreePassesOfExactAttributesOverTheEnabledKindsInFoundOrder)
   EXPECT_EQ(rec.counts, (std::vector<int16_t>{1, 2, 3, 4, 5}));
   EXPECT_EQ(attrPass, 1);
   EXPECT_TRUE(rec.reports.empty());
-  const std::vector<std::u16string> patterns = {
-      u"D:\\p\\*.bmp", u"D:\\p\\*.gif", u"D:\\p\\*.jpg", u"D:\\p\\*.wmf", u"D:\\p\\*.bmp", u"D:\\p\\*.gif",
-      u"D:\\p\\*.jpg", u"D:\\p\\*.wmf", u"D:\\p\\*.bmp", u"D:\\p\\*.gif", u"D:\\p\\*.jpg", u"D:\\p\\*.wmf"};
-  EXPECT_EQ(fs.calls, patterns);
+  std::vector<std::u16string> patterns;
+  for (int pass = 0; pass < 3; ++pass)
+    for (const char16_t* p : {u"D:\\p\\*.bmp", u"D:\\p\\*.gif", u"D:\\p\\*.jpg", u"D:\\p\\*.jpeg", u"D:\\p\\*.wmf"})
+      patterns.push_back(p);
+  EXPECT_EQ(fs.Patterns(), patterns);
+}
+
+TEST(DialogListing, JpegFilesNamedJpegCountOnceInTheSamePasses) {
+  FakeFolders fs;
+  fs.Add(u"D:\\p", u"IMG_0002.JPEG", 32);
+  fs.Add(u"D:\\p", u"a.jpg", 32);
+  fs.Add(u"D:\\p", u"IMG_0001.jpeg", 1);
+  fs.Add(u"D:\\p", u"photo.jpeg", 32, u"PHOTO.JPG");  // both patterns match it
+  Recorder rec;
+  int16_t attrPass = 0;
+  const auto files = ListFolderForDialog(u"D:\\p", kAllKinds, attrPass, fs, rec.Events());
+  EXPECT_EQ(files, (std::vector<std::u16string>{u"D:\\p\\a.jpg", u"D:\\p\\photo.jpeg", u"D:\\p\\IMG_0002.JPEG",
+                                                u"D:\\p\\IMG_0001.jpeg"}));
+  EXPECT_EQ(rec.counts.back(), 4);
 }
 
 TEST(DialogListing, OnlyKindsFlaggedExactlyOneAreSearched) {
@@ -65,7 +80,7 @@ TEST(DialogListing, OnlyKindsFlaggedExactlyOneAreSearched) {
   int16_t attrPass = 0;
   EXPECT_EQ(ListFolderForDialog(u"C:\\x", kinds, attrPass, fs, rec.Events()),
             (std::vector<std::u16string>{u"C:\\x\\b.gif"}));
-  for (const auto& p : fs.calls) EXPECT_EQ(p, u"C:\\x\\*.gif");
+  for (const auto& p : fs.Patterns()) EXPECT_EQ(p, u"C:\\x\\*.gif");
 }
 
 TEST(DialogListing, AnEmptyFolderTextListsNothing) {
@@ -82,7 +97,7 @@ TEST(DialogListing, ADriveRootKeepsItsDoubledBackslash) {
   Recorder rec;
   int16_t attrPass = 0;
   const auto files = ListFolderForDialog(u"C:\\", kAllKinds, attrPass, fs, rec.Events());
-  EXPECT_EQ(fs.calls.front(), u"C:\\\\*.bmp");
+  EXPECT_EQ(fs.Patterns().front(), u"C:\\\\*.bmp");
   EXPECT_EQ(files, (std::vector<std::u16string>{u"C:\\\\a.bmp"}));
 }
 
@@ -100,7 +115,8 @@ TEST(DialogListing, AFailureIsToldOnceRetriedOnceThenSkipped) {
   EXPECT_NE(rec.reports[0].find(u"E:\\f\\*.bmp"), std::u16string::npos);
   // First pass: the failing BMP pattern is tried twice (told in between); later
   // failures are skipped at once.
-  EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), u"E:\\f\\*.bmp"), 4);
+  const auto patterns = fs.Patterns();
+  EXPECT_EQ(std::count(patterns.begin(), patterns.end(), u"E:\\f\\*.bmp"), 4);
 }
 
 TEST(DialogListing, AFailureThatClearsOnTheRetryListsTheFiles) {

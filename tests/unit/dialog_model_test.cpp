@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
-#include "unit/dialog_fake_lister.h"
+#include "base/process_random.h"
+
+#include "unit/fake_file_lister.h"
 
 using namespace sorvane;
 using namespace sorvane::dialog;
@@ -23,19 +27,27 @@ class FakeHost : public DialogHost {
     }
   }
   std::u16string ChooseFolder() override { return chosen; }
-  SaveOutcome Save(const Settings& v) override {
+  SaveResult Save(const Settings& v) override {
     saved.push_back(v);
     return saveOutcome;
   }
-  void Tell(const std::u16string& m) override { told.push_back(m); }
+  void Tell(const std::u16string& m, Notice n) override {
+    told.push_back(m);
+    notices.push_back(n);
+  }
+  std::u16string PerUserSettingsFile() override { return u"C:\\Users\\u\\AppData\\Roaming\\Sorvane\\Sorvane.ini"; }
   void Close() override { ++closes; }
+  void StepList(ListStep step) override { steps.push_back(step); }
+  void OpenAddress() override { ++opened; }
 
-  int shows = 0, pumps = 0, closes = 0;
+  int shows = 0, pumps = 0, closes = 0, opened = 0;
+  std::vector<ListStep> steps;
   std::function<void()> duringPump;  // what the user does while events are processed
   std::u16string chosen;
-  SaveOutcome saveOutcome = SaveOutcome::Saved;
+  SaveResult saveOutcome = SaveResult::Saved;
   std::vector<Settings> saved;
   std::vector<std::u16string> told;
+  std::vector<Notice> notices;
 };
 
 Settings Defaults() {
@@ -52,8 +64,10 @@ struct Dialog {
   PictureList pictures;
   FakeFolders fs;
   FakeHost host;
-  DialogModel model{settings, pictures, fs, host};
+  DialogModel model{fs, host};
+  void Open() { model.Open(settings, pictures); }
   const DialogView& view() const { return model.view(); }
+  const Settings& edits() const { return model.edits(); }
 };
 
 TEST(DialogModel, OpensWithTheSettingsAndTheListShown) {
@@ -61,7 +75,7 @@ TEST(DialogModel, OpensWithTheSettingsAndTheListShown) {
   d.settings.PictureFolder = u"C:\\p";
   d.pictures.files = {u"", u"C:\\p\\a.bmp", u"C:\\p\\b.jpg", u"C:\\p\\stale.gif"};
   d.pictures.count = 2;
-  d.model.Open();
+  d.Open();
   EXPECT_EQ(d.view().orderMarks[0], 1);
   EXPECT_EQ(d.view().orderMarks[1], 0);
   EXPECT_EQ(d.view().sizeMarks[0], 0);
@@ -79,7 +93,7 @@ TEST(DialogModel, OpensWithTheSettingsAndTheListShown) {
 
 TEST(DialogModel, AnEmptyListLeavesTheCounterEmptyNotZero) {
   Dialog d;
-  d.model.Open();
+  d.Open();
   EXPECT_TRUE(d.view().rows.empty());
   EXPECT_EQ(d.view().countText, u"");
 }
@@ -94,7 +108,7 @@ TEST(DialogModel, StoredValuesOutsideTheirRangesShowAsStored) {
     d.settings.KindEnabled[2] = c.kind;
     d.settings.EmergeCuts = c.cuts;
     d.settings.EmergeDegree = c.degree;
-    d.model.Open();
+    d.Open();
     const bool orderShown = c.order == 0 || c.order == 1;
     EXPECT_EQ(d.view().orderMarks[0].has_value(), orderShown);
     EXPECT_EQ(d.view().sizeMarks[1].has_value(), c.size == 0 || c.size == 1);
@@ -109,15 +123,15 @@ TEST(DialogModel, StoredValuesOutsideTheirRangesShowAsStored) {
 TEST(DialogModel, OptionPairsSelectOneAndStoreItsIndex) {
   Dialog d;
   d.settings.RandomOrder = 2;  // shows neither mark
-  d.model.Open();
+  d.Open();
   d.model.OnOption(OptionPair::Order, 1);
-  EXPECT_EQ(d.settings.RandomOrder, 1);
+  EXPECT_EQ(d.edits().RandomOrder, 1);
   EXPECT_EQ(d.view().orderMarks[1], 1);
   EXPECT_EQ(d.view().orderMarks[0], 0);
   d.model.OnOption(OptionPair::Order, 1);  // again: nothing changes
-  EXPECT_EQ(d.settings.RandomOrder, 1);
+  EXPECT_EQ(d.edits().RandomOrder, 1);
   d.model.OnOption(OptionPair::Size, 0);
-  EXPECT_EQ(d.settings.SizeMode, 0);
+  EXPECT_EQ(d.edits().SizeMode, 0);
   EXPECT_EQ(d.view().sizeMarks[0], 1);
   EXPECT_EQ(d.view().sizeMarks[1], 0);
 }
@@ -127,24 +141,24 @@ TEST(DialogModel, AKindSwitchRescansAnExistingFolder) {
   d.fs.Add(u"C:\\p", u"b.gif");
   d.fs.Add(u"C:\\p", u"a.bmp");
   d.settings.PictureFolder = u"C:\\p";
-  d.model.Open();
+  d.Open();
   d.model.OnKind(0);  // BMP off
-  EXPECT_EQ(d.settings.KindEnabled[0], 0);
+  EXPECT_EQ(d.edits().KindEnabled[0], 0);
   EXPECT_EQ(d.view().kindMarks[0], 0);
   EXPECT_EQ(d.view().rows, (std::vector<std::u16string>{u"b.gif"}));
   EXPECT_EQ(d.view().countText, u"1");
   EXPECT_EQ(d.host.pumps, 1);
   d.model.OnKind(0);  // and on again
-  EXPECT_EQ(d.settings.KindEnabled[0], 1);
+  EXPECT_EQ(d.edits().KindEnabled[0], 1);
   EXPECT_EQ(d.view().rows, (std::vector<std::u16string>{u"a.bmp", u"b.gif"}));  // sorted by the scan
-  EXPECT_EQ(d.pictures.count, 2);
+  EXPECT_EQ(d.model.pictures().count, 2);
 }
 
 TEST(DialogModel, AKindSwitchFindingNothingEmptiesListAndCounter) {
   Dialog d;
   d.fs.Add(u"C:\\p", u"only.gif");
   d.settings.PictureFolder = u"C:\\p";
-  d.model.Open();
+  d.Open();
   d.model.OnKind(1);
   EXPECT_TRUE(d.view().rows.empty());
   EXPECT_EQ(d.view().countText, u"");
@@ -157,20 +171,20 @@ TEST(DialogModel, AKindSwitchWithoutAFolderChangesOnlyTheFlag) {
     d.pictures.count = 1;
     d.settings.PictureFolder = folder;
     d.settings.KindEnabled[3] = 7;  // not 0 or 1: shows no mark, a click flips its lowest bit
-    d.model.Open();
+    d.Open();
     const auto rowsBefore = d.view().rows;
     d.model.OnKind(3);
-    EXPECT_EQ(d.settings.KindEnabled[3], 6);
+    EXPECT_EQ(d.edits().KindEnabled[3], 6);
     EXPECT_FALSE(d.view().kindMarks[3].has_value());
     EXPECT_EQ(d.view().rows, rowsBefore);
     EXPECT_EQ(d.view().countText, u"1");
-    EXPECT_EQ(d.pictures.count, 1);
+    EXPECT_EQ(d.model.pictures().count, 1);
   }
 }
 
 TEST(DialogModel, ButtonsActOnReleaseAfterTheRaisedPlateIsPainted) {
   Dialog d;
-  d.model.Open();
+  d.Open();
   d.model.OnButtonDown(3);
   EXPECT_TRUE(d.view().buttonPressed[3]);
   d.host.duringPump = [&] { EXPECT_FALSE(d.view().buttonPressed[3]) << "raised before the action"; };
@@ -182,7 +196,7 @@ TEST(DialogModel, ButtonsActOnReleaseAfterTheRaisedPlateIsPainted) {
 TEST(DialogModel, SetSavesTheShownValuesAndCloses) {
   Dialog d;
   d.settings.PictureFolder = u"C:\\p";
-  d.model.Open();
+  d.Open();
   d.model.OnOption(OptionPair::Order, 1);
   d.model.OnBar(Bar::Cut, 33);
   d.model.OnBar(Bar::Degree, 70);
@@ -204,34 +218,33 @@ TEST(DialogModel, ClearThenSetStoresAnEmptyFolder) {
   d.settings.PictureFolder = u"C:\\p";
   d.pictures.files = {u"", u"C:\\p\\a.bmp"};
   d.pictures.count = 1;
-  d.model.Open();
+  d.Open();
   d.model.OnButtonUp(1);
   EXPECT_TRUE(d.view().rows.empty());
   EXPECT_EQ(d.view().folderText, u"");
   EXPECT_EQ(d.view().countText, u"");
-  EXPECT_EQ(d.pictures.count, 1) << "the picture list is not changed";
+  EXPECT_EQ(d.model.pictures().count, 1) << "the picture list is not changed";
   d.model.OnButtonUp(2);
   ASSERT_EQ(d.host.saved.size(), 1u);
   EXPECT_EQ(d.host.saved[0].PictureFolder, u"");
 }
 
 TEST(DialogModel, AFailedSaveIsToldAndTheDialogStays) {
-  for (SaveOutcome outcome : {SaveOutcome::FileNotWritten, SaveOutcome::FolderNotStorable}) {
+  for (SaveResult outcome : {SaveResult::Failed, SaveResult::Unstorable}) {
     Dialog d;
     d.host.saveOutcome = outcome;
-    d.model.Open();
+    d.Open();
     d.model.OnButtonUp(2);
     EXPECT_EQ(d.host.closes, 0);
     ASSERT_EQ(d.host.told.size(), 1u);
     EXPECT_EQ(d.host.told[0], DialogModel::MessageFor(outcome));
     EXPECT_FALSE(d.host.told[0].empty());
     // A second try that succeeds closes.
-    d.host.saveOutcome = SaveOutcome::Saved;
+    d.host.saveOutcome = SaveResult::Saved;
     d.model.OnButtonUp(2);
     EXPECT_EQ(d.host.closes, 1);
   }
-  EXPECT_NE(DialogModel::MessageFor(SaveOutcome::FileNotWritten),
-            DialogModel::MessageFor(SaveOutcome::FolderNotStorable));
+  EXPECT_NE(DialogModel::MessageFor(SaveResult::Failed), DialogModel::MessageFor(SaveResult::Unstorable));
 }
 
 TEST(DialogModel, BrowseListsTheChosenFolderAndCountsAsItGoes) {
@@ -239,7 +252,7 @@ TEST(DialogModel, BrowseListsTheChosenFolderAndCountsAsItGoes) {
   d.fs.Add(u"D:\\new", u"z.bmp");
   d.fs.Add(u"D:\\new", u"y.gif");
   d.host.chosen = u"D:\\new";
-  d.model.Open();
+  d.Open();
   d.model.OnButtonUp(0);
   EXPECT_EQ(d.view().folderText, u"D:\\new");
   EXPECT_EQ(d.view().rows, (std::vector<std::u16string>{u"z.bmp", u"y.gif"}));
@@ -255,7 +268,7 @@ TEST(DialogModel, ACancelledOrEmptyBrowseShowsZero) {
     d.pictures.files = {u"", u"C:\\p\\a.bmp"};
     d.pictures.count = 1;
     d.host.chosen = chosen;
-    d.model.Open();
+    d.Open();
     d.model.OnButtonUp(0);
     EXPECT_TRUE(d.view().rows.empty());
     EXPECT_EQ(d.view().countText, u"0");
@@ -267,7 +280,7 @@ TEST(DialogModel, WhileAListingRunsButtonsAndMarksDoNothingAndClosingWaits) {
   Dialog d;
   for (auto n : {u"a.bmp", u"b.bmp", u"c.bmp"}) d.fs.Add(u"D:\\f", n);
   d.host.chosen = u"D:\\f";
-  d.model.Open();
+  d.Open();
   int pumps = 0;
   std::function<void()> user = [&] {
     if (++pumps == 2) {  // inside the listing, after its first file
@@ -284,8 +297,8 @@ TEST(DialogModel, WhileAListingRunsButtonsAndMarksDoNothingAndClosingWaits) {
   };
   d.host.duringPump = user;
   d.model.OnButtonUp(0);
-  EXPECT_EQ(d.settings.RandomOrder, 0);
-  EXPECT_EQ(d.settings.KindEnabled[0], 1);
+  EXPECT_EQ(d.edits().RandomOrder, 0);
+  EXPECT_EQ(d.edits().KindEnabled[0], 1);
   EXPECT_FALSE(d.view().buttonPressed[2]);
   EXPECT_TRUE(d.host.saved.empty());
   EXPECT_EQ(d.host.closes, 1) << "the close box takes effect once the listing has ended";
@@ -294,7 +307,7 @@ TEST(DialogModel, WhileAListingRunsButtonsAndMarksDoNothingAndClosingWaits) {
 
 TEST(DialogModel, TheCloseBoxClosesAtOnceWhenIdle) {
   Dialog d;
-  d.model.Open();
+  d.Open();
   d.model.OnCloseRequest();
   EXPECT_EQ(d.host.closes, 1);
   EXPECT_TRUE(d.host.saved.empty());
@@ -303,13 +316,331 @@ TEST(DialogModel, TheCloseBoxClosesAtOnceWhenIdle) {
 TEST(DialogModel, APreviewShowsTheSizeAndGivesTheThumbnail) {
   Dialog d;
   d.settings.PictureFolder = u"C:\\p";
-  d.model.Open();
+  d.Open();
   EXPECT_EQ(d.model.PreviewPath(-1, u"x"), u"");
   EXPECT_EQ(d.model.PreviewPath(0, u"a.jpg"), u"C:\\p\\a.jpg");
   const Thumbnail t = d.model.OnPictureMeasured(640, 480, 100);
   EXPECT_EQ(d.view().preSizeText, u"640 * 480");
   EXPECT_EQ(t.pixelWidth, 100);
   EXPECT_EQ(t.pixelHeight, 75);
+}
+
+// --- the keyboard ---------------------------------------------------------
+
+// One key: pressed and released, or only one of the two.
+struct Stroke {
+  Key key;
+  bool shift = false;
+  enum How { Both, Down, Up } how = Both;
+};
+
+void Type(Dialog& d, const std::vector<Stroke>& keys) {
+  for (const Stroke& k : keys) {
+    if (k.how != Stroke::Up) d.model.OnKeyDown(k.key, k.shift);
+    if (k.how != Stroke::Down) d.model.OnKeyUp(k.key);
+  }
+}
+
+std::vector<Stroke> Tabs(int n) { return std::vector<Stroke>(size_t(n), Stroke{Key::Tab}); }
+
+std::vector<Stroke> operator+(std::vector<Stroke> a, const std::vector<Stroke>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(DialogModel, TabWalksTheControlsInReadingOrderAndRoundTheEnds) {
+  Dialog d;
+  d.Open();
+  EXPECT_FALSE(d.view().focus.has_value()) << "no mark before the keyboard is used";
+  std::vector<FocusStop> seen;
+  for (size_t i = 0; i < kFocusOrder.size() + 1; ++i) {
+    EXPECT_TRUE(d.model.OnKeyDown(Key::Tab, false));
+    seen.push_back(d.view().focus->stop);
+  }
+  EXPECT_EQ(seen.front(), FocusStop::OrderOptions);
+  EXPECT_EQ(seen[kFocusOrder.size() - 1], FocusStop::Link);
+  EXPECT_EQ(seen.back(), FocusStop::OrderOptions) << "round the end";
+  d.model.OnKeyDown(Key::Tab, true);
+  EXPECT_EQ(d.view().focus->stop, FocusStop::Link) << "Shift+Tab goes back round the start";
+  d.model.OnKeyDown(Key::Tab, true);
+  EXPECT_EQ(d.view().focus->stop, FocusStop::Cancel);
+
+  Dialog fresh;
+  fresh.Open();
+  fresh.model.OnKeyDown(Key::Tab, true);
+  EXPECT_EQ(fresh.view().focus->stop, FocusStop::Link) << "the first Shift+Tab takes the last control";
+}
+
+// Key sequences against a dialog opened on a folder of two pictures, with the
+// order sequential and the size fitted, 20 cuts and strength 100.
+TEST(DialogModel, KeySequencesReachWhatTheMouseReaches) {
+  struct Case {
+    const char* what;
+    std::vector<Stroke> keys;
+    std::function<void(const Dialog&)> check;
+  };
+  const Case cases[] = {
+      {"Tab, Right selects random", Tabs(1) + std::vector<Stroke>{{Key::Right}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.edits().RandomOrder, 1);
+         EXPECT_EQ(d.view().orderMarks[1], 1);
+         EXPECT_EQ(d.view().orderMarks[0], 0);
+         EXPECT_EQ(d.view().focus, (Focus{FocusStop::OrderOptions, 1}));
+       }},
+      {"the arrows go round a pair", Tabs(1) + std::vector<Stroke>{{Key::Down}, {Key::Down}, {Key::Up}},
+       [](const Dialog& d) { EXPECT_EQ(d.edits().RandomOrder, 1); }},
+      {"Tab Tab, Up selects own size", Tabs(2) + std::vector<Stroke>{{Key::Up}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.edits().SizeMode, 0);
+         EXPECT_EQ(d.view().sizeMarks[0], 1);
+       }},
+      {"Space on the selected option changes nothing", Tabs(2) + std::vector<Stroke>{{Key::Space}},
+       [](const Dialog& d) { EXPECT_EQ(d.edits().SizeMode, 1); }},
+      {"a bar steps by one", Tabs(3) + std::vector<Stroke>{{Key::Right}, {Key::Right}, {Key::Down}, {Key::Left}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.edits().EmergeCuts, 22);
+         EXPECT_EQ(d.view().cutValue, 22);
+         EXPECT_EQ(d.view().cutText, u"22");
+       }},
+      {"a bar pages by its large change", Tabs(3) + std::vector<Stroke>{{Key::PageDown}} + Tabs(1) +
+                                              std::vector<Stroke>{{Key::PageUp}, {Key::PageUp}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.edits().EmergeCuts, 22);
+         EXPECT_EQ(d.edits().EmergeDegree, 80);
+         EXPECT_EQ(d.view().degText, u"80");
+       }},
+      {"Home and End take the ends, and the ends hold",
+       Tabs(3) + std::vector<Stroke>{{Key::End}, {Key::Right}, {Key::PageDown}} + Tabs(1) +
+           std::vector<Stroke>{{Key::Home}, {Key::Left}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.edits().EmergeCuts, 60);
+         EXPECT_EQ(d.edits().EmergeDegree, 50);
+       }},
+      {"Space on a kind switches it and lists again", Tabs(7) + std::vector<Stroke>{{Key::Space}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.edits().KindEnabled[0], 0);
+         EXPECT_EQ(d.view().kindMarks[0], 0);
+         EXPECT_EQ(d.view().rows, (std::vector<std::u16string>{u"b.gif"}));
+       }},
+      {"Enter on the last kind switches WMF", Tabs(10) + std::vector<Stroke>{{Key::Enter}},
+       [](const Dialog& d) { EXPECT_EQ(d.edits().KindEnabled[3], 0); }},
+      {"the list takes steps", Tabs(6) + std::vector<Stroke>{{Key::Down}, {Key::End}, {Key::Up}, {Key::PageDown},
+                                                             {Key::PageUp}, {Key::Home}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.host.steps, (std::vector<ListStep>{ListStep::Next, ListStep::Last, ListStep::Previous,
+                                                       ListStep::PageNext, ListStep::PagePrevious,
+                                                       ListStep::First}));
+       }},
+      {"Enter on the folder button browses", Tabs(5) + std::vector<Stroke>{{Key::Enter}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.view().folderText, u"D:\\other");
+         EXPECT_EQ(d.view().rows, (std::vector<std::u16string>{u"z.jpg"}));
+       }},
+      {"bars moved, Tab to set, Enter saves them",
+       Tabs(3) + std::vector<Stroke>{{Key::Right}, {Key::Right}} + Tabs(1) + std::vector<Stroke>{{Key::PageUp}} +
+           Tabs(8) + std::vector<Stroke>{{Key::Enter}},
+       [](const Dialog& d) {
+         ASSERT_EQ(d.host.saved.size(), 1u);
+         EXPECT_EQ(d.host.saved[0].EmergeCuts, 22);
+         EXPECT_EQ(d.host.saved[0].EmergeDegree, 90);
+         EXPECT_EQ(d.host.saved[0].PictureFolder, u"C:\\p");
+         EXPECT_EQ(d.host.closes, 1);
+       }},
+      {"clear then set by keyboard stores an empty folder",
+       Tabs(11) + std::vector<Stroke>{{Key::Enter}} + Tabs(1) + std::vector<Stroke>{{Key::Space}},
+       [](const Dialog& d) {
+         ASSERT_EQ(d.host.saved.size(), 1u);
+         EXPECT_EQ(d.host.saved[0].PictureFolder, u"");
+       }},
+      {"Space holds the cancel plate down and cancels on release",
+       std::vector<Stroke>{{Key::Tab, true}, {Key::Tab, true}, {Key::Space, false, Stroke::Down}},
+       [](const Dialog& d) {
+         EXPECT_TRUE(d.view().buttonPressed[3]);
+         EXPECT_EQ(d.host.closes, 0) << "not before the key comes up";
+       }},
+      {"... and the release closes without saving",
+       std::vector<Stroke>{{Key::Tab, true}, {Key::Tab, true}, {Key::Space}},
+       [](const Dialog& d) {
+         EXPECT_FALSE(d.view().buttonPressed[3]);
+         EXPECT_EQ(d.host.closes, 1);
+         EXPECT_TRUE(d.host.saved.empty());
+       }},
+      {"Esc cancels with the focus anywhere, or none",
+       std::vector<Stroke>{{Key::Escape}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.host.closes, 1);
+         EXPECT_TRUE(d.host.saved.empty());
+       }},
+      {"Esc after changes leaves them unsaved", Tabs(1) + std::vector<Stroke>{{Key::Right}, {Key::Escape}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.host.closes, 1);
+         EXPECT_TRUE(d.host.saved.empty());
+       }},
+      {"Enter on the link opens it once", std::vector<Stroke>{{Key::Tab, true}, {Key::Enter}},
+       [](const Dialog& d) { EXPECT_EQ(d.host.opened, 1); }},
+      {"Space on the link opens it on release",
+       std::vector<Stroke>{{Key::Tab, true}, {Key::Space, false, Stroke::Down}},
+       [](const Dialog& d) { EXPECT_EQ(d.host.opened, 0); }},
+      {"Space on the link, released", std::vector<Stroke>{{Key::Tab, true}, {Key::Space}},
+       [](const Dialog& d) { EXPECT_EQ(d.host.opened, 1); }},
+      {"without a stop only Tab and Esc act",
+       std::vector<Stroke>{{Key::Right}, {Key::Space}, {Key::Enter}, {Key::End}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.edits().RandomOrder, 0);
+         EXPECT_EQ(d.edits().EmergeCuts, 20);
+         EXPECT_TRUE(d.host.saved.empty());
+         EXPECT_EQ(d.host.closes, 0);
+         EXPECT_FALSE(d.view().focus.has_value());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dialog d;
+    d.fs.Add(u"C:\\p", u"b.gif");
+    d.fs.Add(u"C:\\p", u"a.bmp");
+    d.fs.Add(u"D:\\other", u"z.jpg");
+    d.host.chosen = u"D:\\other";
+    d.settings.PictureFolder = u"C:\\p";
+    d.pictures.files = {u"", u"C:\\p\\a.bmp", u"C:\\p\\b.gif"};
+    d.pictures.count = 2;
+    d.Open();
+    Type(d, c.keys);
+    c.check(d);
+  }
+}
+
+TEST(DialogModel, KeysTheFocusedControlDoesNotTakeAreLeftToTheSystem) {
+  struct Case { int tabs; Key key; };
+  const Case cases[] = {{5, Key::Left}, {5, Key::Down}, {6, Key::Left}, {6, Key::Right}, {6, Key::Space},
+                        {3, Key::Enter}, {1, Key::Home}, {12, Key::PageDown}};
+  for (const Case& c : cases) {
+    Dialog d;
+    d.Open();
+    for (int i = 0; i < c.tabs; ++i) d.model.OnKeyDown(Key::Tab, false);
+    EXPECT_FALSE(d.model.OnKeyDown(c.key, false)) << c.tabs << " tabs, key " << int(c.key);
+    EXPECT_FALSE(d.model.OnKeyUp(c.key));
+    EXPECT_TRUE(d.host.saved.empty());
+    EXPECT_EQ(d.host.closes, 0);
+  }
+}
+
+TEST(DialogModel, AStoredValueBeyondABarShowsUntilAKeyMovesTheBar) {
+  Dialog d;
+  d.settings.EmergeCuts = 5;  // the bar stands at 10
+  d.Open();
+  for (int i = 0; i < 3; ++i) d.model.OnKeyDown(Key::Tab, false);
+  d.model.OnKeyDown(Key::Left, false);
+  EXPECT_EQ(d.view().cutText, u"5") << "the thumb did not move, so nothing changed";
+  d.model.OnKeyDown(Key::Right, false);
+  EXPECT_EQ(d.view().cutText, u"11");
+  EXPECT_EQ(d.edits().EmergeCuts, 11);
+}
+
+TEST(DialogModel, WhileAListingRunsKeysMoveTheMarkButActOnNothing) {
+  Dialog d;
+  for (auto n : {u"a.bmp", u"b.bmp", u"c.bmp"}) d.fs.Add(u"D:\\f", n);
+  d.host.chosen = u"D:\\f";
+  d.Open();
+  for (int i = 0; i < 5; ++i) d.model.OnKeyDown(Key::Tab, false);  // the folder button
+  int pumps = 0;
+  std::function<void()> user = [&] {
+    if (++pumps == 2) {
+      d.model.OnKeyDown(Key::Tab, true);  // the strength bar: bars move while a listing runs, as by mouse
+      d.model.OnKeyDown(Key::PageUp, false);
+      d.model.OnKeyDown(Key::Tab, true);
+      d.model.OnKeyDown(Key::Tab, true);
+      d.model.OnKeyDown(Key::Tab, true);  // the order options
+      d.model.OnKeyDown(Key::Right, false);
+      d.model.OnKeyDown(Key::Space, false);
+      d.model.OnKeyDown(Key::Escape, false);
+      EXPECT_EQ(d.view().focus, (Focus{FocusStop::OrderOptions, 0}));
+      EXPECT_EQ(d.host.closes, 0);
+    }
+    d.host.duringPump = user;
+  };
+  d.host.duringPump = user;
+  d.model.OnKeyDown(Key::Enter, false);
+  EXPECT_EQ(d.edits().RandomOrder, 0);
+  EXPECT_EQ(d.edits().EmergeDegree, 90);
+  EXPECT_EQ(d.view().rows.size(), 3u) << "the listing ran to its end";
+  EXPECT_EQ(d.host.closes, 0) << "Esc, the cancel button, did nothing while the listing ran";
+}
+
+TEST(DialogModel, TheKeysGoOnWhereTheMouseWentDown) {
+  Dialog d;
+  d.Open();
+  d.model.OnPointerDown({FocusStop::CutBar});
+  EXPECT_FALSE(d.view().focus.has_value()) << "no mark for the mouse alone";
+  EXPECT_TRUE(d.model.OnKeyDown(Key::Right, false));
+  EXPECT_EQ(d.edits().EmergeCuts, 21);
+  EXPECT_EQ(d.view().focus, (Focus{FocusStop::CutBar}));
+  d.model.OnPointerDown({FocusStop::SizeOptions, 0});
+  EXPECT_EQ(d.view().focus, (Focus{FocusStop::SizeOptions, 0})) << "once shown, the mark follows the mouse";
+  d.model.OnKeyDown(Key::Tab, false);
+  EXPECT_EQ(d.view().focus, (Focus{FocusStop::CutBar}));
+  d.model.OnPointerDown({FocusStop::List});
+  d.model.OnKeyDown(Key::Down, false);
+  EXPECT_EQ(d.host.steps, std::vector<ListStep>{ListStep::Next});
+}
+
+TEST(DialogModel, TheLinkOpensOncePerRelease) {
+  Dialog d;
+  d.Open();
+  d.model.OnLinkUp();
+  d.model.OnLinkUp();
+  EXPECT_EQ(d.host.opened, 2);
+}
+
+TEST(DialogModel, ASaveIntoThePerUserFileSaysWhereOnceAndCloses) {
+  Dialog d;
+  d.host.saveOutcome = SaveResult::SavedPerUser;
+  d.Open();
+  d.model.OnButtonUp(2);
+  ASSERT_EQ(d.host.told.size(), 1u);
+  EXPECT_NE(d.host.told[0].find(d.host.PerUserSettingsFile()), std::u16string::npos) << "where the settings went";
+  EXPECT_EQ(d.host.notices[0], Notice::Information);
+  EXPECT_EQ(d.host.closes, 1);
+  EXPECT_EQ(d.host.saved.size(), 1u);
+}
+
+TEST(DialogModel, TheNoticeOfEachMessage) {
+  Dialog d;
+  d.fs.Add(u"D:\\f", u"a.bmp");
+  d.fs.Fail(u"D:\\f\\*.gif");
+  d.host.chosen = u"D:\\f";
+  d.host.saveOutcome = SaveResult::Failed;
+  d.Open();
+  d.model.OnButtonUp(0);  // the listing fails once
+  d.model.OnButtonUp(2);  // the save fails
+  ASSERT_EQ(d.host.notices.size(), 2u);
+  EXPECT_EQ(d.host.notices[0], Notice::Plain) << "the listing's error: OK only, no icon";
+  EXPECT_EQ(d.host.notices[1], Notice::Warning);
+}
+
+std::vector<Rgb> Walk(Dialog& d, int ticks) {
+  std::vector<Rgb> colours;
+  for (int i = 0; i < ticks; ++i) {
+    d.model.OnTick();
+    colours.push_back(*d.view().linkColour);
+  }
+  return colours;
+}
+
+TEST(DialogModel, TheLinkWalksTheSameWayAtEveryOpeningAndLeavesTheProcessGeneratorAlone) {
+  const std::mt19937 processBefore = ProcessRandom();
+  Dialog first, second;
+  first.Open();
+  EXPECT_FALSE(first.view().linkColour.has_value()) << "its own colour until the first tick";
+  const std::vector<Rgb> a = Walk(first, 400);
+  // Another opening, after the process generator has been drawn from.
+  ProcessRandom()();
+  second.Open();
+  const std::vector<Rgb> b = Walk(second, 400);
+  EXPECT_EQ(a, b);
+  EXPECT_GT(std::count_if(a.begin(), a.end(), [](Rgb c) { return c != Rgb{}; }), 100) << "the colour moves";
+  std::mt19937 expected = processBefore;
+  expected();
+  EXPECT_TRUE(ProcessRandom() == expected) << "the walk drew from the show's generator";
 }
 
 }  // namespace

@@ -8,60 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "unit/fake_file_lister.h"
+
 using namespace sorvane;
 
 namespace {
 
-// An in-memory listing. Folders are keyed by their text with trailing backslashes
-// dropped, as the platform folds "C:\\" into "C:\". Wildcards: "*.*" matches every
-// name, "*.ext" a case-insensitive suffix.
-class FakeLister : public FileLister {
- public:
-  struct Folder {
-    std::vector<ListedEntry> entries;
-    int failAfter = -1;  // the listing fails once this many entries were handed out
-  };
-
-  void Add(const std::u16string& folder, const std::u16string& name, uint32_t attributes) {
-    folders[folder].entries.push_back({name, attributes});
-  }
-
-  bool List(const std::u16string& pattern, uint32_t mask,
-            const std::function<bool(const ListedEntry&)>& onEntry) const override {
-    calls.emplace_back(pattern, mask);
-    const size_t cut = pattern.rfind(u'\\');
-    if (cut == pattern.npos) return false;
-    std::u16string dir = pattern.substr(0, cut);
-    while (!dir.empty() && dir.back() == u'\\') dir.pop_back();
-    const auto it = folders.find(dir);
-    if (it == folders.end()) return false;  // no such folder
-    const std::u16string wildcard = pattern.substr(cut + 1);
-    int handed = 0;
-    for (const ListedEntry& entry : it->second.entries) {
-      if (!Matches(wildcard, entry.name)) continue;
-      if (!ignoreMask && !ListingMaskAdmits(entry.attributes, mask)) continue;
-      if (handed == it->second.failAfter) return false;
-      ++handed;
-      if (!onEntry(entry)) return true;
-    }
-    return true;
-  }
-
-  std::map<std::u16string, Folder> folders;
-  bool ignoreMask = false;  // a listing that hands out everything, whatever the mask
-  mutable std::vector<std::pair<std::u16string, uint32_t>> calls;
-
- private:
-  static char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-  static bool Matches(const std::u16string& wildcard, const std::u16string& name) {
-    if (wildcard == u"*.*") return true;
-    if (wildcard.size() < 2 || wildcard[0] != u'*') return wildcard == name;
-    const std::u16string tail = wildcard.substr(1);
-    return name.size() >= tail.size() &&
-           std::equal(tail.begin(), tail.end(), name.end() - ptrdiff_t(tail.size()),
-                      [](char16_t a, char16_t b) { return Lower(a) == Lower(b); });
-  }
-};
+using sorvane::testing::FakeFolders;
 
 constexpr int16_t kAllKinds[4] = {1, 1, 1, 1};
 
@@ -84,35 +37,6 @@ void ExchangeSort(std::vector<std::u16string>& v) {
 
 }  // namespace
 
-TEST(ParentPath, CutsAtTheLastColonOrBackslash) {
-  struct Case { std::u16string path, parent; };
-  const Case cases[] = {
-      {u"C:\\Pics\\*.bmp", u"C:\\Pics"},
-      {u"C:\\*.bmp", u"C:"},
-      {u"C:*.bmp", u"C:"},
-      {u"C:\\\\*.bmp", u"C:\\"},  // only one backslash is dropped
-      {u"C:\\Pics\\", u"C:\\Pics"},
-      {u"\\\\server\\share\\*.jpg", u"\\\\server\\share"},
-      {u"name.bmp", u""},
-      {u"", u""},
-      // In code page 932 the second byte of both characters is 0x5C, a backslash;
-      // looking at bytes would cut inside them.
-      {u"C:\\Pics\\ソ表.bmp", u"C:\\Pics"},
-      {u"D:\\写真\\😀\\*.jpg", u"D:\\写真\\😀"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ParentPath(c.path), c.parent) << "case " << (&c - cases);
-}
-
-TEST(AddTrailingBackslash, TrimsSpacesThenEndsInOneBackslash) {
-  struct Case { std::u16string path, result; };
-  const Case cases[] = {
-      {u"C:\\Pics", u"C:\\Pics\\"},   {u"C:\\Pics\\", u"C:\\Pics\\"}, {u"C:\\Pics   ", u"C:\\Pics\\"},
-      {u"C:\\Pics\\  ", u"C:\\Pics\\"}, {u"", u"\\"},                 {u"   ", u"\\"},
-      {u"C:\\", u"C:\\"},             {u"写真\u3000", u"写真\u3000\\"},  // only U+0020 is a space here
-  };
-  for (const Case& c : cases) EXPECT_EQ(AddTrailingBackslash(c.path), c.result) << "case " << (&c - cases);
-}
-
 TEST(ListingMaskAdmits, PlainFilesAlwaysOthersOnlyWhenAskedFor) {
   struct Case { uint32_t attributes, mask; bool admitted; };
   const Case cases[] = {
@@ -126,29 +50,6 @@ TEST(ListingMaskAdmits, PlainFilesAlwaysOthersOnlyWhenAskedFor) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(ListingMaskAdmits(c.attributes, c.mask), c.admitted) << "case " << (&c - cases);
-}
-
-TEST(FolderExists, TrueWhenTheListingYieldsAnyEntry) {
-  FakeLister fs;
-  fs.Add(u"C:\\Empty", u".", kAttrDirectory);
-  fs.Add(u"C:\\Empty", u"..", kAttrDirectory);
-  fs.Add(u"E:", u"System Volume Information", kAttrHidden | kAttrSystem | kAttrDirectory);
-  fs.Add(u"F:", u"a.txt", kAttrArchive);
-  fs.folders[u"G:"];  // a drive root without any entry
-
-  struct Case { std::u16string path; bool exists; };
-  const Case cases[] = {
-      {u"C:\\Empty", true},     // lists "." and ".." for itself and its parent
-      {u"C:\\Empty\\  ", true},
-      {u"C:\\Missing", false},  // the listing fails
-      {u"E:\\", false},         // a hidden system folder is not listed with mask 16
-      {u"F:\\", true},
-      {u"G:\\", false},
-      {u"", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FolderExists(c.path, fs), c.exists) << "case " << (&c - cases);
-  EXPECT_EQ(fs.calls[0], std::make_pair(std::u16string(u"C:\\Empty\\*.*"), kAttrDirectory));
-  EXPECT_EQ(fs.calls[1].first, u"C:\\Empty\\*.*");
 }
 
 TEST(ScanPictureFolder, ListsOnlyExactAttributesZeroArchiveAndReadOnly) {
@@ -172,7 +73,7 @@ TEST(ScanPictureFolder, ListsOnlyExactAttributesZeroArchiveAndReadOnly) {
   // The exact comparison keeps entries out on its own, also when the listing
   // hands out everything.
   for (const bool ignoreMask : {false, true}) {
-    FakeLister fs;
+    FakeFolders fs;
     fs.ignoreMask = ignoreMask;
     for (const Case& c : cases) fs.Add(u"C:\\Pics", c.name, c.attributes);
     PictureList list;
@@ -190,13 +91,13 @@ TEST(ScanPictureFolder, ListsOnlyExactAttributesZeroArchiveAndReadOnly) {
 TEST(ScanPictureFolder, PassesThenKindsInOrderWithFlagsExactlyOne) {
   struct Case { int16_t flags[4]; std::vector<std::u16string> patterns; };
   const Case cases[] = {
-      {{1, 1, 1, 1}, {u"X\\*.bmp", u"X\\*.gif", u"X\\*.jpg", u"X\\*.wmf"}},
+      {{1, 1, 1, 1}, {u"X\\*.bmp", u"X\\*.gif", u"X\\*.jpg", u"X\\*.jpeg", u"X\\*.wmf"}},
       {{0, 1, 0, 1}, {u"X\\*.gif", u"X\\*.wmf"}},
-      {{-1, 2, 1, 0}, {u"X\\*.jpg"}},  // only exactly 1 switches a kind on
+      {{-1, 2, 1, 0}, {u"X\\*.jpg", u"X\\*.jpeg"}},  // only exactly 1 switches a kind on
       {{0, 0, 0, 0}, {}},
   };
   for (const Case& c : cases) {
-    FakeLister fs;
+    FakeFolders fs;
     fs.folders[u"X"];
     PictureList list;
     ScanPictureFolder(u"X", c.flags, list, fs);
@@ -210,7 +111,7 @@ TEST(ScanPictureFolder, PassesThenKindsInOrderWithFlagsExactlyOne) {
 }
 
 TEST(ScanPictureFolder, EmptyFolderTextListsNothingAndKeepsThePass) {
-  FakeLister fs;
+  FakeFolders fs;
   fs.Add(u"", u"a.bmp", 0);
   PictureList list;
   list.count = 3;
@@ -222,7 +123,7 @@ TEST(ScanPictureFolder, EmptyFolderTextListsNothingAndKeepsThePass) {
 }
 
 TEST(ScanPictureFolder, SortsByWholePathNotByKindOrPass) {
-  FakeLister fs;
+  FakeFolders fs;
   fs.Add(u"C:\\Pics", u"c.jpg", kAttrReadOnly);  // found in the last pass
   fs.Add(u"C:\\Pics", u"b.gif", kAttrArchive);
   fs.Add(u"C:\\Pics", u"B.jpg", kAttrArchive);
@@ -242,7 +143,7 @@ TEST(ScanPictureFolder, JoinsFolderAndPatternAsTheyAre) {
       {u"C:\\Pics\\", u"C:\\Pics\\\\*.bmp", u"C:\\Pics\\\\a.bmp"},
   };
   for (const Case& c : cases) {
-    FakeLister fs;
+    FakeFolders fs;
     fs.Add(u"C:", u"a.bmp", 0);
     fs.Add(u"C:\\Pics", u"a.bmp", 0);
     PictureList list;
@@ -254,7 +155,7 @@ TEST(ScanPictureFolder, JoinsFolderAndPatternAsTheyAre) {
 }
 
 TEST(ScanPictureFolder, StopsAtTheCapAndListsNothingMore) {
-  FakeLister fs;
+  FakeFolders fs;
   for (int i = 0; i < 40000; ++i) fs.Add(u"P", Number(i * 7919 % 40000) + u".bmp", 0);  // unsorted
   fs.Add(u"P", u"zz.gif", kAttrArchive);  // found after the cap is reached
   PictureList list;
@@ -267,11 +168,11 @@ TEST(ScanPictureFolder, StopsAtTheCapAndListsNothingMore) {
   for (int i = 0; i < kMaxPictureCount; ++i) first.push_back(u"P\\" + fs.folders[u"P"].entries[size_t(i)].name);
   std::sort(first.begin(), first.end());
   EXPECT_EQ(Listed(list), first);
-  EXPECT_EQ(fs.calls.size(), 12u);
+  EXPECT_EQ(fs.calls.size(), 15u);
 }
 
 TEST(ScanPictureFolder, ListingThatFailsMidwayKeepsWhatItGaveAndTheScanGoesOn) {
-  FakeLister fs;
+  FakeFolders fs;
   for (const char16_t* name : {u"1.bmp", u"2.bmp", u"3.bmp", u"4.bmp"}) fs.Add(u"P", name, 0);
   fs.Add(u"P", u"g.gif", 0);
   fs.Add(u"P", u"a.jpg", kAttrArchive);
@@ -281,8 +182,49 @@ TEST(ScanPictureFolder, ListingThatFailsMidwayKeepsWhatItGaveAndTheScanGoesOn) {
   EXPECT_EQ(Listed(list), (std::vector<std::u16string>{u"P\\1.bmp", u"P\\2.bmp", u"P\\a.jpg", u"P\\g.gif"}));
 }
 
+TEST(ScanPictureFolder, JpegFilesNamedJpegInAnyCaseJoinTheSortedList) {
+  FakeFolders fs;
+  fs.Add(u"C:\\Cam", u"IMG_0003.JPEG", kAttrArchive);
+  fs.Add(u"C:\\Cam", u"IMG_0001.jpeg", 0);
+  fs.Add(u"C:\\Cam", u"IMG_0002.jpg", kAttrReadOnly);
+  fs.Add(u"C:\\Cam", u"IMG_0004.Jpeg", kAttrHidden);   // hidden: never listed
+  fs.Add(u"C:\\Cam", u"IMG_0005.jpegs", kAttrArchive);  // not a .jpeg name
+  PictureList list;
+  ScanPictureFolder(u"C:\\Cam", kAllKinds, list, fs);
+  EXPECT_EQ(Listed(list), (std::vector<std::u16string>{u"C:\\Cam\\IMG_0001.jpeg", u"C:\\Cam\\IMG_0002.jpg",
+                                                       u"C:\\Cam\\IMG_0003.JPEG"}));
+  // With the JPEG kind off, neither pattern is listed.
+  const int16_t noJpeg[4] = {1, 1, 0, 1};
+  ScanPictureFolder(u"C:\\Cam", noJpeg, list, fs);
+  EXPECT_EQ(list.count, 0);
+}
+
+TEST(ScanPictureFolder, AFileBothJpegPatternsMatchIsListedOnce) {
+  // A short name ending in .JPG makes "*.jpg" match a .jpeg file as well.
+  FakeFolders fs;
+  fs.Add(u"C:\\Cam", u"photo.jpeg", kAttrArchive, u"PHOTO.JPG");
+  fs.Add(u"C:\\Cam", u"photo2.jpeg", 0, u"PHOTO2.JPG");
+  fs.Add(u"C:\\Cam", u"b.jpeg", kAttrArchive, u"B~1.JPE");
+  PictureList list;
+  ScanPictureFolder(u"C:\\Cam", kAllKinds, list, fs);
+  EXPECT_EQ(Listed(list), (std::vector<std::u16string>{u"C:\\Cam\\b.jpeg", u"C:\\Cam\\photo.jpeg",
+                                                       u"C:\\Cam\\photo2.jpeg"}));
+}
+
+TEST(ScanPictureFolder, TheCapCountsJpegFilesOfBothNamesTogether) {
+  FakeFolders fs;
+  for (int i = 0; i < 20000; ++i) fs.Add(u"P", Number(i) + u".jpg", 0);
+  for (int i = 0; i < 20000; ++i) fs.Add(u"P", Number(i) + u".jpeg", 0);
+  PictureList list;
+  ScanPictureFolder(u"P", kAllKinds, list, fs);
+  EXPECT_EQ(list.count, kMaxPictureCount);
+  EXPECT_EQ(std::count_if(list.files.begin() + 1, list.files.end(),
+                          [](const std::u16string& f) { return f.ends_with(u".jpeg"); }),
+            kMaxPictureCount - 20000);
+}
+
 TEST(ScanPictureFolder, RescanStartsEmptyAndLeavesOldEntriesUnused) {
-  FakeLister fs;
+  FakeFolders fs;
   fs.Add(u"P", u"a.bmp", 0);
   fs.Add(u"P", u"b.bmp", 0);
   PictureList list;

@@ -59,3 +59,39 @@ TEST(PictureHeader, MemoryLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PictureHeader, JpegCodingFromTheFrameHeader) {
+  struct Case { const char* file; int components; bool progressive; int sampleBlocks, mcuBlocks; };
+  // The fixtures are PIL's: colour in 4:2:0, the orientation ones in 4:4:4.
+  const Case cases[] = {{"good.jpg", 3, false, 6, 4},
+                        {"truncated_progressive.jpg", 3, true, 6, 4},
+                        {"../orientation/exif_1.jpg", 3, false, 3, 1},
+                        {"../jpeg_colours/grey.jpg", 1, false, 1, 1},
+                        {"../jpeg_colours/cmyk.jpg", 4, false, 4, 1}};
+  for (const auto& c : cases) {
+    const auto bytes = Fixture(c.file);
+    const auto frame = ClaimedJpegFrameOf(bytes.data(), bytes.size());
+    ASSERT_TRUE(frame) << c.file;
+    EXPECT_EQ(frame->components, c.components) << c.file;
+    EXPECT_EQ(frame->progressive, c.progressive) << c.file;
+    EXPECT_EQ(frame->sampleBlocks, c.sampleBlocks) << c.file;
+    EXPECT_EQ(frame->mcuBlocks, c.mcuBlocks) << c.file;
+  }
+  // SOI, a frame header of a grey 16 x 8 picture, cut at every length.
+  const std::vector<uint8_t> grey = {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0, 8, 0, 16, 1, 1, 0x11, 0};
+  ASSERT_TRUE(ClaimedJpegFrameOf(grey.data(), grey.size()));
+  EXPECT_EQ(ClaimedJpegFrameOf(grey.data(), grey.size())->components, 1);
+  for (size_t n = 0; n < 12; ++n) EXPECT_FALSE(ClaimedJpegFrameOf(grey.data(), n)) << n;
+  // The components named but cut before their sampling: the count alone.
+  const auto cut = ClaimedJpegFrameOf(grey.data(), 13);
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->components, 1);
+  EXPECT_EQ(cut->mcuBlocks, 0);
+  const auto bmp = Fixture("good.bmp");
+  EXPECT_FALSE(ClaimedJpegFrameOf(bmp.data(), bmp.size()));
+  EXPECT_FALSE(ClaimedJpegFrameOf(nullptr, 10));
+}
+
+}  // namespace

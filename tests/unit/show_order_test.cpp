@@ -101,3 +101,84 @@ TEST(ShowOrder, PositionsBeyondTheArrayAreSkipped) {
   BuildShowOrder(1, 0, empty, rng);
   EXPECT_TRUE(empty.empty());
 }
+
+TEST(ShowOrder, ShowPositionRunsThroughAPassAndStartsAgain) {
+  int16_t position = 0;
+  std::vector<int16_t> staged;
+  std::vector<bool> rebuilt;
+  for (int i = 0; i < 7; ++i) {
+    const auto step = AdvanceShowPosition(position, 3);
+    staged.push_back(step.position);
+    rebuilt.push_back(step.rebuildOrder);
+  }
+  EXPECT_EQ(staged, (std::vector<int16_t>{1, 2, 3, 1, 2, 3, 1}));
+  EXPECT_EQ(rebuilt, (std::vector<bool>{false, false, true, false, false, true, false}));
+}
+
+TEST(ShowOrder, OnePictureComesBackEveryCycleWithoutARebuild) {
+  int16_t position = 0;
+  for (int i = 0; i < 3; ++i) {
+    const auto step = AdvanceShowPosition(position, 1);
+    EXPECT_EQ(step.position, 1);
+    EXPECT_FALSE(step.rebuildOrder);
+    EXPECT_EQ(position, 0);
+  }
+}
+
+TEST(ShowOrder, AFailedLastPictureStillEndsThePass) {
+  // The pass ends as the position is taken, before the picture is loaded, so a
+  // broken last file cannot push later cycles past the end of the order.
+  const std::vector<int16_t> order{0, 2, 1, 3};
+  int16_t position = 0;
+  for (int cycle = 0; cycle < 9; ++cycle) {
+    const auto step = AdvanceShowPosition(position, 3);
+    const auto index = PictureAt(order, step.position, 3);
+    ASSERT_TRUE(index.has_value()) << "cycle " << cycle;
+    EXPECT_EQ(*index, order[size_t(cycle % 3 + 1)]);
+  }
+}
+
+TEST(ShowOrder, LookupsOutsideTheOrderFail) {
+  const std::vector<int16_t> order{0, 2, 1, 7};
+  EXPECT_EQ(PictureAt(order, 1, 3), std::optional<int16_t>(2));
+  EXPECT_FALSE(PictureAt(order, 0, 3));
+  EXPECT_FALSE(PictureAt(order, 4, 3));
+  EXPECT_FALSE(PictureAt(order, 3, 3));   // entry 7 is no picture
+  EXPECT_FALSE(PictureAt({0}, 1, 3));     // order not built
+}
+
+TEST(ShowOrder, TheRunningOrderWalksEachPassAndDrawsAFreshOneAtItsEnd) {
+  struct Case {
+    const char* name;
+    int16_t randomOrder, count;
+  };
+  const Case cases[] = {{"list order, 3", 0, 3}, {"random, 3", 1, 3}, {"random, 7", -1, 7}, {"list order, 1", 0, 1},
+                        {"random, 1", 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(5), mirror(5);
+    ShowOrder order(c.randomOrder, c.count, rng);
+    // The same draws in the same sequence as building by hand: once before the
+    // show, then once at the end of every pass of more than one picture.
+    std::vector<int16_t> expected = Build(c.randomOrder, c.count, mirror);
+    EXPECT_EQ(order.order(), expected);
+    for (int pass = 0; pass < 4; ++pass) {
+      for (int16_t p = 1; p <= c.count; ++p) {
+        const auto index = order.Next();
+        ASSERT_TRUE(index.has_value());
+        EXPECT_EQ(*index, expected[size_t(p)]) << "pass " << pass << " position " << p;
+        EXPECT_EQ(order.position(), p == c.count ? 0 : p);
+      }
+      if (c.count > 1) expected = Build(c.randomOrder, c.count, mirror);
+      EXPECT_EQ(order.order(), expected);
+    }
+    EXPECT_EQ(rng, mirror) << "no other draw touches the generator";
+  }
+}
+
+TEST(ShowOrder, WithoutPicturesNothingCanBeLookedUp) {
+  std::mt19937 rng(6);
+  ShowOrder order(1, 0, rng);
+  EXPECT_FALSE(order.Next().has_value());
+  EXPECT_FALSE(order.Next().has_value());
+}

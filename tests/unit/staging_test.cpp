@@ -73,51 +73,6 @@ TEST(Staging, ThePastedRectangleIsClippedToTheStage) {
   }
 }
 
-TEST(Staging, ShowPositionRunsThroughAPassAndStartsAgain) {
-  int16_t position = 0;
-  std::vector<int16_t> staged;
-  std::vector<bool> rebuilt;
-  for (int i = 0; i < 7; ++i) {
-    const auto step = AdvanceShowPosition(position, 3);
-    staged.push_back(step.position);
-    rebuilt.push_back(step.rebuildOrder);
-  }
-  EXPECT_EQ(staged, (std::vector<int16_t>{1, 2, 3, 1, 2, 3, 1}));
-  EXPECT_EQ(rebuilt, (std::vector<bool>{false, false, true, false, false, true, false}));
-}
-
-TEST(Staging, OnePictureComesBackEveryCycleWithoutARebuild) {
-  int16_t position = 0;
-  for (int i = 0; i < 3; ++i) {
-    const auto step = AdvanceShowPosition(position, 1);
-    EXPECT_EQ(step.position, 1);
-    EXPECT_FALSE(step.rebuildOrder);
-    EXPECT_EQ(position, 0);
-  }
-}
-
-TEST(Staging, AFailedLastPictureStillEndsThePass) {
-  // The pass ends as the position is taken, before the picture is loaded, so a
-  // broken last file cannot push later cycles past the end of the order.
-  const std::vector<int16_t> order{0, 2, 1, 3};
-  int16_t position = 0;
-  for (int cycle = 0; cycle < 9; ++cycle) {
-    const auto step = AdvanceShowPosition(position, 3);
-    const auto index = PictureAt(order, step.position, 3);
-    ASSERT_TRUE(index.has_value()) << "cycle " << cycle;
-    EXPECT_EQ(*index, order[size_t(cycle % 3 + 1)]);
-  }
-}
-
-TEST(Staging, LookupsOutsideTheOrderFail) {
-  const std::vector<int16_t> order{0, 2, 1, 7};
-  EXPECT_EQ(PictureAt(order, 1, 3), std::optional<int16_t>(2));
-  EXPECT_FALSE(PictureAt(order, 0, 3));
-  EXPECT_FALSE(PictureAt(order, 4, 3));
-  EXPECT_FALSE(PictureAt(order, 3, 3));   // entry 7 is no picture
-  EXPECT_FALSE(PictureAt({0}, 1, 3));     // order not built
-}
-
 TEST(Staging, WallpaperLayouts) {
   struct Case { int32_t style, tile; WallpaperStyle expected; };
   const Case styles[] = {{0, 0, WallpaperStyle::Center}, {0, 1, WallpaperStyle::Tile},

@@ -233,3 +233,20 @@ TEST(SystemFileLister, ManyFilesEachListedOnce) {
   EXPECT_EQ(ListAll(dir.path + u"\\*.jpg", 0).size(), size_t(kFiles));
   EXPECT_EQ(Scan(dir.path).size(), size_t(kFiles));
 }
+
+TEST(SystemFileLister, JpegFilesNamedJpegInAnyCaseAreScannedOnceEach) {
+  TempFolder dir;
+  const std::u16string names[] = {u"IMG_0001.jpeg", u"IMG_0002.JPEG", u"IMG_0003.Jpeg", u"IMG_0004.jpg",
+                                  u"IMG_0005.JPG", u"long name with spaces.jpeg"};
+  for (const auto& name : names) ASSERT_TRUE(MakeFile(dir.path + u"\\" + name));
+  ASSERT_TRUE(MakeFile(dir.path + u"\\notes.jpeg.txt"));
+  std::vector<std::u16string> expected;
+  for (const auto& name : names) expected.push_back(dir.path + u"\\" + name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Scan(dir.path), expected);
+  // Whatever short names the system gives them, "*.jpg" and "*.jpeg" together name each file once.
+  std::map<std::u16string, int> seen;
+  for (const char16_t* p : {u"\\*.jpg", u"\\*.jpeg"})
+    for (const auto& [name, attributes] : ListAll(dir.path + p, 0)) ++seen[name];
+  for (const auto& name : names) EXPECT_GE(seen[name], 1) << std::string(name.begin(), name.end());
+}

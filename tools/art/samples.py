@@ -166,6 +166,62 @@ def sailboat_wmf(w=640, h=480):
     return head + struct.pack("<H", check) + meta + body
 
 
+def photo(w, h, seed=1, strip=512):
+    """A detailed photo-like town at dusk, upright: sky, hills, a tower of many
+    thin-barred windows, a fence of fine pickets and grass. Fine detail that a
+    nearest-neighbour shrink breaks into stairs and moire. Drawn in strips of
+    rows, so even 100 megapixels fit in memory; the same arguments give the
+    same pixels."""
+    rng = np.random.RandomState(seed)
+    phases = rng.uniform(0, 2 * np.pi, 16)
+    out = np.empty((h, w, 3), np.uint8)
+    x = (np.arange(w, dtype=np.float32) + 0.5) / w
+    ridge = 0.52 + 0.05 * np.sin(x * 7 + phases[0]) + 0.02 * np.sin(x * 31 + phases[1])
+    for top in range(0, h, strip):
+        rows = min(strip, h - top)
+        y = ((np.arange(top, top + rows, dtype=np.float32) + 0.5) / h)[:, None]
+        xx = x[None, :]
+        t = np.clip(y / 0.55, 0, 1)[..., None]
+        img = np.array((40, 60, 120), np.float32) * (1 - t) + np.array((250, 170, 110), np.float32) * t
+        cloud = (np.sin(xx * 9 + y * 4 + phases[2]) * np.sin(xx * 23 - y * 11 + phases[3]) + 1) * 0.5
+        img = img + (cloud ** 6)[..., None] * 60 * (y < 0.45)[..., None]
+        hill = (y > ridge[None, :])[..., None]
+        img = np.where(hill, np.array((50, 70, 45), np.float32) + 30 * np.sin(xx * 400 + y * 90)[..., None], img)
+        # The tower: 0.35..0.65 wide, from 0.2 down; windows with thin bars.
+        tower = ((xx > 0.35) & (xx < 0.65) & (y > 0.2))[..., None]
+        px = xx * w
+        py = y * h
+        cell = max(w // 120, 8)
+        wx, wy = px % cell, py % (cell * 1.5)
+        window = (wx > cell * 0.2) & (wx < cell * 0.8) & (wy > cell * 0.3) & (wy < cell * 1.2)
+        bars = (np.floor(wx) % 3 == 0) | (np.floor(wy) % 4 == 0)
+        lit = np.sin(np.floor(px / cell) * 12.9898 + np.floor(py / (cell * 1.5)) * 78.233) > 0.2
+        wall = np.array((120, 110, 100), np.float32) + 20 * ((np.floor(px) + np.floor(py)) % 2)[..., None]
+        glass = np.where(lit[..., None], np.array((255, 220, 140), np.float32), np.array((30, 40, 60), np.float32))
+        face = np.where((window & ~bars)[..., None], glass, wall)
+        img = np.where(tower, face, img)
+        # The fence: pickets two pixels wide every five, in the lower part.
+        fence = ((y > 0.78) & (y < 0.86))[..., None] & ((np.floor(px) % 5) < 2)[..., None]
+        img = np.where(fence, np.array((235, 235, 225), np.float32), img)
+        # Grass: fine noise at the bottom.
+        grass = (y > 0.86)[..., None]
+        noise = rng.randint(0, 60, size=(rows, w, 1)).astype(np.float32)
+        img = np.where(grass, np.array((40, 110, 30), np.float32) + noise, img)
+        out[top:top + rows] = np.clip(img + 0.5, 0, 255).astype(np.uint8)
+    return Image.fromarray(out, "RGB")
+
+
+def exif_jpeg(upright, orientation, **options):
+    """JPEG bytes of a picture stored turned as a camera does, its Exif tag
+    saying how to stand it upright again (6: a quarter turn clockwise)."""
+    store = {1: None, 3: Image.Transpose.ROTATE_180, 6: Image.Transpose.ROTATE_90,
+             8: Image.Transpose.ROTATE_270}[orientation]
+    stored = upright if store is None else upright.transpose(store)
+    exif = Image.Exif()
+    exif[274] = orientation
+    return pil_bytes(stored, "JPEG", exif=exif.tobytes(), **options)
+
+
 def generate(out_dir):
     samples = out_dir.parent / "samples"
     samples.mkdir(exist_ok=True)
@@ -177,6 +233,8 @@ def generate(out_dir):
         "waves.jpg": pil_bytes(waves(), "JPEG", quality=88),
         "aurora.jpg": pil_bytes(aurora(), "JPEG", quality=88, progressive=True),
         "sailboat.wmf": sailboat_wmf(),
+        # A portrait phone photo, stored on its side with its Exif tag.
+        "tower.jpeg": exif_jpeg(photo(3000, 4500), 6, quality=82, optimize=True),
     }
     for name, data in files.items():
         save_bytes(samples / name, data)

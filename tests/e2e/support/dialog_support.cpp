@@ -130,6 +130,34 @@ void DialogDriver::ClickListRow(int row) const {
   PumpMessages(300);
 }
 
+void TypeKeys(const std::vector<Keystroke>& keys) {
+  auto input = [](WORD key, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = key;
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return in;
+  };
+  for (const Keystroke& k : keys) {
+    std::vector<INPUT> in;
+    if (k.shift) in.push_back(input(VK_SHIFT, false));
+    if (k.alt) in.push_back(input(VK_MENU, false));
+    in.push_back(input(k.key, false));
+    in.push_back(input(k.key, true));
+    if (k.alt) in.push_back(input(VK_MENU, true));
+    if (k.shift) in.push_back(input(VK_SHIFT, true));
+    SendInput(UINT(in.size()), in.data(), sizeof(INPUT));
+    PumpMessages(20);
+  }
+}
+
+std::vector<Keystroke> Repeat(WORD key, int times) { return std::vector<Keystroke>(size_t(times), Keystroke{key}); }
+
+std::vector<Keystroke> operator+(std::vector<Keystroke> a, const std::vector<Keystroke>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 namespace {
 const wchar_t kShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 }

@@ -3,6 +3,7 @@
 // and reading what its windowed controls show.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,18 @@ class DialogDriver {
   void SendClick(POINT clientPoint, bool down, bool up) const;
   HWND dialog_;
 };
+
+// A key as the user types it: pressed and released, with Shift or Alt held
+// around it, through the system's input, so it reaches the foreground window.
+struct Keystroke {
+  WORD key;
+  bool shift = false;
+  bool alt = false;
+};
+void TypeKeys(const std::vector<Keystroke>& keys);
+std::vector<Keystroke> Repeat(WORD key, int times);
+std::vector<Keystroke> operator+(std::vector<Keystroke> a, const std::vector<Keystroke>& b);
+
 
 // While it lives, the user's application-data folder (where the per-user
 // settings file is looked for) is the given folder. Wine takes it from the

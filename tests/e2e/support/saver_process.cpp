@@ -227,6 +227,15 @@ void PumpMessages(DWORD ms) {
   } while (GetTickCount() - start < ms);
 }
 
+bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount() - start > ms) return done();
+    PumpMessages(20);
+  }
+}
+
 namespace {
 const wchar_t kTestWindowClass[] = L"SorvaneE2ETestWindow";
 void RegisterTestClass() {

@@ -3,10 +3,25 @@
 // looks at it from outside, the way the system and the user do. Every wait is bounded.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/window_captions.h"
+#include "platform/text_win.h"
+
 namespace e2e {
+
+// The captions the saver gives its windows; the show's and the dialog's also keep
+// a second copy from starting.
+inline const std::wstring kShowCaption = sorvane::ToWide(sorvane::kShowCaption);
+inline const std::wstring kDialogCaption = sorvane::ToWide(sorvane::kDialogCaption);
+inline const std::wstring kPreviewCaption = sorvane::ToWide(sorvane::kPreviewCaption);
+
+// Upper bounds for waits on a condition: generous, so that a slow or busy machine
+// only takes longer. A test that meets its condition goes on at once.
+constexpr DWORD kStarts = 60000;   // a process shows its window, or ends on its own
+constexpr DWORD kReacts = 30000;   // a running saver reacts to what was done to it
 
 // A Unix path (as CMake passes it) turned into a Windows path Wine understands.
 std::wstring WinPath(const std::string& path);
@@ -82,6 +97,9 @@ class CaptionedWindow {
 
 // Pumps the test thread's messages for about ms milliseconds.
 void PumpMessages(DWORD ms);
+
+// Pumps the test thread's messages until done() holds; false when ms pass first.
+bool WaitUntil(const std::function<bool()>& done, DWORD ms);
 
 // While it lives, Wine tells Sorvane.scr that it runs on Windows 98.
 class Windows98Mode {

@@ -1,6 +1,10 @@
 #include "e2e/support/show_support.h"
 
 #include <gtest/gtest.h>
+#include <wincodec.h>
+
+#include <cstdio>
+#include <algorithm>
 
 #include "e2e/support/saver_process.h"
 
@@ -66,7 +70,21 @@ DesktopWindow::DesktopWindow() {
   SetWindowLongPtrW(wnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(dc_));
   ShowWindow(wnd_, SW_SHOWNOACTIVATE);
   UpdateWindow(wnd_);
-  PumpMessages(300);
+  // The saver copies the screen as it finds it, so it must be painted first.
+  if (!WaitUntil([] { return ScreenShowsTheDesktop(); }, kReacts)) ADD_FAILURE() << "the desktop window never showed";
+}
+
+bool ScreenShowsTheDesktop() {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  const HDC screen = GetDC(nullptr);
+  bool all = true;
+  for (const POINT p : {POINT{0, 0}, POINT{w / 2, h / 2}, POINT{w - 1, h - 1}, POINT{w / 7, h - 9}, POINT{w - 5, 3}}) {
+    const COLORREF c = GetPixel(screen, p.x, p.y);
+    const uint32_t rgb = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+    all = all && rgb == DesktopColour(p.x, p.y);
+  }
+  ReleaseDC(nullptr, screen);
+  return all;
 }
 
 DesktopWindow::~DesktopWindow() {
@@ -188,6 +206,77 @@ std::vector<std::wstring> ChildTexts(HWND parent, const std::wstring& className)
   ChildSearch search{className, {}};
   EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&search));
   return search.texts;
+}
+
+bool WriteDetailedJpeg(const std::wstring& path, int width, int height, uint32_t seed) {
+  const HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  bool ok = false;
+  IWICImagingFactory* factory = nullptr;
+  IWICStream* stream = nullptr;
+  IWICBitmapEncoder* encoder = nullptr;
+  IWICBitmapFrameEncode* frame = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                 reinterpret_cast<void**>(&factory))) &&
+      SUCCEEDED(factory->CreateStream(&stream)) &&
+      SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
+      SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &encoder)) &&
+      SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
+      SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
+      SUCCEEDED(frame->SetSize(UINT(width), UINT(height)))) {
+    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+    ok = SUCCEEDED(frame->SetPixelFormat(&format)) && IsEqualGUID(format, GUID_WICPixelFormat24bppBGR);
+    const UINT stride = UINT(width) * 3;
+    constexpr int kBand = 64;
+    std::vector<BYTE> band(size_t(stride) * kBand);
+    uint32_t noise = seed * 2654435761u + 1;
+    for (int top = 0; ok && top < height; top += kBand) {
+      const int rows = std::min(kBand, height - top);
+      for (int y = 0; y < rows; ++y) {
+        BYTE* row = band.data() + size_t(y) * stride;
+        for (int x = 0; x < width; ++x) {
+          noise = noise * 1664525u + 1013904223u;
+          const int yy = top + y;
+          row[x * 3 + 0] = BYTE(((x * 7) ^ (yy * 3)) + (noise >> 28));
+          row[x * 3 + 1] = BYTE((x + yy) / 3 + (noise >> 26));
+          row[x * 3 + 2] = BYTE(((x / 5) * (yy / 7)) + seed * 40);
+        }
+      }
+      ok = SUCCEEDED(frame->WritePixels(UINT(rows), stride, UINT(stride) * UINT(rows), band.data()));
+    }
+    ok = ok && SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+  }
+  if (frame) frame->Release();
+  if (encoder) encoder->Release();
+  if (stream) stream->Release();
+  if (factory) factory->Release();
+  if (SUCCEEDED(init)) CoUninitialize();
+  return ok;
+}
+
+ShowTraceFile ReadShowTrace(const std::wstring& path) {
+  ShowTraceFile trace;
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return trace;
+  char line[128];
+  while (std::fgets(line, sizeof line, f)) {
+    long long a = 0, b = 0;
+    if (std::sscanf(line, "staging %lld %lld", &a, &b) == 2) trace.stagings.emplace_back(a, b);
+    else if (std::sscanf(line, "input %lld", &a) == 1) trace.input = a;
+    else if (int busy = 0; std::sscanf(line, "ending %lld %d", &a, &busy) == 2) {
+      trace.ending = a;
+      trace.stagingAtEnd = busy != 0;
+    }
+    else if (std::sscanf(line, "destroyed %lld", &a) == 1) trace.destroyed = a;
+  }
+  std::fclose(f);
+  return trace;
+}
+
+int64_t NowMicroseconds() {
+  LARGE_INTEGER f{}, c{};
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return c.QuadPart / f.QuadPart * 1'000'000 + c.QuadPart % f.QuadPart * 1'000'000 / f.QuadPart;
 }
 
 }  // namespace e2e

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -14,7 +15,7 @@ namespace e2e {
 uint32_t DesktopColour(int x, int y);
 
 // A full-screen window of the test process painted with DesktopColour: what the
-// saver finds on the screen when it starts.
+// saver finds on the screen when it starts. Made, it is on the screen.
 class DesktopWindow {
  public:
   DesktopWindow();
@@ -30,6 +31,9 @@ class DesktopWindow {
   HGDIOBJ old_ = nullptr;
 };
 
+// True when the screen shows the known desktop (at a few points).
+bool ScreenShowsTheDesktop();
+
 // The screen as it is now, 0xRRGGBB per pixel.
 struct Screenshot {
   int width = 0, height = 0;
@@ -40,6 +44,23 @@ Screenshot TakeScreenshot();
 
 // Writes a 24-bit BMP whose pixel (x, y) is colour(x, y) as 0xRRGGBB.
 void WriteBmp(const std::wstring& path, int width, int height, const std::function<uint32_t(int, int)>& colour);
+
+// Writes a JPEG of width x height with fine detail everywhere (a decoder has
+// real work on every block), through the system's imaging component. False
+// when it could not be written.
+bool WriteDetailedJpeg(const std::wstring& path, int width, int height, uint32_t seed);
+
+// What a show wrote to the file named by SORVANE_SHOW_TRACE: performance-counter
+// microseconds of each staging, the input that ended the show, the moment the
+// window began to go and its destruction; 0 where a line is missing.
+struct ShowTraceFile {
+  std::vector<std::pair<int64_t, int64_t>> stagings;  // begun, ended
+  int64_t input = 0, ending = 0, destroyed = 0;
+  bool stagingAtEnd = false;  // a staging was still running when the show began to end
+};
+ShowTraceFile ReadShowTrace(const std::wstring& path);
+// The performance counter in microseconds, as the saver reads it.
+int64_t NowMicroseconds();
 
 // The user's input, through the system's input queue.
 void MoveMouseTo(int x, int y);

@@ -1,0 +1,268 @@
+#include "pictures/picture_source_win.h"
+
+#include <objbase.h>
+#include <shlwapi.h>
+#include <wincodec.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "base/plane_scale.h"
+#include "pictures/decoder_scaling_win.h"
+#include "pictures/exif_orientation.h"
+#include "pictures/picture_header.h"
+#include "pictures/staging_budget.h"
+#include "platform/file_read_win.h"
+#include "platform/handles_win.h"
+
+namespace sorvane {
+namespace {
+
+// Spelled out here rather than taken from a library, so no import library decides.
+constexpr GUID kClsidWicImagingFactory = {0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
+constexpr GUID kWicPixelFormat32bppBGR = {0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x0e}};
+
+// Enough for the frame header behind the usual Exif, colour profile and maker blocks.
+constexpr int64_t kHeadBytes = int64_t(1) << 20;
+// Where a frame header may still be found behind unusually large blocks.
+constexpr int64_t kLongHeadBytes = int64_t(16) << 20;
+
+const uint8_t* Data(const std::string& bytes) { return reinterpret_cast<const uint8_t*>(bytes.data()); }
+
+bool IsJpeg(const std::string& head) {
+  return head.size() >= 2 && uint8_t(head[0]) == 0xFF && uint8_t(head[1]) == 0xD8;
+}
+
+// A plane over a buffer of its own, for pixels that are turned upright afterwards.
+struct OwnedPlane {
+  std::vector<uint8_t> bytes;
+  PixelPlane plane;
+  bool Make(int width, int height) noexcept {
+    try {
+      bytes.assign(size_t(width) * size_t(height) * 4, 0);
+    } catch (...) {
+      return false;
+    }
+    plane = PixelPlane{bytes.data(), width, height, ptrdiff_t(width) * 4};
+    return true;
+  }
+};
+
+}  // namespace
+
+struct PictureSource::State {
+  Orientation orientation = 1;
+  int storedWidth = 0, storedHeight = 0;
+
+  // Every kind but JPEG (and a JPEG the imaging component refuses): drawn whole
+  // by the system's picture loader when opened.
+  DibSection whole;
+
+  // A JPEG: the imaging component's frame, decoded band by band when drawn.
+  ComRef<IWICImagingFactory> factory;
+  ComRef<IWICBitmapDecoder> decoder;
+  ComRef<IWICBitmapFrameDecode> frame;
+  int decoderBytesPerPixel = 4;
+
+  bool Jpeg() const { return bool(frame); }
+
+  // Stored pixels of rect (inside the stored picture) into plane, of rect's size.
+  bool ReadStored(const PixelRect& rect, const PixelPlane& plane) noexcept;
+  // The whole stored picture scaled into plane.
+  bool ScaleStored(const PixelPlane& plane) noexcept;
+};
+
+bool PictureSource::State::ReadStored(const PixelRect& rect, const PixelPlane& plane) noexcept {
+  if (!Jpeg()) {
+    GdiFlush();
+    const PixelPlane& src = whole.plane();
+    for (int y = 0; y < rect.Height(); ++y)
+      std::memcpy(plane.Row(y), src.At(rect.left, rect.top + y), size_t(rect.Width()) * 4);
+    return true;
+  }
+  ComRef<IWICFormatConverter> converter;
+  if (FAILED(factory->CreateFormatConverter(converter.put())) ||
+      FAILED(converter->Initialize(frame.get(), kWicPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                   WICBitmapPaletteTypeCustom)))
+    return false;
+  const int bandRows = BandRows(rect.Width(), rect.Height());
+  for (int y = 0; y < rect.Height(); y += bandRows) {
+    const int rows = std::min(bandRows, rect.Height() - y);
+    const WICRect part{rect.left, rect.top + y, rect.Width(), rows};
+    const UINT stride = UINT(plane.stride);
+    const UINT size = stride * UINT(rows - 1) + UINT(rect.Width()) * 4;
+    if (FAILED(converter->CopyPixels(&part, stride, size, plane.Row(y)))) return false;
+  }
+  return true;
+}
+
+bool PictureSource::State::ScaleStored(const PixelPlane& plane) noexcept {
+  if (!Jpeg()) {
+    GdiFlush();
+    try {
+      ScalePlane(whole.plane(), plane);
+    } catch (...) {
+      return false;  // the scaler's rows could not be had
+    }
+    return true;
+  }
+  // Where the decoder can shrink while decoding (Wine's cannot), it does.
+  if (ScaleThroughDecoder(frame.get(), storedWidth, storedHeight, plane)) return true;
+  ComRef<IWICFormatConverter> converter;
+  if (FAILED(factory->CreateFormatConverter(converter.put())) ||
+      FAILED(converter->Initialize(frame.get(), kWicPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                   WICBitmapPaletteTypeCustom)))
+    return false;
+  try {
+    const int bandRows = BandRows(storedWidth, storedHeight);
+    OwnedPlane band;
+    if (!band.Make(storedWidth, bandRows)) return false;
+    PlaneScaler scaler(storedWidth, storedHeight, plane);
+    for (int y = 0; y < storedHeight; y += bandRows) {
+      const int rows = std::min(bandRows, storedHeight - y);
+      const WICRect part{0, y, storedWidth, rows};
+      const UINT stride = UINT(band.plane.stride);
+      if (FAILED(converter->CopyPixels(&part, stride, stride * UINT(rows), band.bytes.data()))) return false;
+      scaler.AddRows(PixelPlane{band.bytes.data(), storedWidth, rows, band.plane.stride});
+    }
+    return scaler.Done();
+  } catch (...) {
+    return false;
+  }
+}
+
+PictureSource::PictureSource() noexcept = default;
+PictureSource::~PictureSource() = default;
+PictureSource::PictureSource(PictureSource&& other) noexcept
+    : state_(std::move(other.state_)),
+      width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)),
+      error_(std::exchange(other.error_, PictureError::None)) {}
+PictureSource& PictureSource::operator=(PictureSource&& other) noexcept {
+  if (this != &other) {
+    state_ = std::move(other.state_);
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    error_ = std::exchange(other.error_, PictureError::None);
+  }
+  return *this;
+}
+
+PictureSource PictureSource::Open(const std::wstring& path) noexcept {
+  PictureSource source;
+  source.error_ = PictureError::NotAPicture;
+  try {
+    auto state = std::make_unique<State>();
+    std::string head;
+    int64_t fileBytes = 0;
+    if (ReadFileBytes(path.c_str(), kHeadBytes, head, true, &fileBytes) != FileRead::Ok ||
+        fileBytes > kMaxPictureFileBytes) {
+      source.error_ = PictureError::Unreadable;
+      return source;
+    }
+    if (head.empty()) return source;
+
+    if (IsJpeg(head)) {
+      auto claimed = ClaimedPictureSize(Data(head), head.size());
+      if (!claimed && fileBytes > int64_t(head.size())) {
+        if (ReadFileBytes(path.c_str(), kLongHeadBytes, head, true) != FileRead::Ok) {
+          source.error_ = PictureError::Unreadable;
+          return source;
+        }
+        claimed = ClaimedPictureSize(Data(head), head.size());
+      }
+      if (!claimed || claimed->width == 0 || claimed->height == 0) return source;
+      state->orientation = JpegExifOrientation(Data(head), head.size());
+      // Refuse before decoding: some decoders take the whole picture at once.
+      const ClaimedJpegFrame coding = ClaimedJpegFrameOf(Data(head), head.size()).value_or(ClaimedJpegFrame{});
+      state->decoderBytesPerPixel =
+          JpegDecoderBytesPerPixel(coding.components, coding.progressive, coding.sampleBlocks, coding.mcuBlocks);
+      if (!WithinStagingBudget(JpegStagingBytes(claimed->width, claimed->height, state->decoderBytesPerPixel, 0))) {
+        source.error_ = PictureError::TooLarge;
+        return source;
+      }
+      std::string().swap(head);
+
+      ComRef<IStream> stream;
+      UINT w = 0, h = 0;
+      if (SUCCEEDED(SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, FILE_ATTRIBUTE_NORMAL,
+                                           FALSE, nullptr, stream.put())) &&
+          SUCCEEDED(CoCreateInstance(kClsidWicImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                     __uuidof(IWICImagingFactory),
+                                     reinterpret_cast<void**>(state->factory.put()))) &&
+          SUCCEEDED(state->factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                                            state->decoder.put())) &&
+          SUCCEEDED(state->decoder->GetFrame(0, state->frame.put())) && state->frame &&
+          SUCCEEDED(state->frame->GetSize(&w, &h)) && int64_t(w) == claimed->width &&
+          int64_t(h) == claimed->height) {
+        state->storedWidth = int(w);
+        state->storedHeight = int(h);
+      } else {
+        state->frame.reset();
+        state->decoder.reset();
+      }
+    }
+
+    if (!state->Jpeg()) {
+      // The system's picture loader, as for every other kind; for a JPEG the
+      // imaging component refused, the older loader may still read it.
+      if (const auto claimed = ClaimedPictureSize(Data(head), head.size());
+          claimed && claimed->width > 0 && claimed->height > 0 &&
+          !WithinStagingBudget(WholePictureStagingBytes(claimed->width, claimed->height, fileBytes))) {
+        source.error_ = PictureError::TooLarge;
+        return source;
+      }
+      PictureImage image = LoadPictureImage(path);
+      if (!image.image) {
+        source.error_ = image.error == PictureError::None ? PictureError::NotAPicture : image.error;
+        return source;
+      }
+      state->storedWidth = image.image.width();
+      state->storedHeight = image.image.height();
+      state->whole = std::move(image.image);
+    }
+    const bool swap = SwapsSides(state->orientation);
+    source.width_ = swap ? state->storedHeight : state->storedWidth;
+    source.height_ = swap ? state->storedWidth : state->storedHeight;
+    source.state_ = std::move(state);
+    source.error_ = PictureError::None;
+  } catch (...) {
+    source.error_ = PictureError::NoMemory;
+  }
+  return source;
+}
+
+bool PictureSource::DrawScaled(const PixelPlane& dst) noexcept {
+  if (!state_ || !dst.bits || dst.width <= 0 || dst.height <= 0) return false;
+  State& s = *state_;
+  if (s.Jpeg() && !WithinStagingBudget(JpegStagingBytes(s.storedWidth, s.storedHeight, s.decoderBytesPerPixel,
+                                                        dst.width)))
+    return false;
+  if (s.orientation == 1) return s.ScaleStored(dst);
+  // Scaling then turning gives what turning then scaling would: both axes are
+  // resampled independently and symmetrically.
+  const bool swap = SwapsSides(s.orientation);
+  OwnedPlane stored;
+  if (!stored.Make(swap ? dst.height : dst.width, swap ? dst.width : dst.height)) return false;
+  return s.ScaleStored(stored.plane) && TurnUpright(s.orientation, stored.plane, dst);
+}
+
+bool PictureSource::DrawRegion(const PixelRect& region, const PixelPlane& dst) noexcept {
+  if (!state_ || !dst.bits || region.Empty() || region.left < 0 || region.top < 0 || region.right > width_ ||
+      region.bottom > height_ || dst.width != region.Width() || dst.height != region.Height())
+    return false;
+  State& s = *state_;
+  const PixelRect stored = StoredRectOf(s.orientation, s.storedWidth, s.storedHeight, region);
+  const int64_t turned = s.orientation == 1 ? 0 : int64_t(stored.Width()) * stored.Height() * 4;
+  if (s.Jpeg() && !WithinStagingBudget(JpegStagingBytes(s.storedWidth, s.storedHeight, s.decoderBytesPerPixel, 0) +
+                                       turned))
+    return false;
+  if (s.orientation == 1) return s.ReadStored(stored, dst);
+  OwnedPlane part;
+  if (!part.Make(stored.Width(), stored.Height())) return false;
+  return s.ReadStored(stored, part.plane) && TurnUpright(s.orientation, part.plane, dst);
+}
+
+}  // namespace sorvane

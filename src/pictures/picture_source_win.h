@@ -1,0 +1,43 @@
+#pragma once
+// A picture file opened for the stage: its upright size is known at once, its pixels are
+// decoded on demand and no larger than asked. Usable on any one thread that holds a ComScope.
+#include <memory>
+#include <string>
+
+#include "base/pixel_plane.h"
+#include "pictures/picture_loader_win.h"
+
+namespace sorvane {
+
+class PictureSource {
+ public:
+  PictureSource() noexcept;
+  ~PictureSource();
+  PictureSource(PictureSource&& other) noexcept;
+  PictureSource& operator=(PictureSource&& other) noexcept;
+  PictureSource(const PictureSource&) = delete;
+  PictureSource& operator=(const PictureSource&) = delete;
+
+  static PictureSource Open(const std::wstring& path) noexcept;  // error() says why on failure
+  PictureError error() const noexcept { return error_; }
+  explicit operator bool() const noexcept { return bool(state_); }
+  int width() const noexcept { return width_; }   // upright (Exif orientation applied), in pixels, as placed
+  int height() const noexcept { return height_; }
+
+  // The whole upright picture scaled to exactly dst's size (area mean when shrinking, smooth when
+  // growing), transparent parts on black. False on failure (decoder error, over the memory budget).
+  [[nodiscard]] bool DrawScaled(const PixelPlane& dst) noexcept;
+  // The part `region` (upright picture pixels, inside the picture) at its own size into dst (the
+  // region's size), pixel for pixel. False on failure.
+  [[nodiscard]] bool DrawRegion(const PixelRect& region, const PixelPlane& dst) noexcept;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+  int width_ = 0;
+  int height_ = 0;
+  PictureError error_ = PictureError::None;
+};
+
+}  // namespace sorvane

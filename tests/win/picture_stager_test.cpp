@@ -1,0 +1,198 @@
+#include "show/picture_stager_win.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pictures/picture_loader_win.h"
+#include "pictures/picture_source_win.h"
+
+using namespace sorvane;
+
+namespace {
+
+struct Buffer {
+  std::vector<uint8_t> bytes;
+  PixelPlane plane;
+  Buffer(int w, int h) : bytes(size_t(w) * h * 4) {
+    plane = PixelPlane{bytes.data(), w, h, ptrdiff_t(w) * 4};
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 13 + i / 97);
+  }
+};
+
+std::wstring TempFile(const wchar_t* name) {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  return std::wstring(dir) + L"sorvane_stager_" + name;
+}
+
+// A 24-bit BMP whose every pixel differs from its neighbours.
+std::wstring WriteBmp(const wchar_t* name, int w, int h) {
+  const int rowBytes = (w * 3 + 3) & ~3;
+  std::vector<uint8_t> file(54 + size_t(rowBytes) * h);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, uint32_t(file.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, uint32_t(w));
+  put32(22, uint32_t(h));
+  file[26] = 1;
+  file[28] = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &file[54 + size_t(h - 1 - y) * rowBytes + size_t(x) * 3];
+      p[0] = uint8_t(x * 5 + y);
+      p[1] = uint8_t(y * 3);
+      p[2] = uint8_t(x ^ y);
+    }
+  const std::wstring path = TempFile(name);
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(f, file.data(), DWORD(file.size()), &written, nullptr);
+  CloseHandle(f);
+  return path;
+}
+
+bool SameRect(const PixelRect& a, const PixelRect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// What the stage must hold: the desktop, with the placed picture drawn the
+// way the picture source draws it, clipped to the stage.
+std::vector<uint8_t> Expected(const Buffer& desktop, const std::wstring& file, const Placement& p, bool fitted) {
+  std::vector<uint8_t> out = desktop.bytes;
+  PictureSource source = PictureSource::Open(file);
+  std::vector<uint8_t> whole(size_t(p.width) * p.height * 4);
+  const PixelPlane all{whole.data(), p.width, p.height, ptrdiff_t(p.width) * 4};
+  if (fitted) {
+    EXPECT_TRUE(source.DrawScaled(all));
+  } else {
+    EXPECT_TRUE(source.DrawRegion(PixelRect{0, 0, p.width, p.height}, all));
+  }
+  const int w = desktop.plane.width, h = desktop.plane.height;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const int sx = p.x + x, sy = p.y + y;
+      if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+      std::memcpy(&out[(size_t(sy) * w + sx) * 4], all.At(x, y), 4);
+    }
+  return out;
+}
+
+class PictureStagerTest : public ::testing::Test {
+  ComScope com_;
+};
+
+}  // namespace
+
+TEST_F(PictureStagerTest, PicturesLandWherePlacementPutsThemAndOnlyTheirPartOnTheStageIsDrawn) {
+  const StageGeometry stage{160, 120, PixelRect{0, 0, 160, 120}};
+  struct Case {
+    const wchar_t* name;
+    int w, h;
+    bool fitted;
+    Placement place;
+  };
+  const Case cases[] = {
+      {L"small.bmp", 33, 21, false, {64, 50, 33, 21}},
+      {L"big.bmp", 300, 200, false, {-70, -40, 300, 200}},   // only its centre is on the stage
+      {L"exact.bmp", 80, 60, true, {0, 0, 160, 120}},
+      {L"over.bmp", 100, 90, true, {0, -12, 160, 144}},      // wider than tall: overflows above and below
+      {L"tall.bmp", 45, 80, true, {46, 0, 68, 120}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+    const std::wstring file = WriteBmp(c.name, c.w, c.h);
+    const auto place = PlacePicture(stage, float(c.w), float(c.h), c.fitted);
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(*place, c.place);
+    Buffer desktop(160, 120), target(160, 120);
+    std::memcpy(target.bytes.data(), desktop.bytes.data(), desktop.bytes.size());
+    const PixelRect pasted = PasteOntoStage(file, c.fitted, stage, desktop.plane, target.plane);
+    EXPECT_TRUE(SameRect(pasted, ClipToStage(stage, c.place)));
+    EXPECT_TRUE(target.bytes == Expected(desktop, file, c.place, c.fitted));
+    DeleteFileW(file.c_str());
+  }
+}
+
+TEST_F(PictureStagerTest, WhatCannotBeStagedLeavesThePlainDesktop) {
+  const StageGeometry stage{64, 48, PixelRect{0, 0, 64, 48}};
+  const std::wstring broken = TempFile(L"broken.jpg");
+  HANDLE f = CreateFileW(broken.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(f, "not a picture", 13, &written, nullptr);
+  CloseHandle(f);
+  const std::optional<std::wstring> files[] = {std::nullopt, TempFile(L"missing.bmp"), broken};
+  for (const auto& file : files) {
+    for (const bool fitted : {false, true}) {
+      Buffer desktop(64, 48), target(64, 48);
+      std::memcpy(target.bytes.data(), desktop.bytes.data(), desktop.bytes.size());
+      EXPECT_TRUE(PasteOntoStage(file, fitted, stage, desktop.plane, target.plane).Empty());
+      EXPECT_TRUE(target.bytes == desktop.bytes);
+    }
+  }
+  DeleteFileW(broken.c_str());
+}
+
+TEST_F(PictureStagerTest, StagingsAlternatePlanesSoTheOneShownStaysUntouched) {
+  const StageGeometry stage{96, 64, PixelRect{0, 0, 96, 64}};
+  auto desktop = std::make_shared<DibSection>(DibSection::Create(96, 64));
+  ASSERT_TRUE(*desktop);
+  const std::wstring a = WriteBmp(L"a.bmp", 20, 10), b = WriteBmp(L"b.bmp", 50, 30);
+  PictureStager stager(desktop, stage, false);
+  ASSERT_TRUE(stager);
+  EXPECT_TRUE(stager.Idle());
+
+  auto take = [&](PixelPlane& plane, PixelRect& pasted) {
+    for (int i = 0; i < 600 && !stager.TryTake(plane, pasted); ++i) WaitForSingleObject(stager.ready(), 100);
+  };
+  stager.Begin(a);
+  EXPECT_FALSE(stager.Idle());
+  PixelPlane first{}, second{};
+  PixelRect pastedA, pastedB;
+  take(first, pastedA);
+  ASSERT_NE(first.bits, nullptr) << "the first staging never finished";
+  EXPECT_TRUE(SameRect(pastedA, PixelRect{38, 27, 58, 37}));
+  EXPECT_TRUE(stager.Idle());
+  const std::vector<uint8_t> shown(first.bits, first.bits + 96 * 64 * 4);
+
+  stager.Begin(b);
+  take(second, pastedB);
+  ASSERT_NE(second.bits, nullptr) << "the second staging never finished";
+  EXPECT_NE(second.bits, first.bits);
+  EXPECT_TRUE(SameRect(pastedB, PixelRect{23, 17, 73, 47}));
+  EXPECT_TRUE(std::equal(shown.begin(), shown.end(), first.bits)) << "the plane in use was written";
+
+  stager.Begin(std::nullopt);  // a position that could not be looked up
+  PixelPlane third{};
+  PixelRect pastedC{1, 1, 2, 2};
+  take(third, pastedC);
+  EXPECT_EQ(third.bits, first.bits);
+  EXPECT_TRUE(pastedC.Empty());
+  EXPECT_EQ(0, std::memcmp(third.bits, desktop->plane().bits, 96 * 64 * 4)) << "the plain desktop";
+  DeleteFileW(a.c_str());
+  DeleteFileW(b.c_str());
+}
+
+TEST_F(PictureStagerTest, AStagerGoneMidStagingDoesNotWaitAndItsThreadEndsAlone) {
+  const StageGeometry stage{640, 480, PixelRect{0, 0, 640, 480}};
+  auto desktop = std::make_shared<DibSection>(DibSection::Create(640, 480));
+  ASSERT_TRUE(*desktop);
+  const std::wstring big = WriteBmp(L"big_fit.bmp", 3000, 2000);
+  {
+    PictureStager stager(desktop, stage, true);
+    ASSERT_TRUE(stager);
+    stager.Begin(big);
+  }
+  // The thread holds the desktop until it has finished and ended.
+  const DWORD start = GetTickCount();
+  while (desktop.use_count() > 1 && GetTickCount() - start < 60000) Sleep(10);
+  EXPECT_EQ(desktop.use_count(), 1) << "the staging thread never ended";
+  DeleteFileW(big.c_str());
+}
