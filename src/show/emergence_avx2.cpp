@@ -90,7 +90,8 @@ inline __m256i Quotient(__m256i n, __m256i half, __m256i div, __m256i not4, __m2
 // by the key itself, -2 and -4 blend that many whole sixteenths, kGroups goes
 // through the compacted eighths.
 template <Ties kTies, int kBuckets = 0>
-void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k, const TieTable& t) {
+void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k, const TieTable& t,
+           bool ahead) {
   const __m256i weights = _mm256_set1_epi16(static_cast<short>((k << 8) | (100 - k)));
   const __m256i half = _mm256_set1_epi16(50);
   const __m256i fraction = _mm256_set1_epi16((1 << kDiv100Shift) - 1);
@@ -130,7 +131,7 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(desktop + i));
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
     const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(frame + i));
-    Prefetch(desktop, picture, frame, i);
+    if (ahead) Prefetch(desktop, picture, frame, i);
     __m256i r;
     if (kBytes) {
       __m256i q, tie;
@@ -184,48 +185,52 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
 }
 
 // k = 0 and k = 100 take one input as it is.
-void Copy(const uint8_t* source, uint8_t* frame, int bytes) {
+void Copy(const uint8_t* source, uint8_t* frame, int bytes, bool ahead) {
   const __m256i reserved = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   for (int i = 0; i + 32 <= bytes; i += 32) {
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
     const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(frame + i));
-    PrefetchAhead(source, i);
-    PrefetchAhead(frame, i);
+    if (ahead) {
+      PrefetchAhead(source, i);
+      PrefetchAhead(frame, i);
+    }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(frame + i), _mm256_blendv_epi8(s, f, reserved));
   }
 }
 
 template <Ties kTies>
 void BlendFlipsOf(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k,
-                  const TieTable& t) {
+                  const TieTable& t, bool ahead) {
   // A lookup over all sixteenths up to the last costs 2 operations a sixteenth,
   // one over the non-empty ones 4 each.
   // Whole-sixteenth lookups need every key inside them.
   const int rows = t.coarse_count ? t.coarse_high[t.coarse_count - 1] + 1 : 0;
   const int keys = (0xFF >> t.coarse_shift) + 1;
-  if (t.coarse_count > 1 && rows == 2 && keys <= 32) return Blend<kTies, -2>(desktop, picture, frame, bytes, k, t);
-  if (t.coarse_count > 2 && rows <= 4 && keys <= 64) return Blend<kTies, -4>(desktop, picture, frame, bytes, k, t);
+  if (t.coarse_count > 1 && rows == 2 && keys <= 32)
+    return Blend<kTies, -2>(desktop, picture, frame, bytes, k, t, ahead);
+  if (t.coarse_count > 2 && rows <= 4 && keys <= 64)
+    return Blend<kTies, -4>(desktop, picture, frame, bytes, k, t, ahead);
   switch (t.coarse_count == 1 && t.coarse_high[0] == 0 && keys <= 16 ? 0 : t.coarse_count) {
-    case 0: return Blend<kTies, 0>(desktop, picture, frame, bytes, k, t);
-    case 1: return Blend<kTies, 1>(desktop, picture, frame, bytes, k, t);
-    case 2: return Blend<kTies, 2>(desktop, picture, frame, bytes, k, t);
-    case 3: return Blend<kTies, 3>(desktop, picture, frame, bytes, k, t);
-    case 4: return Blend<kTies, 4>(desktop, picture, frame, bytes, k, t);
-    case 5: return Blend<kTies, 5>(desktop, picture, frame, bytes, k, t);
-    case 6: return Blend<kTies, 6>(desktop, picture, frame, bytes, k, t);
-    case 7: return Blend<kTies, 7>(desktop, picture, frame, bytes, k, t);
-    default: return Blend<kTies, 8>(desktop, picture, frame, bytes, k, t);
+    case 0: return Blend<kTies, 0>(desktop, picture, frame, bytes, k, t, ahead);
+    case 1: return Blend<kTies, 1>(desktop, picture, frame, bytes, k, t, ahead);
+    case 2: return Blend<kTies, 2>(desktop, picture, frame, bytes, k, t, ahead);
+    case 3: return Blend<kTies, 3>(desktop, picture, frame, bytes, k, t, ahead);
+    case 4: return Blend<kTies, 4>(desktop, picture, frame, bytes, k, t, ahead);
+    case 5: return Blend<kTies, 5>(desktop, picture, frame, bytes, k, t, ahead);
+    case 6: return Blend<kTies, 6>(desktop, picture, frame, bytes, k, t, ahead);
+    case 7: return Blend<kTies, 7>(desktop, picture, frame, bytes, k, t, ahead);
+    default: return Blend<kTies, 8>(desktop, picture, frame, bytes, k, t, ahead);
   }
 }
 
 void BlendFlips(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k,
-                const TieTable& t) {
+                const TieTable& t, bool ahead) {
   if (k == 50 && t.coarse_shift == 1 && t.groups_fit)
-    Blend<Ties::kFlips50, kGroups>(desktop, picture, frame, bytes, k, t);
-  else if (k == 50 && t.coarse_shift == 1) BlendFlipsOf<Ties::kFlips50>(desktop, picture, frame, bytes, k, t);
-  else if (k == 25) BlendFlipsOf<Ties::kFlips25>(desktop, picture, frame, bytes, k, t);
-  else if (k == 75) BlendFlipsOf<Ties::kFlips75>(desktop, picture, frame, bytes, k, t);
-  else BlendFlipsOf<Ties::kFlips>(desktop, picture, frame, bytes, k, t);
+    Blend<Ties::kFlips50, kGroups>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (k == 50 && t.coarse_shift == 1) BlendFlipsOf<Ties::kFlips50>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (k == 25) BlendFlipsOf<Ties::kFlips25>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (k == 75) BlendFlipsOf<Ties::kFlips75>(desktop, picture, frame, bytes, k, t, ahead);
+  else BlendFlipsOf<Ties::kFlips>(desktop, picture, frame, bytes, k, t, ahead);
 }
 
 }  // namespace
@@ -234,12 +239,13 @@ void BlendRowAvx2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame
   const TieTable& t = TieTables()[k];
   if (t.irregular || t.unfoldable) return BlendRowScalar(desktop, picture, frame, n, k);
   const int bytes = 4 * n;
-  if (k == 0 || k == 100) Copy(k == 0 ? desktop : picture, frame, bytes);
-  else if (t.has_flips && k % 5 == 0) BlendFlips(desktop, picture, frame, bytes, k, t);
+  const bool ahead = n >= kPrefetchRow;
+  if (k == 0 || k == 100) Copy(k == 0 ? desktop : picture, frame, bytes, ahead);
+  else if (t.has_flips && k % 5 == 0) BlendFlips(desktop, picture, frame, bytes, k, t, ahead);
   else if (t.has_flips) return BlendRowSsse3(desktop, picture, frame, n, k);
-  else if (t.has_ties && k % 5 == 0) Blend<Ties::kEvenMask>(desktop, picture, frame, bytes, k, t);
-  else if (t.has_ties) Blend<Ties::kEven>(desktop, picture, frame, bytes, k, t);
-  else Blend<Ties::kNone>(desktop, picture, frame, bytes, k, t);
+  else if (t.has_ties && k % 5 == 0) Blend<Ties::kEvenMask>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (t.has_ties) Blend<Ties::kEven>(desktop, picture, frame, bytes, k, t, ahead);
+  else Blend<Ties::kNone>(desktop, picture, frame, bytes, k, t, ahead);
   const int done = bytes & ~31;
   if (done < bytes) BlendRowScalar(desktop + done, picture + done, frame + done, (bytes - done) / 4, k);
 }
@@ -251,7 +257,7 @@ namespace {
 template <bool kTies, bool kFlips>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void Blend512(const uint8_t* desktop,
                                                                       const uint8_t* picture, uint8_t* frame,
-                                                                      int bytes, int k, const TieTable& t) {
+                                                                      int bytes, int k, const TieTable& t, bool ahead) {
   const __m512i weights = _mm512_set1_epi16(static_cast<short>((k << 8) | (100 - k)));
   const __m512i half = _mm512_set1_epi16(50);
   const __m512i div = _mm512_set1_epi16(static_cast<short>(kDiv100Multiplier));
@@ -263,8 +269,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void Blend512(const uint8
   for (int i = 0; i + 64 <= bytes; i += 64) {
     const __m512i b = _mm512_loadu_si512(desktop + i);
     const __m512i p = _mm512_loadu_si512(picture + i);
-    const __m512i f = _mm512_loadu_si512(frame + i);
-    Prefetch(desktop, picture, frame, i);
+    if (ahead) Prefetch(desktop, picture, frame, i);
     const __m512i x_lo = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(b, p), weights), half);
     const __m512i x_hi = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(b, p), weights), half);
     const __m512i q = _mm512_packus_epi16(_mm512_srli_epi16(_mm512_mulhi_epu16(x_lo, div), kDiv100Shift),
@@ -288,7 +293,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void Blend512(const uint8
       }
       r = _mm512_mask_sub_epi8(q, tie, q, odd);
     }
-    _mm512_storeu_si512(frame + i, _mm512_mask_blend_epi8(reserved, r, f));
+    // Where the planes sit in the caches a masked store saves reading the frame;
+    // beyond them, masked stores that miss are slow.
+    if (ahead) _mm512_storeu_si512(frame + i, _mm512_mask_blend_epi8(reserved, r, _mm512_loadu_si512(frame + i)));
+    else _mm512_mask_storeu_epi8(frame + i, ~reserved, r);
   }
 }
 
@@ -298,9 +306,10 @@ void BlendRowAvx512(const uint8_t* desktop, const uint8_t* picture, uint8_t* fra
   const TieTable& t = TieTables()[k];
   if (k == 0 || k == 100 || t.irregular || t.unfoldable) return BlendRowAvx2(desktop, picture, frame, n, k);
   const int bytes = 4 * n;
-  if (t.has_flips) Blend512<true, true>(desktop, picture, frame, bytes, k, t);
-  else if (t.has_ties) Blend512<true, false>(desktop, picture, frame, bytes, k, t);
-  else Blend512<false, false>(desktop, picture, frame, bytes, k, t);
+  const bool ahead = n >= kPrefetchRow;
+  if (t.has_flips) Blend512<true, true>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (t.has_ties) Blend512<true, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else Blend512<false, false>(desktop, picture, frame, bytes, k, t, ahead);
   const int done = bytes & ~63;
   if (done < bytes) BlendRowAvx2(desktop + done, picture + done, frame + done, (bytes - done) / 4, k);
 }

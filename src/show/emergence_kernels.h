@@ -67,6 +67,9 @@ constexpr int kDiv100Shift = 6;
 // hardware's own prefetch leaves a frame larger than the caches waiting on
 // memory; far beyond a row's end the hint reads nothing that faults.
 constexpr int kPrefetchAhead = 6144;
+// Rows shorter than this many pixels come from stages small enough for the
+// caches, where the hints cost more than they save.
+constexpr int kPrefetchRow = 1024;
 
 // Row kernels for k in 0..100 (callers route other strengths to the scalar path).
 void BlendRowScalar(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
