@@ -1,9 +1,8 @@
 #include "base/decimal_scan.h"
 
-#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string>
-#include <system_error>
 
 namespace sorvane {
 namespace {
@@ -42,16 +41,18 @@ DecimalScan ScanDecimal(std::u16string_view text, size_t maxExponentDigits) {
   }
   out.length = i;
 
-  // Only ASCII lies in the number, so a narrowing copy is exact; from_chars takes
-  // no plus sign.
-  std::string ascii(text.begin() + (text[0] == u'+' ? 1 : 0), text.begin() + i);
-  const char* first = ascii.data();
-  const char* last = ascii.data() + ascii.size();
-  const auto [ptr, ec] = std::from_chars(first, last, out.value);
-  if (ec == std::errc() && ptr == last) return out;
-  // Beyond the range of doubles: the infinity or zero the C library gives.
-  out.inRange = false;
+  // Only ASCII lies in the number, so a narrowing copy is exact. The C library's
+  // conversion rounds correctly; the standard library's own one costs the saver
+  // tens of kilobytes for nothing more.
+  const std::string ascii(text.begin(), text.begin() + i);
   out.value = std::strtod(ascii.c_str(), nullptr);
+  bool nonzero = false;
+  for (size_t k = 0; k < i && !nonzero; ++k) {
+    if (text[k] == u'e' || text[k] == u'E') break;
+    nonzero = text[k] >= u'1' && text[k] <= u'9';
+  }
+  // Beyond the range of doubles: the infinity, or a zero from digits that were not.
+  out.inRange = std::isfinite(out.value) && !(out.value == 0 && nonzero);
   return out;
 }
 
