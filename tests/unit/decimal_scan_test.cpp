@@ -1,5 +1,7 @@
 #include "base/decimal_scan.h"
 
+#include "unit/printable_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,15 +12,6 @@
 using namespace sorvane;
 
 namespace {
-
-std::string Narrow(std::u16string_view s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c < 0x80) out += char(c);
-    else { char buf[12]; snprintf(buf, sizeof buf, "\\u%04X", unsigned(c)); out += buf; }
-  }
-  return out;
-}
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 

@@ -1,5 +1,7 @@
 #include "settings/settings.h"
 
+#include "unit/printable_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,15 +12,6 @@
 using namespace sorvane;
 
 namespace {
-
-std::string Narrow(std::u16string_view s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c < 0x80) out += char(c);
-    else { char buf[12]; snprintf(buf, sizeof buf, "\\u%04X", unsigned(c)); out += buf; }
-  }
-  return out;
-}
 
 // Keys by their position in reading order, so tables stay readable.
 const std::u16string kRandom = u"画像ﾁｪﾝｼﾞ", kSize = u"画像のｻｲｽﾞ", kKind0 = u"画像種類_0",
