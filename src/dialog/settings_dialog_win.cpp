@@ -23,6 +23,9 @@
 #include "platform/text_win.h"
 #include "ui/container_win.h"
 #include "ui/controls_win.h"
+#include "ui/cursors_win.h"
+#include "ui/disabled_owner_win.h"
+#include "ui/key_route_win.h"
 #include "settings/settings_store_win.h"
 
 namespace sorvane {
@@ -84,7 +87,7 @@ class OwnerWindow : public ui::BaseWindow<OwnerWindow> {
     return RegisterClassOnce(kOwnerClass) &&
            CreateAs(kOwnerClass, 0, WS_POPUP, L"Sorvane", 0, 0, 0, 0, nullptr);
   }
-  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept { return DefWindowProcW(hwnd(), msg, wp, lp); }
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd(), msg, wp, lp); }
 };
 
 class SettingsDialog final : public DialogHost {
@@ -92,9 +95,6 @@ class SettingsDialog final : public DialogHost {
   SettingsDialog() : model_(SystemFileLister(), *this) {}
   ~SettingsDialog() override {
     ui::SetKeyRoute(nullptr, nullptr);
-    list_.Forget();
-    cut_.Forget();
-    deg_.Forget();
   }
 
   bool Load(const Settings& settings, const PictureList& pictures, HWND owner);
@@ -722,10 +722,8 @@ void SettingsDialog::Close() {
   KillTimer(form_.hwnd(), kLinkTimer);
   AnimateClose();
   ownerDisabled_.Release();
+  // The list and the bars go with the form.
   DestroyWindow(form_.hwnd());
-  list_.Forget();
-  cut_.Forget();
-  deg_.Forget();
 }
 
 }  // namespace
