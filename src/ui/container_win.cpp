@@ -69,7 +69,7 @@ bool Container::CreateBox(HWND parent, const RECT& place, bool border, COLORREF 
     return false;
   const SIZE in = inner();
   image_ = DibSection::Create(in.cx, in.cy);
-  if (image_) image_.Fill(RECT{0, 0, in.cx, in.cy}, RGB(GetBValue(back), GetGValue(back), GetRValue(back)));
+  if (image_) image_.Fill(RECT{0, 0, in.cx, in.cy}, back);
   return true;
 }
 
@@ -90,7 +90,7 @@ void Container::Place(const RECT& place) noexcept {
   if (isForm_) return;
   const SIZE in = inner();
   image_ = DibSection::Create(in.cx, in.cy);
-  if (image_) image_.Fill(RECT{0, 0, in.cx, in.cy}, RGB(GetBValue(back_), GetGValue(back_), GetRValue(back_)));
+  if (image_) image_.Fill(RECT{0, 0, in.cx, in.cy}, back_);
 }
 
 void Container::Redraw() noexcept {

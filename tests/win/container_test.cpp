@@ -16,6 +16,22 @@ struct Form {
   bool created = false;
 };
 
+// Red and blue differ in every case, so a swap of the two shows.
+TEST(Container, APictureBoxBackgroundIsItsBackColour) {
+  for (COLORREF back : {RGB(0xD4, 0xD0, 0xC8), RGB(0x10, 0x80, 0xF0), RGB(0xFF, 0x00, 0x00)}) {
+    Form f;
+    ASSERT_TRUE(f.created);
+    Container box;
+    ASSERT_TRUE(box.CreateBox(f.form.hwnd(), RECT{0, 0, 20, 10}, false, back));
+    ASSERT_TRUE(box.image());
+    EXPECT_EQ(GetPixel(box.image().dc(), 0, 0), back) << std::hex << back;
+    // Placed anew, the image is made again in the same colour.
+    box.Place(RECT{2, 2, 32, 14});
+    ASSERT_TRUE(box.image());
+    EXPECT_EQ(GetPixel(box.image().dc(), 29, 11), back) << std::hex << back;
+  }
+}
+
 // An event that fails, as an allocation can, ends in the window's default
 // handling rather than in std::terminate.
 TEST(Container, AThrowingEventFallsBackToTheDefaultHandling) {
