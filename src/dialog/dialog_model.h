@@ -12,7 +12,7 @@
 
 #include "dialog/dialog_keys.h"
 #include "dialog/dialog_metrics.h"
-#include "dialog/link_colour.h"
+#include "dialog/dialog_link_colour.h"
 #include "pictures/folder_scan.h"
 #include "pictures/picture_list.h"
 #include "settings/settings.h"

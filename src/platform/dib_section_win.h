@@ -37,7 +37,7 @@ class DibSection {
   // Copies all of another DIB section of the same size.
   [[nodiscard]] bool CopyFrom(const DibSection& other) noexcept;
 
-  // Fills a rectangle with one colour (0x00RRGGBB).
+  // Fills a rectangle with one colour, a COLORREF (0x00BBGGRR, as RGB() makes it).
   void Fill(const RECT& r, COLORREF colour) noexcept;
 
  private:

@@ -36,7 +36,7 @@ class PreviewWindow : public ui::BaseWindow<PreviewWindow> {
 
  private:
   friend class ui::BaseWindow<PreviewWindow>;
-  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
       case WM_ERASEBKGND:
         return 1;  // WM_PAINT covers every pixel

@@ -82,7 +82,7 @@ class StageWindow : public ui::BaseWindow<StageWindow> {
 
  private:
   friend class ui::BaseWindow<StageWindow>;
-  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept;
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
   void OnPaint(HWND wnd) noexcept;
   void OnMouseMove(int x, int y) noexcept;
   // Runs the protocol for leaving; false when the show goes on.
@@ -135,7 +135,7 @@ int64_t StageWindow::NowMs() const noexcept {
   return frequency_.QuadPart > 0 ? now.QuadPart * 1000 / frequency_.QuadPart : int64_t(GetTickCount64());
 }
 
-LRESULT StageWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
+LRESULT StageWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   const HWND wnd = hwnd();
   switch (msg) {
     case WM_PAINT:

@@ -1,8 +1,11 @@
 #pragma once
 // The one way windows are written here: a static procedure finds its object in
 // GWLP_USERDATA (stored on WM_NCCREATE) and forwards to T::HandleMessage. No
-// exception crosses it.
+// exception crosses it: a handler may throw (an allocation that fails), and the
+// message then takes the default handling.
 #include <windows.h>
+
+#include <utility>
 
 #include "platform/handles_win.h"
 
@@ -55,6 +58,9 @@ class BaseWindow {
       (void)self->window_.release();
       return DefWindowProcW(wnd, msg, wp, lp);
     }
+    // A noexcept handler would end the process on a throw before the catch below.
+    static_assert(!noexcept(std::declval<T&>().HandleMessage(UINT{}, WPARAM{}, LPARAM{})),
+                  "HandleMessage must not be noexcept");
     try {
       return self->HandleMessage(msg, wp, lp);
     } catch (...) {

@@ -2,15 +2,10 @@
 
 #include <windowsx.h>
 
-#include "platform/message_pump_win.h"
+#include "ui/cursors_win.h"
 
 namespace sorvane::ui {
 namespace {
-
-bool gBusy = false;
-HCURSOR gHand = nullptr;
-HWND gKeyRoot = nullptr;
-KeyHandler gKeyHandler;
 
 constexpr wchar_t kFormClass[] = L"SorvaneForm";
 constexpr wchar_t kBoxClass[] = L"SorvanePictureBox";
@@ -52,21 +47,6 @@ void DrawLabel(HDC dc, const LabelControl& c) {
 
 }  // namespace
 
-void SetBusyPointer(bool busy) noexcept {
-  gBusy = busy;
-  if (busy) {
-    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  } else {
-    // Let the window under the cursor choose again.
-    POINT p;
-    if (GetCursorPos(&p)) SetCursorPos(p.x, p.y);
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-  }
-}
-bool BusyPointer() noexcept { return gBusy; }
-void SetHandCursor(HCURSOR cursor) noexcept { gHand = cursor; }
-HCURSOR HandCursor() noexcept { return gHand ? gHand : LoadCursorW(nullptr, IDC_HAND); }
-
 bool Container::CreateForm(const std::wstring& caption, HWND owner, HICON icon) noexcept {
   isForm_ = true;
   back_ = GetSysColor(COLOR_BTNFACE);
@@ -89,7 +69,7 @@ bool Container::CreateBox(HWND parent, const RECT& place, bool border, COLORREF 
     return false;
   const SIZE in = inner();
   image_ = DibSection::Create(in.cx, in.cy);
-  if (image_) image_.Fill(RECT{0, 0, in.cx, in.cy}, RGB(GetBValue(back), GetGValue(back), GetRValue(back)));
+  if (image_) image_.Fill(RECT{0, 0, in.cx, in.cy}, back);
   return true;
 }
 
@@ -110,7 +90,7 @@ void Container::Place(const RECT& place) noexcept {
   if (isForm_) return;
   const SIZE in = inner();
   image_ = DibSection::Create(in.cx, in.cy);
-  if (image_) image_.Fill(RECT{0, 0, in.cx, in.cy}, RGB(GetBValue(back_), GetGValue(back_), GetRValue(back_)));
+  if (image_) image_.Fill(RECT{0, 0, in.cx, in.cy}, back_);
 }
 
 void Container::Redraw() noexcept {
@@ -140,7 +120,7 @@ LabelControl* Container::FindLabel(int id) noexcept {
 
 void Container::Invalidate(const RECT& r) noexcept { InvalidateRect(hwnd(), &r, FALSE); }
 
-void Container::FitLabel(LabelControl& label) noexcept {
+void Container::FitLabel(LabelControl& label) {
   const WindowDc screen(nullptr);
   if (!screen) return;
   const SelectObjectScope font(screen.get(), label.font);
@@ -217,7 +197,7 @@ int Container::HitTest(POINT p, bool& hand) const noexcept {
 }
 
 bool Container::OnSetCursor(HWND over) noexcept {
-  if (gBusy) {
+  if (BusyPointer()) {
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     return true;
   }
@@ -238,7 +218,7 @@ bool Container::OnSetCursor(HWND over) noexcept {
   return true;
 }
 
-void Container::OnButton(MouseAction action, LPARAM lp) noexcept {
+void Container::OnButton(MouseAction action, LPARAM lp) {
   const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
   if (action == MouseAction::Down) {
     bool hand = false;
@@ -262,7 +242,7 @@ void Container::OnButton(MouseAction action, LPARAM lp) noexcept {
   }
 }
 
-LRESULT Container::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
+LRESULT Container::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   const HWND wnd = hwnd();
   switch (msg) {
     case WM_PAINT: {
@@ -287,7 +267,7 @@ LRESULT Container::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
       return 0;
     case WM_SETCURSOR:
       // The frame keeps its sizing pointers; the client area and the children are ours.
-      if ((gBusy || reinterpret_cast<HWND>(wp) != wnd || LOWORD(lp) == HTCLIENT) &&
+      if ((BusyPointer() || reinterpret_cast<HWND>(wp) != wnd || LOWORD(lp) == HTCLIENT) &&
           OnSetCursor(reinterpret_cast<HWND>(wp)))
         return TRUE;
       break;
@@ -320,42 +300,6 @@ LRESULT Container::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept {
       break;
   }
   return DefWindowProcW(wnd, msg, wp, lp);
-}
-
-void DisabledOwner::Disable(HWND owner) noexcept {
-  Release();
-  // EnableWindow answers whether the window was disabled already.
-  if (owner && IsWindow(owner) && !EnableWindow(owner, FALSE)) owner_ = owner;
-}
-
-void DisabledOwner::Release() noexcept {
-  if (!owner_) return;
-  EnableWindow(owner_, TRUE);
-  owner_ = nullptr;
-}
-
-void ProcessPendingEvents() noexcept {
-  // A quit is posted again for the modal loop to see.
-  (void)DispatchPending([] { return false; }, TakeRoutedKey);
-}
-
-void SetKeyRoute(HWND root, KeyHandler handler) {
-  gKeyRoot = root;
-  gKeyHandler = root ? std::move(handler) : KeyHandler();
-}
-
-bool TakeRoutedKey(const MSG& msg) noexcept {
-  if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && gKeyRoot && gKeyHandler &&
-      (msg.hwnd == gKeyRoot || IsChild(gKeyRoot, msg.hwnd))) {
-    try {
-      // A copy: the handler may end the route (the dialog closing) while it runs.
-      const KeyHandler handler = gKeyHandler;
-      return handler(msg.message, msg.wParam);
-    } catch (...) {
-      return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace sorvane::ui

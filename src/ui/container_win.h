@@ -2,7 +2,8 @@
 // The toolkit's containers: a form or a picture box that keeps a persistent
 // image (a memory bitmap it owns) and draws its windowless images and labels
 // over it. Windowed children (list box, scroll bar) live inside it and report
-// back through it. Positions are pixels of the container's inner area.
+// back through it. Positions are pixels of the container's inner area. The
+// pointers, the key route and the disabled owner have files of their own.
 #include <windows.h>
 
 #include <deque>
@@ -16,14 +17,6 @@
 #include "ui/base_window_win.h"
 
 namespace sorvane::ui {
-
-// The application-wide pointer: while busy every window of the toolkit shows
-// the hourglass.
-void SetBusyPointer(bool busy) noexcept;
-bool BusyPointer() noexcept;
-// The custom pointer of controls marked with a hand.
-void SetHandCursor(HCURSOR cursor) noexcept;
-HCURSOR HandCursor() noexcept;
 
 enum class MouseAction { Down, Up };
 
@@ -67,7 +60,8 @@ class Container : public BaseWindow<Container> {
   // sunken client edge. The persistent image covers the inner area.
   bool CreateBox(HWND parent, const RECT& place, bool border, COLORREF back) noexcept;
 
-  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) noexcept;
+  // Events may throw: the window base falls back to the default handling.
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
   void set_events(Events e) { events_ = std::move(e); }
 
@@ -86,7 +80,7 @@ class Container : public BaseWindow<Container> {
   void Invalidate(const RECT& r) noexcept;
   std::deque<LabelControl>& labels() noexcept { return labels_; }
   // Fits an auto-sized label to its text.
-  void FitLabel(LabelControl& label) noexcept;
+  void FitLabel(LabelControl& label);
 
   // Windowed children that want the hand pointer.
   void AddHandChild(HWND child) { handChildren_.push_back(child); }
@@ -100,7 +94,7 @@ class Container : public BaseWindow<Container> {
   void Compose(HDC dc) noexcept;
   int HitTest(POINT p, bool& hand) const noexcept;
   bool OnSetCursor(HWND over) noexcept;
-  void OnButton(MouseAction action, LPARAM lp) noexcept;
+  void OnButton(MouseAction action, LPARAM lp);
 
   bool isForm_ = false;
   COLORREF back_ = 0;
@@ -114,36 +108,5 @@ class Container : public BaseWindow<Container> {
   Events events_;
   int captured_ = -1;
 };
-
-// While a modal form is open its owner takes no input; afterwards the owner is
-// enabled again, unless it was disabled before. Release before destroying the
-// form, so that the owner is active again once the form is gone.
-class DisabledOwner {
- public:
-  DisabledOwner() = default;
-  ~DisabledOwner() { Release(); }
-  DisabledOwner(const DisabledOwner&) = delete;
-  DisabledOwner& operator=(const DisabledOwner&) = delete;
-
-  void Disable(HWND owner) noexcept;
-  void Release() noexcept;
-
- private:
-  HWND owner_ = nullptr;  // not owned: a window of whoever started the program
-};
-
-// Pumps every pending message once; keeps a quit request for the modal loop.
-void ProcessPendingEvents() noexcept;
-
-// Keys (WM_KEYDOWN, WM_KEYUP) meant for `root` or any window inside it go to the
-// handler before they are translated and dispatched, whichever of those windows
-// has the system's focus; a key the handler takes goes no further. One route at
-// a time; a null root ends it.
-using KeyHandler = std::function<bool(UINT message, WPARAM virtualKey)>;
-void SetKeyRoute(HWND root, KeyHandler handler);
-
-// Offers one message of a loop to the key route; true when the route took it,
-// and the message is then not dispatched.
-bool TakeRoutedKey(const MSG& msg) noexcept;
 
 }  // namespace sorvane::ui

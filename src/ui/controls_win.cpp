@@ -7,9 +7,9 @@ namespace sorvane::ui {
 bool ListBox::Create(HWND parent, const RECT& place, bool sorted, HFONT font) noexcept {
   DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
   if (sorted) style |= LBS_SORT;
-  window_.reset(CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", nullptr, style, place.left, place.top,
-                                place.right - place.left, place.bottom - place.top, parent, nullptr,
-                                GetModuleHandleW(nullptr), nullptr));
+  window_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", nullptr, style, place.left, place.top,
+                            place.right - place.left, place.bottom - place.top, parent, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
   if (!window_) return false;
   if (font) SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return true;
@@ -55,9 +55,9 @@ bool HScrollBar::Create(HWND parent, const RECT& place, int min, int max, int la
   min_ = min;
   max_ = max;
   large_ = largeChange;
-  window_.reset(CreateWindowExW(0, L"SCROLLBAR", nullptr, WS_CHILD | WS_VISIBLE | SBS_HORZ, place.left, place.top,
-                                place.right - place.left, place.bottom - place.top, parent, nullptr,
-                                GetModuleHandleW(nullptr), nullptr));
+  window_ = CreateWindowExW(0, L"SCROLLBAR", nullptr, WS_CHILD | WS_VISIBLE | SBS_HORZ, place.left, place.top,
+                            place.right - place.left, place.bottom - place.top, parent, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
   if (!window_) return false;
   SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, min_, max_, 0, std::clamp(value, min_, max_), 0};
   SetScrollInfo(hwnd(), SB_CTL, &si, TRUE);
@@ -70,7 +70,7 @@ void HScrollBar::SetValue(int v) noexcept {
   SetScrollPos(hwnd(), SB_CTL, value_, TRUE);
 }
 
-void HScrollBar::OnScroll(int code) noexcept {
+void HScrollBar::OnScroll(int code) {
   int v = value_;
   bool dragging = false;
   switch (code) {

@@ -1,19 +1,18 @@
 #pragma once
 // The toolkit's windowed controls: a sorted list box and a horizontal scroll bar
-// with Min, Max, LargeChange, Value and its Change and Scroll events.
+// with Min, Max, LargeChange, Value and its Change and Scroll events. Both are
+// children and go with their parent: they hold their windows without owning them.
 #include <windows.h>
 
 #include <functional>
 #include <string>
-
-#include "platform/handles_win.h"
 
 namespace sorvane::ui {
 
 class ListBox {
  public:
   bool Create(HWND parent, const RECT& place, bool sorted, HFONT font) noexcept;
-  HWND hwnd() const noexcept { return window_.get(); }
+  HWND hwnd() const noexcept { return window_; }
   void Clear() noexcept;
   void Add(const std::wstring& row) noexcept;
   int Count() const noexcept;
@@ -24,11 +23,9 @@ class ListBox {
   int VisibleRows() const noexcept;
   std::wstring Row(int index) const;
   void SetHorizontalExtent(int pixels) noexcept;
-  // The parent has destroyed the window with itself.
-  void Forget() noexcept { (void)window_.release(); }
 
  private:
-  UniqueWindow window_;  // a child: destroyed with its parent, reset here first
+  HWND window_ = nullptr;  // not owned: destroyed with its parent
 };
 
 class HScrollBar {
@@ -39,17 +36,16 @@ class HScrollBar {
   };
 
   bool Create(HWND parent, const RECT& place, int min, int max, int largeChange, int value) noexcept;
-  HWND hwnd() const noexcept { return window_.get(); }
+  HWND hwnd() const noexcept { return window_; }
   void set_events(Events e) { events_ = std::move(e); }
   int value() const noexcept { return value_; }
   // Moves the thumb; values outside Min..Max stand at the nearer end. No event.
   void SetValue(int v) noexcept;
-  // A WM_HSCROLL code from the bar, turned into its events.
-  void OnScroll(int code) noexcept;
-  void Forget() noexcept { (void)window_.release(); }
+  // A WM_HSCROLL code from the bar, turned into its events, which may throw.
+  void OnScroll(int code);
 
  private:
-  UniqueWindow window_;
+  HWND window_ = nullptr;  // not owned: destroyed with its parent
   Events events_;
   int min_ = 0, max_ = 0, large_ = 1, value_ = 0;
   bool tracked_ = false;

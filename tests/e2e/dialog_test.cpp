@@ -275,7 +275,7 @@ std::string Hex(COLORREF c) {
   return b;
 }
 
-TEST_F(Dialog, TheSkinIsDrawnPixelForPixel) {
+TEST_F(Dialog, TheSkinShowsItsBitmapsUnchangedWhereverSampled) {
   const Bitmap24 texture = ReadBmp(SkinFile(L"skin_texture.bmp"));
   const Bitmap24 raised = ReadBmp(SkinFile(L"skin_plate_raised.bmp"));
   const Bitmap24 pressed = ReadBmp(SkinFile(L"skin_plate_pressed.bmp"));

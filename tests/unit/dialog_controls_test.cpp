@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialog/dialog_metrics.h"
+#include "sorvane_version.h"
 
 using namespace sorvane::dialog;
 
@@ -111,6 +112,9 @@ TEST(DialogControls, TheBarsOfferTheirRanges) {
   EXPECT_EQ(deg.scroll.min, 50);
   EXPECT_EQ(deg.scroll.max, 100);
   EXPECT_EQ(deg.scroll.largeChange, 10);
+}
+
+TEST(DialogControls, TheLinksTimerTicksEvery50Milliseconds) {
   EXPECT_EQ(FindControl({Name::Timer1})->interval, 50);
 }
 
@@ -119,7 +123,11 @@ TEST(DialogControls, TheLinkShowsTheProjectsOwnAddress) {
   EXPECT_EQ(url.text, kProjectAddress);
   EXPECT_EQ(kProjectAddress.substr(0, 8), u"https://");
   EXPECT_TRUE(url.flags & kUnderline);
-  EXPECT_NE(FindControl({Name::lbl, 9})->text.find(u"Ver.1.1.0"), std::u16string_view::npos);
+}
+
+// The credit follows project() of CMakeLists.txt through the generated header.
+TEST(DialogControls, TheCreditCarriesTheProjectsVersion) {
+  EXPECT_NE(FindControl({Name::lbl, 9})->text.find(u"Ver." SORVANE_VERSION_TEXT), std::u16string_view::npos);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "dialog/link_colour.h"
+#include "dialog/dialog_link_colour.h"
 
 #include <gtest/gtest.h>
 

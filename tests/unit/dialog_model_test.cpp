@@ -98,6 +98,11 @@ TEST(DialogModel, AnEmptyListLeavesTheCounterEmptyNotZero) {
   EXPECT_EQ(d.view().countText, u"");
 }
 
+std::u16string NumberText(int v) {
+  const std::string s = std::to_string(v);
+  return std::u16string(s.begin(), s.end());
+}
+
 TEST(DialogModel, StoredValuesOutsideTheirRangesShowAsStored) {
   struct Case { int16_t order, size, kind, cuts, degree; int cutBar, degBar; };
   const Case cases[] = {{2, -1, 3, 5, 120, 10, 100}, {7, 5, -1, 61, 49, 60, 50}, {0, 0, 0, -3, 0, 10, 50}};
@@ -117,6 +122,7 @@ TEST(DialogModel, StoredValuesOutsideTheirRangesShowAsStored) {
                                     [&] { auto s = std::to_string(std::abs(c.cuts)); return std::u16string(s.begin(), s.end()); }());
     EXPECT_EQ(d.view().cutValue, c.cutBar);
     EXPECT_EQ(d.view().degValue, c.degBar);
+    EXPECT_EQ(d.view().degText, NumberText(c.degree));
   }
 }
 

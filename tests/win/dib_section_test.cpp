@@ -59,3 +59,19 @@ TEST(DibSection, MovingKeepsTheBitmapUsable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fill takes a COLORREF, red in the low byte, like every GDI call.
+TEST(DibSection, FillTakesAColorref) {
+  DibSection dib = DibSection::Create(3, 2);
+  ASSERT_TRUE(dib);
+  dib.Fill(RECT{0, 0, 3, 2}, RGB(0xD4, 0xD0, 0xC8));
+  const PixelPlane& p = dib.plane();
+  EXPECT_EQ(p.At(2, 1)[0], 0xC8);  // blue
+  EXPECT_EQ(p.At(2, 1)[1], 0xD0);
+  EXPECT_EQ(p.At(2, 1)[2], 0xD4);  // red
+  EXPECT_EQ(GetPixel(dib.dc(), 0, 0), RGB(0xD4, 0xD0, 0xC8));
+}
+
+}  // namespace
