@@ -90,8 +90,8 @@ class StageWindow : public ui::BaseWindow<StageWindow> {
   // Runs the protocol for leaving; false when the show goes on.
   bool RequestEnd() noexcept;
 
-  bool Prepare() noexcept;
-  bool CreateStage() noexcept;
+  [[nodiscard]] bool Prepare() noexcept;
+  [[nodiscard]] bool CreateStage() noexcept;
   void RunFrames(ShowScene& scene, PictureStager& stager) noexcept;
   // Hands the next picture of the order to the stager.
   void BeginStaging(PictureStager& stager) noexcept;
