@@ -36,8 +36,8 @@ namespace sorvane {
 // Pastes the picture of file (empty: the position could not be looked up) onto
 // target, which must hold the plain desktop and be the stage's size. The
 // pasted rectangle on the stage; empty, with target left as the plain desktop,
-// when nothing could be pasted or *stop became true during the decode. For any
-// thread that holds a ComScope.
+// when nothing could be pasted or the decode gave up because *stop became
+// true. For any thread that holds a ComScope.
 PixelRect PasteOntoStage(const std::optional<std::wstring>& file, bool fitted, const StageGeometry& stage,
                          const PixelPlane& desktop, const PixelPlane& target,
                          const std::atomic<bool>* stop = nullptr) noexcept;
