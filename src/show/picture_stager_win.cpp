@@ -102,10 +102,11 @@ struct PictureStager::Shared {
   void Publish(int plane, const PixelRect& pasted) noexcept {
     {
       std::lock_guard<std::mutex> hold(lock);
+      working = false;
+      if (quit) return;  // stopped: no one takes it
       result = pasted;
       resultPlane = plane;
       resultWaiting = true;
-      working = false;
       finishedAt = ShowTrace::NowMicroseconds();
     }
     SetEvent(ready.get());
