@@ -23,7 +23,8 @@ int BytesPerPixel(const GUID& format) {
 
 }  // namespace
 
-bool ScaleThroughDecoder(IUnknown* frame, int width, int height, const PixelPlane& dst) noexcept {
+bool ScaleThroughDecoder(IUnknown* frame, int width, int height, const PixelPlane& dst,
+                         const std::atomic<bool>* stop) noexcept {
   if (!frame || !dst.bits || dst.width <= 0 || dst.height <= 0) return false;
   const int divisor = DecodeDivisor(width, height, dst.width, dst.height);
   if (divisor == 1) return false;
@@ -47,6 +48,7 @@ bool ScaleThroughDecoder(IUnknown* frame, int width, int height, const PixelPlan
     std::vector<uint8_t> band(size_t(w) * 4 * size_t(bandRows));
     PlaneScaler scaler(int(w), int(h), dst);
     for (UINT y = 0; y < h; y += UINT(bandRows)) {
+      if (stop && stop->load(std::memory_order_relaxed)) return false;
       const UINT rows = std::min(UINT(bandRows), h - y);
       const WICRect part{0, INT(y), INT(w), INT(rows)};
       GUID got = format;

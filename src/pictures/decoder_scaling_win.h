@@ -6,6 +6,8 @@
 #include <unknwn.h>
 #include <wincodec.h>
 
+#include <atomic>
+
 #include "base/pixel_plane.h"
 
 namespace sorvane {
@@ -24,7 +26,9 @@ constexpr GUID kIidWicSourceTransform = {0x3b16811b, 0x6a43, 0x4ec9, {0xb7, 0x13
 // decode-time scaling, shrunk no further than dst's size, then the area mean.
 // False, with dst untouched, when the frame cannot shrink usefully (no such
 // interface, as under Wine; a picture not twice dst's size; a size or a pixel
-// format it does not offer); false, dst undefined, when decoding fails.
-bool ScaleThroughDecoder(IUnknown* frame, int width, int height, const PixelPlane& dst) noexcept;
+// format it does not offer); false, dst undefined, when decoding fails or gives
+// up at a band because *stop (if given) has become true.
+bool ScaleThroughDecoder(IUnknown* frame, int width, int height, const PixelPlane& dst,
+                         const std::atomic<bool>* stop = nullptr) noexcept;
 
 }  // namespace sorvane

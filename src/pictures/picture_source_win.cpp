@@ -35,21 +35,6 @@ bool IsJpeg(const std::string& head) {
   return head.size() >= 2 && uint8_t(head[0]) == 0xFF && uint8_t(head[1]) == 0xD8;
 }
 
-// A plane over a buffer of its own, for pixels that are turned upright afterwards.
-struct OwnedPlane {
-  std::vector<uint8_t> bytes;
-  PixelPlane plane;
-  bool Make(int width, int height) noexcept {
-    try {
-      bytes.assign(size_t(width) * size_t(height) * 4, 0);
-    } catch (...) {
-      return false;
-    }
-    plane = PixelPlane{bytes.data(), width, height, ptrdiff_t(width) * 4};
-    return true;
-  }
-};
-
 }  // namespace
 
 struct PictureSource::State {
@@ -66,7 +51,10 @@ struct PictureSource::State {
   ComRef<IWICBitmapFrameDecode> frame;
   int decoderBytesPerPixel = 4;
 
+  const std::atomic<bool>* stop = nullptr;
+
   bool Jpeg() const { return bool(frame); }
+  bool Stopped() const { return stop && stop->load(std::memory_order_relaxed); }
 
   // Stored pixels of rect (inside the stored picture) into plane, of rect's size.
   bool ReadStored(const PixelRect& rect, const PixelPlane& plane) noexcept;
@@ -89,6 +77,7 @@ bool PictureSource::State::ReadStored(const PixelRect& rect, const PixelPlane& p
     return false;
   const int bandRows = BandRows(rect.Width(), rect.Height());
   for (int y = 0; y < rect.Height(); y += bandRows) {
+    if (Stopped()) return false;
     const int rows = std::min(bandRows, rect.Height() - y);
     const WICRect part{rect.left, rect.top + y, rect.Width(), rows};
     const UINT stride = UINT(plane.stride);
@@ -109,7 +98,8 @@ bool PictureSource::State::ScaleStored(const PixelPlane& plane) noexcept {
     return true;
   }
   // Where the decoder can shrink while decoding (Wine's cannot), it does.
-  if (ScaleThroughDecoder(frame.get(), storedWidth, storedHeight, plane)) return true;
+  if (ScaleThroughDecoder(frame.get(), storedWidth, storedHeight, plane, stop)) return true;
+  if (Stopped()) return false;
   ComRef<IWICFormatConverter> converter;
   if (FAILED(factory->CreateFormatConverter(converter.put())) ||
       FAILED(converter->Initialize(frame.get(), kWicPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
@@ -121,11 +111,12 @@ bool PictureSource::State::ScaleStored(const PixelPlane& plane) noexcept {
     if (!band.Make(storedWidth, bandRows)) return false;
     PlaneScaler scaler(storedWidth, storedHeight, plane);
     for (int y = 0; y < storedHeight; y += bandRows) {
+      if (Stopped()) return false;
       const int rows = std::min(bandRows, storedHeight - y);
       const WICRect part{0, y, storedWidth, rows};
-      const UINT stride = UINT(band.plane.stride);
-      if (FAILED(converter->CopyPixels(&part, stride, stride * UINT(rows), band.bytes.data()))) return false;
-      scaler.AddRows(PixelPlane{band.bytes.data(), storedWidth, rows, band.plane.stride});
+      const UINT stride = UINT(band.plane().stride);
+      if (FAILED(converter->CopyPixels(&part, stride, stride * UINT(rows), band.data()))) return false;
+      scaler.AddRows(PixelPlane{band.data(), storedWidth, rows, band.plane().stride});
     }
     return scaler.Done();
   } catch (...) {
@@ -246,7 +237,11 @@ bool PictureSource::DrawScaled(const PixelPlane& dst) noexcept {
   const bool swap = SwapsSides(s.orientation);
   OwnedPlane stored;
   if (!stored.Make(swap ? dst.height : dst.width, swap ? dst.width : dst.height)) return false;
-  return s.ScaleStored(stored.plane) && TurnUpright(s.orientation, stored.plane, dst);
+  return s.ScaleStored(stored.plane()) && TurnUpright(s.orientation, stored.plane(), dst);
+}
+
+void PictureSource::StopWhen(const std::atomic<bool>* stop) noexcept {
+  if (state_) state_->stop = stop;
 }
 
 bool PictureSource::DrawRegion(const PixelRect& region, const PixelPlane& dst) noexcept {
@@ -262,7 +257,7 @@ bool PictureSource::DrawRegion(const PixelRect& region, const PixelPlane& dst) n
   if (s.orientation == 1) return s.ReadStored(stored, dst);
   OwnedPlane part;
   if (!part.Make(stored.Width(), stored.Height())) return false;
-  return s.ReadStored(stored, part.plane) && TurnUpright(s.orientation, part.plane, dst);
+  return s.ReadStored(stored, part.plane()) && TurnUpright(s.orientation, part.plane(), dst);
 }
 
 }  // namespace sorvane

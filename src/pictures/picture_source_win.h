@@ -1,6 +1,7 @@
 #pragma once
 // A picture file opened for the stage: its upright size is known at once, its pixels are
 // decoded on demand and no larger than asked. Usable on any one thread that holds a ComScope.
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,9 @@ class PictureSource {
   explicit operator bool() const noexcept { return bool(state_); }
   int width() const noexcept { return width_; }   // upright (Exif orientation applied), in pixels, as placed
   int height() const noexcept { return height_; }
+  // Once *stop is true, a draw gives up at its next band, failing; for a thread
+  // asked to end while it decodes. stop outlives the source.
+  void StopWhen(const std::atomic<bool>* stop) noexcept;
 
   // The whole upright picture scaled to exactly dst's size (area mean when shrinking, smooth when
   // growing), transparent parts on black. False on failure (decoder error, over the memory budget).

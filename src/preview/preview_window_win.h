@@ -1,4 +1,5 @@
 #pragma once
+// Entry to the preview: the saver's still picture inside the Screen Saver settings' pane.
 #include <windows.h>
 
 namespace sorvane {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "pictures/picture_loader_win.h"
-#include "show/staging.h"
+#include "show/placement.h"
 
 namespace sorvane {
 namespace {

@@ -37,7 +37,7 @@ class SaverProtocol {
   virtual void SetScreenSaveActive() = 0;
 };
 
-enum class EndShowOutcome { Ends, GoesOn };
+enum class [[nodiscard]] EndShowOutcome { Ends, GoesOn };
 
 // Runs the protocol for leaving the show. saverSwitch: started with "S"; the
 // cursor count is the value ShowCursor last returned, or empty while start-up

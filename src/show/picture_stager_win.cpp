@@ -1,10 +1,10 @@
 #include "show/picture_stager_win.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include "pictures/picture_loader_win.h"
 #include "pictures/picture_source_win.h"
@@ -24,7 +24,7 @@ void CopyRect(const PixelPlane& from, const PixelPlane& to, const PixelRect& r) 
 }
 
 bool DrawOnStage(PictureSource& source, const Placement& place, const PixelRect& onStage, bool fitted,
-                 const PixelPlane& target) {
+                 const PixelPlane& target, const std::atomic<bool>* stop) {
   const PixelPlane dst = Part(target, onStage);
   if (!fitted) {
     const PixelRect region{onStage.left - place.x, onStage.top - place.y, onStage.right - place.x,
@@ -35,9 +35,10 @@ bool DrawOnStage(PictureSource& source, const Placement& place, const PixelRect&
       onStage.Height() == place.height)
     return source.DrawScaled(dst);
   // The fitted picture reaches off the stage: scaled whole, then the part on it.
-  std::vector<uint8_t> whole(size_t(place.width) * size_t(place.height) * 4);
-  const PixelPlane all{whole.data(), place.width, place.height, ptrdiff_t(place.width) * 4};
+  const OwnedPlane whole(place.width, place.height);
+  const PixelPlane& all = whole.plane();
   if (!source.DrawScaled(all)) return false;
+  if (stop && stop->load(std::memory_order_relaxed)) return false;
   const PixelRect inAll{onStage.left - place.x, onStage.top - place.y, onStage.right - place.x,
                         onStage.bottom - place.y};
   for (int y = 0; y < dst.height; ++y)
@@ -48,17 +49,19 @@ bool DrawOnStage(PictureSource& source, const Placement& place, const PixelRect&
 }  // namespace
 
 PixelRect PasteOntoStage(const std::optional<std::wstring>& file, bool fitted, const StageGeometry& stage,
-                         const PixelPlane& desktop, const PixelPlane& target) noexcept {
+                         const PixelPlane& desktop, const PixelPlane& target,
+                         const std::atomic<bool>* stop) noexcept {
   if (!file) return PixelRect{};
   PixelRect onStage;
   try {
     PictureSource source = PictureSource::Open(*file);
     if (!source) return PixelRect{};
+    source.StopWhen(stop);
     const auto place = PlacePicture(stage, float(source.width()), float(source.height()), fitted);
     if (!place || place->width <= 0 || place->height <= 0) return PixelRect{};
     onStage = ClipToStage(stage, *place);
     if (onStage.Empty()) return PixelRect{};
-    if (DrawOnStage(source, *place, onStage, fitted, target)) return onStage;
+    if (DrawOnStage(source, *place, onStage, fitted, target, stop)) return onStage;
   } catch (...) {
     // Out of memory for a path or the scaled picture: as if it failed to draw.
   }
@@ -71,9 +74,10 @@ struct PictureStager::Shared {
   std::shared_ptr<const DibSection> desktop;
   StageGeometry stage;
   bool fitted = false;
-  std::vector<uint8_t> buffers[2];
-  PixelPlane planes[2];
+  OwnedPlane planes[2];
   UniqueKernelHandle ready;
+  UniqueKernelHandle ended;  // set once the thread has left the imaging component
+  std::atomic<bool> stop{false};
 
   std::mutex lock;
   std::condition_variable wake;
@@ -90,40 +94,54 @@ struct PictureStager::Shared {
   // Runs one job; a fresh copy of the desktop first, so a failure shows the plain desktop.
   PixelRect Stage(const std::optional<std::wstring>& path, int plane) noexcept {
     const PixelPlane& d = desktop->plane();
-    const PixelPlane& t = planes[plane];
+    const PixelPlane& t = planes[plane].plane();
     for (int y = 0; y < d.height; ++y) std::memcpy(t.Row(y), d.Row(y), size_t(d.width) * 4);
-    return PasteOntoStage(path, fitted, stage, d, t);
+    return PasteOntoStage(path, fitted, stage, d, t, &stop);
   }
 
   void Publish(int plane, const PixelRect& pasted) noexcept {
     {
       std::lock_guard<std::mutex> hold(lock);
+      working = false;
+      if (quit) return;  // stopped: no one takes it
       result = pasted;
       resultPlane = plane;
       resultWaiting = true;
-      working = false;
       finishedAt = ShowTrace::NowMicroseconds();
     }
     SetEvent(ready.get());
   }
 
-  static void Run(std::shared_ptr<Shared> self) noexcept {
-    const ComScope com;  // the decoders need it on this thread
-    for (;;) {
-      std::optional<std::wstring> path;
-      int plane = 0;
-      {
-        std::unique_lock<std::mutex> hold(self->lock);
-        self->wake.wait(hold, [&] { return self->quit || self->jobWaiting; });
-        if (self->quit) return;
-        self->jobWaiting = false;
-        path = std::move(self->file);
-        self->file.reset();
-        plane = self->target;
-      }
-      const PixelRect pasted = self->Stage(path, plane);
-      self->Publish(plane, pasted);
+  void Quit() noexcept {
+    stop.store(true, std::memory_order_relaxed);
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      quit = true;
     }
+    wake.notify_one();
+  }
+
+  static void Run(std::shared_ptr<Shared> self) noexcept {
+    {
+      const ComScope com;  // the decoders need it on this thread
+      for (;;) {
+        std::optional<std::wstring> path;
+        int plane = 0;
+        {
+          std::unique_lock<std::mutex> hold(self->lock);
+          self->wake.wait(hold, [&] { return self->quit || self->jobWaiting; });
+          if (self->quit) break;
+          self->jobWaiting = false;
+          path = std::move(self->file);
+          self->file.reset();
+          plane = self->target;
+        }
+        const PixelRect pasted = self->Stage(path, plane);
+        if (self->stop.load(std::memory_order_relaxed)) break;  // cut short: no one takes it
+        self->Publish(plane, pasted);
+      }
+    }
+    SetEvent(self->ended.get());
   }
 };
 
@@ -136,12 +154,11 @@ PictureStager::PictureStager(std::shared_ptr<const DibSection> desktop, const St
     shared->stage = stage;
     shared->fitted = fitted;
     const int w = shared->desktop->width(), h = shared->desktop->height();
-    for (int i = 0; i < 2; ++i) {
-      shared->buffers[i].resize(size_t(w) * size_t(h) * 4);
-      shared->planes[i] = PixelPlane{shared->buffers[i].data(), w, h, ptrdiff_t(w) * 4};
-    }
+    for (OwnedPlane& plane : shared->planes)
+      if (!plane.Make(w, h)) return;
     shared->ready.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-    if (!shared->ready) return;
+    shared->ended.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!shared->ready || !shared->ended) return;
     shared_ = std::move(shared);
   } catch (...) {
     shared_.reset();
@@ -156,12 +173,14 @@ PictureStager::PictureStager(std::shared_ptr<const DibSection> desktop, const St
 }
 
 PictureStager::~PictureStager() {
-  if (!shared_) return;
-  {
-    std::lock_guard<std::mutex> hold(shared_->lock);
-    shared_->quit = true;
-  }
-  shared_->wake.notify_one();
+  if (shared_) shared_->Quit();
+}
+
+bool PictureStager::Stop(DWORD milliseconds) noexcept {
+  if (!shared_) return true;
+  shared_->Quit();
+  if (!threaded_) return true;
+  return WaitForSingleObject(shared_->ended.get(), milliseconds) == WAIT_OBJECT_0;
 }
 
 bool PictureStager::Idle() const noexcept {
@@ -176,32 +195,42 @@ bool PictureStager::Working() const noexcept {
   return shared_->jobWaiting || shared_->working;
 }
 
-void PictureStager::Begin(std::optional<std::wstring> file) noexcept {
-  if (!shared_) return;
-  const int target = 1 - taken_;
+bool PictureStager::Begin(std::optional<std::wstring> file) noexcept {
+  if (!Idle()) return false;
+  Shared& s = *shared_;
+  if (s.stop.load(std::memory_order_relaxed)) return false;
+  const int target = held_ == 1 ? 0 : 1;
   if (!threaded_) {
-    shared_->Publish(target, shared_->Stage(file, target));
-    return;
+    s.Publish(target, s.Stage(file, target));
+    return true;
   }
   {
-    std::lock_guard<std::mutex> hold(shared_->lock);
-    shared_->file = std::move(file);
-    shared_->target = target;
-    shared_->jobWaiting = true;
-    shared_->working = true;
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.file = std::move(file);
+    s.target = target;
+    s.jobWaiting = true;
+    s.working = true;
   }
-  shared_->wake.notify_one();
+  s.wake.notify_one();
+  return true;
 }
 
-bool PictureStager::TryTake(PixelPlane& plane, PixelRect& pasted) noexcept {
+bool PictureStager::HandTo(ShowScene& scene) noexcept {
   if (!shared_) return false;
-  std::lock_guard<std::mutex> hold(shared_->lock);
-  if (!shared_->resultWaiting) return false;
-  shared_->resultWaiting = false;
-  taken_ = shared_->resultPlane;
-  plane = shared_->planes[taken_];
-  pasted = shared_->result;
-  finishedAt_ = shared_->finishedAt;
+  int plane = 0;
+  PixelRect pasted;
+  {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    if (!shared_->resultWaiting) return false;
+    shared_->resultWaiting = false;
+    plane = shared_->resultPlane;
+    pasted = shared_->result;
+    finishedAt_ = shared_->finishedAt;
+  }
+  // Idle now, and only this thread can begin a staging: the plane stays the
+  // scene's until the next hand-off, which Begin's target always avoids.
+  held_ = plane;
+  scene.TakePicture(shared_->planes[plane].plane(), pasted);
   return true;
 }
 

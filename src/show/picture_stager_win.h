@@ -1,10 +1,26 @@
 #pragma once
 // Stages the show's pictures on a thread of its own: opens the file, pastes
 // the picture onto a fresh copy of the desktop, and says when it is done. The
-// window's thread only hands out jobs and takes results, so it never waits on
-// a decode, however large the photo.
+// window's thread only hands out jobs and passes results to the scene, so it
+// never waits on a decode, however large the photo.
+//
+// Two planes: the scene blends from one, the thread writes the other. A result
+// reaches the scene only through HandTo, which also records that the scene now
+// holds its plane; Begin is refused until the last result has been handed on
+// and always writes the plane the scene does not hold. No order of calls lets
+// the thread write the plane being blended.
+//
+// Ending: the thread is detached and holds everything it touches by shared
+// ownership, so it may outlive the stager; the destructor never waits. Once the
+// show is off the screen, Stop raises the thread's stop flag (a decode gives up
+// at its next band) and waits a short bound for the thread to leave the
+// imaging component, so the process ends with no decode running in it. A
+// decode the flag cannot cut short (the system's whole-picture loader) may
+// outlast the bound; the process then ends around it, and the thread uses
+// nothing static that the process's destructors could take away.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,23 +28,26 @@
 
 #include "base/pixel_plane.h"
 #include "platform/dib_section_win.h"
-#include "show/staging.h"
+#include "show/placement.h"
+#include "show/show_scene.h"
 
 namespace sorvane {
 
 // Pastes the picture of file (empty: the position could not be looked up) onto
 // target, which must hold the plain desktop and be the stage's size. The
 // pasted rectangle on the stage; empty, with target left as the plain desktop,
-// when nothing could be pasted. For any thread that holds a ComScope.
+// when nothing could be pasted or the decode gave up because *stop became
+// true. For any thread that holds a ComScope.
 PixelRect PasteOntoStage(const std::optional<std::wstring>& file, bool fitted, const StageGeometry& stage,
-                         const PixelPlane& desktop, const PixelPlane& target) noexcept;
+                         const PixelPlane& desktop, const PixelPlane& target,
+                         const std::atomic<bool>* stop = nullptr) noexcept;
 
 class PictureStager {
  public:
   // desktop is read by the thread for as long as it runs, also after the
   // stager is gone; fitted is the size mode.
   PictureStager(std::shared_ptr<const DibSection> desktop, const StageGeometry& stage, bool fitted) noexcept;
-  // Never waits for a staging in progress: the thread finishes it alone and ends.
+  // Asks the thread to stop and end, and returns at once.
   ~PictureStager();
   PictureStager(const PictureStager&) = delete;
   PictureStager& operator=(const PictureStager&) = delete;
@@ -36,26 +55,33 @@ class PictureStager {
   // False when the planes to stage into could not be had.
   explicit operator bool() const noexcept { return bool(shared_); }
 
-  // Nothing staging and no result waiting to be taken.
+  // Nothing staging and no result waiting to be handed on.
   bool Idle() const noexcept;
   // A staging has begun and not yet finished.
   bool Working() const noexcept;
-  // Starts staging a file (empty: the plain desktop) into the plane that is
-  // not in use. Only when idle. Without a thread the staging runs here and now.
-  void Begin(std::optional<std::wstring> file) noexcept;
-  // The finished staging, if there is one: its plane stays unchanged until the
-  // next result is taken.
-  bool TryTake(PixelPlane& plane, PixelRect& pasted) noexcept;
-  // When the stager finished the result taken last, in performance-counter microseconds.
+  // Starts staging a file (empty: the plain desktop) into the plane the scene
+  // does not hold. False, doing nothing, unless idle. Without a thread the
+  // staging runs here and now.
+  [[nodiscard]] bool Begin(std::optional<std::wstring> file) noexcept;
+  // Gives the finished staging, if there is one, to the scene (its
+  // TakePicture), which holds that plane until the next hand-off. False, the
+  // scene untouched, when no result is ready.
+  [[nodiscard]] bool HandTo(ShowScene& scene) noexcept;
+  // When the stager finished the result handed on last, in performance-counter microseconds.
   int64_t finishedAt() const noexcept { return finishedAt_; }
   // Signalled when a result is ready.
   HANDLE ready() const noexcept;
+
+  // Stops the thread, cutting a decode short at its next band, and waits at
+  // most milliseconds for it to end. True once it has ended (or never ran).
+  // The stager stages nothing more afterwards.
+  [[nodiscard]] bool Stop(DWORD milliseconds) noexcept;
 
   struct Shared;
 
  private:
   std::shared_ptr<Shared> shared_;
-  int taken_ = 0;  // the plane the show blends from
+  int held_ = -1;  // the plane the scene blends from; none before the first hand-off
   int64_t finishedAt_ = 0;
   bool threaded_ = false;
 };

@@ -18,20 +18,20 @@ ShowScene::ShowScene(int16_t cuts, int16_t degree, const PixelPlane& desktop, co
 
 ShowScene::Want ShowScene::NextFrame() noexcept {
   FrameStep step;
-  if (!schedule_.Next(step)) return Want::kNothing;
+  if (!schedule_.Next(step)) return Want::Nothing;
   strength_ = step.strength;
   blendY_ = pasted_.top;
   blendX_ = pasted_.left;
   if (step.new_picture) {
     nextWanted_ = false;
     haveFrame_ = false;
-    return Want::kPicture;
+    return Want::Picture;
   }
   // The falling phase always begins at the degree itself; a step of 0 or below
   // never leaves the rising phase.
   if (schedule_.step() > 0 && strength_ == degree_) nextWanted_ = true;
-  if (strength_ == lastStrength_) return Want::kKeep;
-  return Want::kBlend;
+  if (strength_ == lastStrength_) return Want::Keep;
+  return Want::Blend;
 }
 
 void ShowScene::TakePicture(const PixelPlane& picture, const PixelRect& pasted) noexcept {

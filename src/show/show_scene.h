@@ -17,10 +17,10 @@ class ShowScene {
   ShowScene(int16_t cuts, int16_t degree, const PixelPlane& desktop, const PixelPlane& frame) noexcept;
 
   enum class Want {
-    kNothing,  // the settings give no frame: keep the desktop for a frame's time, then ask again
-    kPicture,  // a cycle begins: hand over its staged picture with TakePicture, then blend
-    kBlend,    // call Blend until it returns true, then present Dirty() and call Presented()
-    kKeep,     // the same strength again gives the same bytes: keep the frame for its time
+    Nothing,  // the settings give no frame: keep the desktop for a frame's time, then ask again
+    Picture,  // a cycle begins: hand over its staged picture with TakePicture, then blend
+    Blend,    // call Blend until it returns true, then present Dirty() and call Presented()
+    Keep,     // the same strength again gives the same bytes: keep the frame for its time
   };
 
   // Moves on to the next frame of the schedule.
@@ -28,8 +28,9 @@ class ShowScene {
 
   // The staged picture of the cycle that begins: the desktop with the picture
   // pasted at pasted (the part on the stage; empty when nothing could be pasted).
-  // The plane must stay unchanged until the next TakePicture. The last picture's
-  // area goes back to the desktop in the frame at once.
+  // The plane must stay unchanged until the next TakePicture: the stager hands
+  // its results over through this call and never writes the plane held here.
+  // The last picture's area goes back to the desktop in the frame at once.
   void TakePicture(const PixelPlane& picture, const PixelRect& pasted) noexcept;
 
   // Blends up to budget pixels (at least one) of the current frame, going on
@@ -46,6 +47,8 @@ class ShowScene {
 
   int strength() const noexcept { return strength_; }
   PixelRect pasted() const noexcept { return pasted_; }
+  // The staged plane blended from, as the last TakePicture gave it.
+  const PixelPlane& picture() const noexcept { return picture_; }
 
  private:
   EmergenceSchedule schedule_;

@@ -26,7 +26,7 @@
 #include "show/picture_stager_win.h"
 #include "show/show_trace_win.h"
 #include "show/show_scene.h"
-#include "show/staging.h"
+#include "show/placement.h"
 #include "ui/base_window_win.h"
 
 namespace sorvane {
@@ -39,6 +39,8 @@ constexpr UINT kNoPicturesStyle = 48;  // MB_ICONEXCLAMATION, OK only
 // The longest a frame's computation goes without asking the queue for input: a
 // few columns' worth of double arithmetic per channel, far below what anyone notices.
 constexpr int64_t kInputLookMicroseconds = 250;
+// The longest the ended show waits for the stager's thread to leave a decode.
+constexpr DWORD kStagerEndMilliseconds = 300;
 
 void BecomeDpiAware() {
   // The manifest asks for this already; a loader that ignored it gets it here.
@@ -88,14 +90,14 @@ class StageWindow : public ui::BaseWindow<StageWindow> {
   // Runs the protocol for leaving; false when the show goes on.
   bool RequestEnd() noexcept;
 
-  bool Prepare() noexcept;
-  bool CreateStage() noexcept;
+  [[nodiscard]] bool Prepare() noexcept;
+  [[nodiscard]] bool CreateStage() noexcept;
   void RunFrames(ShowScene& scene, PictureStager& stager) noexcept;
   // Hands the next picture of the order to the stager.
   void BeginStaging(PictureStager& stager) noexcept;
-  // Waits, handling input at once, until the stager has the next picture;
-  // false once the show is over.
-  bool WaitForStaging(PictureStager& stager, PixelPlane& plane, PixelRect& pasted) noexcept;
+  // Waits, handling input at once, until the stager has handed the next
+  // picture to the scene; false once the show is over.
+  bool WaitForStaging(PictureStager& stager, ShowScene& scene) noexcept;
   // Blends the scene's frame, looking at input between steps; false once the show is over.
   bool ComputeFrame(ShowScene& scene) noexcept;
   // Handles pending input; false once the show is over.
@@ -246,6 +248,7 @@ bool StageWindow::CreateStage() noexcept {
 }
 
 void StageWindow::BeginStaging(PictureStager& stager) noexcept {
+  if (!stager.Idle()) return;  // before the order moves on: a busy stager takes no job
   const std::optional<int16_t> index = order_.Next();
   std::optional<std::wstring> file;
   if (index && size_t(*index) < pictures_.files.size()) {
@@ -256,13 +259,14 @@ void StageWindow::BeginStaging(PictureStager& stager) noexcept {
     }
   }
   trace_.StagingBegins();
-  stager.Begin(std::move(file));
+  (void)stager.Begin(std::move(file));  // idle, so it is taken
 }
 
-bool StageWindow::WaitForStaging(PictureStager& stager, PixelPlane& plane, PixelRect& pasted) noexcept {
+bool StageWindow::WaitForStaging(PictureStager& stager, ShowScene& scene) noexcept {
   const HANDLE ready = stager.ready();
   while (!over_) {
-    if (stager.TryTake(plane, pasted)) {
+    GdiFlush();  // the hand-off writes the frame: no blit may still be reading it
+    if (stager.HandTo(scene)) {
       trace_.StagingEnds(stager.finishedAt());
       return true;
     }
@@ -306,25 +310,21 @@ void StageWindow::RunFrames(ShowScene& scene, PictureStager& stager) noexcept {
   int64_t shownAt = NowMs() - kMinFrameMilliseconds;
   while (!over_) {
     const ShowScene::Want want = scene.NextFrame();
-    if (want == ShowScene::Want::kNothing) {
+    if (want == ShowScene::Want::Nothing) {
       // Settings that give no frame at all: the desktop stays, input is still handled.
       shownAt = NowMs();
       HoldFrom(shownAt);
       continue;
     }
-    if (want == ShowScene::Want::kPicture) {
+    if (want == ShowScene::Want::Picture) {
       // Staging runs while the last frame is still on screen, so it counts
       // towards that frame's time; it usually began during the falling frames.
-      if (stager.Idle()) BeginStaging(stager);
-      PixelPlane plane;
-      PixelRect pasted;
-      if (!WaitForStaging(stager, plane, pasted)) break;
-      GdiFlush();
-      scene.TakePicture(plane, pasted);
+      BeginStaging(stager);
+      if (!WaitForStaging(stager, scene)) break;
     }
     HoldFrom(shownAt);
     if (over_) break;
-    if (want != ShowScene::Want::kKeep) {
+    if (want != ShowScene::Want::Keep) {
       if (!ComputeFrame(scene)) break;
       Present(scene.Dirty());
       scene.Presented();
@@ -332,7 +332,7 @@ void StageWindow::RunFrames(ShowScene& scene, PictureStager& stager) noexcept {
     shownAt = NowMs();
     // The next picture decodes while this one falls, so a big photo does not
     // lengthen the desktop's pause between two pictures.
-    if (scene.NextPictureWanted() && stager.Idle()) BeginStaging(stager);
+    if (scene.NextPictureWanted()) BeginStaging(stager);
     PumpPending();
   }
 }
@@ -354,13 +354,16 @@ int StageWindow::Run() noexcept {
   bool shown = false;
   if (Prepare() && CreateStage()) {
     ShowScene scene(settings_.EmergeCuts, settings_.EmergeDegree, desktop_->plane(), frame_.plane());
-    // Gone with the show, without waiting for a staging it may still be busy with.
     PictureStager stager(desktop_, stage_, settings_.SizeMode != 0);
     if (stager) {
       stager_ = &stager;
       RunFrames(scene, stager);
       stager_ = nullptr;
       shown = true;
+      // The window is gone, so no one waits on this: a decode still running is
+      // stopped, and given a short while to leave before the process ends.
+      if (hwnd()) DestroyWindow(hwnd());
+      (void)stager.Stop(kStagerEndMilliseconds);
     }
   }
   if (!shown && !over_) {

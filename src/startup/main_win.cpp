@@ -43,7 +43,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR cmdLine, int) {
     return RunPreview(HandleFromNumber(*handle));
   }
 
-  // Both outlive every window; the show ends the process from inside.
+  // Static, so they outlive every window and any thread a mode leaves behind.
   static Settings settings;
   static PictureList pictures;
   settings = ReadSettings();

@@ -12,12 +12,10 @@ using namespace sorvane;
 
 namespace {
 
-struct Plane {
-  std::vector<uint8_t> bytes;
-  PixelPlane plane;
-  Plane(int w, int h, uint8_t seed) : bytes(size_t(w) * size_t(h) * 4) {
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 31 + seed * 17 + i / 7);
-    plane = PixelPlane{bytes.data(), w, h, ptrdiff_t(w) * 4};
+// A plane whose bytes differ from their neighbours and, by seed, from other planes'.
+struct Plane : OwnedPlane {
+  Plane(int w, int h, uint8_t seed) : OwnedPlane(w, h) {
+    for (size_t i = 0; i < size(); ++i) data()[i] = uint8_t(i * 31 + seed * 17 + i / 7);
   }
 };
 
@@ -30,24 +28,24 @@ bool Same(const PixelRect& a, const PixelRect& b) {
 // "-" for no frame. "^" marks the first frame at which the next picture is wanted.
 std::string Frames(int16_t cuts, int16_t degree, int n) {
   Plane desktop(4, 3, 1), frame(4, 3, 2), picture(4, 3, 3);
-  ShowScene scene(cuts, degree, desktop.plane, frame.plane);
+  ShowScene scene(cuts, degree, desktop.plane(), frame.plane());
   std::string out;
   bool wanted = false;
   for (int i = 0; i < n; ++i) {
     if (!out.empty()) out += ' ';
     const ShowScene::Want want = scene.NextFrame();
-    if (want == ShowScene::Want::kNothing) {
+    if (want == ShowScene::Want::Nothing) {
       out += '-';
       continue;
     }
-    if (want == ShowScene::Want::kPicture) {
+    if (want == ShowScene::Want::Picture) {
       out += 'P';
-      scene.TakePicture(picture.plane, PixelRect{1, 1, 3, 2});
+      scene.TakePicture(picture.plane(), PixelRect{1, 1, 3, 2});
       wanted = false;
     }
     if (scene.NextPictureWanted() && !wanted) out += '^';
     wanted = scene.NextPictureWanted();
-    if (want == ShowScene::Want::kKeep) {
+    if (want == ShowScene::Want::Keep) {
       out += 'k';
     } else {
       out += 'b';
@@ -89,23 +87,23 @@ TEST(ShowScene, ABlendInStepsOfAnySizeGivesTheBytesOfOneWholeBlend) {
   for (const int budget : {1, 7, kH, 26, 26 * 17, 100000}) {
     SCOPED_TRACE(budget);
     Plane desktop(kW, kH, 1), picture(kW, kH, 2), frame(kW, kH, 3), whole(kW, kH, 3);
-    ShowScene scene(20, 100, desktop.plane, frame.plane);
-    ASSERT_EQ(scene.NextFrame(), ShowScene::Want::kPicture);
-    scene.TakePicture(picture.plane, pasted);
-    ASSERT_EQ(scene.NextFrame(), ShowScene::Want::kBlend);
+    ShowScene scene(20, 100, desktop.plane(), frame.plane());
+    ASSERT_EQ(scene.NextFrame(), ShowScene::Want::Picture);
+    scene.TakePicture(picture.plane(), pasted);
+    ASSERT_EQ(scene.NextFrame(), ShowScene::Want::Blend);
     ASSERT_EQ(scene.strength(), 5);
     int steps = 0;
     while (!scene.Blend(budget)) ASSERT_LT(++steps, 100000);
     EXPECT_EQ(steps, (26 * 17 + budget - 1) / budget - 1);
-    BlendRect(desktop.plane, picture.plane, whole.plane, pasted, 5);
-    EXPECT_EQ(frame.bytes, whole.bytes) << "outside the pasted rectangle nothing changes either";
+    BlendRect(desktop.plane(), picture.plane(), whole.plane(), pasted, 5);
+    EXPECT_EQ(frame.bytes(), whole.bytes()) << "outside the pasted rectangle nothing changes either";
   }
 }
 
 TEST(ShowScene, ANewPictureGivesTheLastOnesAreaBackToTheDesktop) {
   constexpr int kW = 20, kH = 10;
   Plane desktop(kW, kH, 1), picture(kW, kH, 2), frame(kW, kH, 3);
-  ShowScene scene(1, 100, desktop.plane, frame.plane);  // strengths 0, 100, 100, 0
+  ShowScene scene(1, 100, desktop.plane(), frame.plane());  // strengths 0, 100, 100, 0
   struct Cycle {
     PixelRect pasted, dirtyFirst;
   };
@@ -117,14 +115,17 @@ TEST(ShowScene, ANewPictureGivesTheLastOnesAreaBackToTheDesktop) {
   };
   PixelRect last;
   for (const auto& c : cycles) {
-    ASSERT_EQ(scene.NextFrame(), ShowScene::Want::kPicture);
-    scene.TakePicture(picture.plane, c.pasted);
+    ASSERT_EQ(scene.NextFrame(), ShowScene::Want::Picture);
+    const std::vector<uint8_t> before = frame.bytes();
+    scene.TakePicture(picture.plane(), c.pasted);
+    EXPECT_EQ(scene.picture().bits, picture.plane().bits);
     if (!last.Empty()) {
       // The old area already holds the desktop; elsewhere nothing was touched.
       for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
           const bool old = x >= last.left && x < last.right && y >= last.top && y < last.bottom;
-          if (old) ASSERT_EQ(0, std::memcmp(frame.plane.At(x, y), desktop.plane.At(x, y), 4)) << x << "," << y;
+          if (old) ASSERT_EQ(0, std::memcmp(frame.plane().At(x, y), desktop.plane().At(x, y), 4)) << x << "," << y;
+          else ASSERT_EQ(0, std::memcmp(frame.plane().At(x, y), &before[(size_t(y) * kW + x) * 4], 4)) << x << "," << y;
         }
     }
     EXPECT_TRUE(Same(scene.Dirty(), c.dirtyFirst));
@@ -134,7 +135,7 @@ TEST(ShowScene, ANewPictureGivesTheLastOnesAreaBackToTheDesktop) {
     EXPECT_TRUE(Same(scene.Dirty(), c.pasted)) << "later frames change only the picture's area";
     for (int i = 0; i < 3; ++i) {
       const ShowScene::Want want = scene.NextFrame();
-      if (want == ShowScene::Want::kBlend) {
+      if (want == ShowScene::Want::Blend) {
         while (!scene.Blend(5)) {
         }
         scene.Presented();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,17 +13,18 @@
 
 #include "pictures/picture_loader_win.h"
 #include "pictures/picture_source_win.h"
+#include "show/show_scene.h"
+#include "win/block_jpeg.h"
 
 using namespace sorvane;
+using sorvane::testing::BlockJpeg;
+using sorvane::testing::Rgb;
 
 namespace {
 
-struct Buffer {
-  std::vector<uint8_t> bytes;
-  PixelPlane plane;
-  Buffer(int w, int h) : bytes(size_t(w) * h * 4) {
-    plane = PixelPlane{bytes.data(), w, h, ptrdiff_t(w) * 4};
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 13 + i / 97);
+struct Buffer : OwnedPlane {
+  Buffer(int w, int h) : OwnedPlane(w, h) {
+    for (size_t i = 0; i < size(); ++i) data()[i] = uint8_t(i * 13 + i / 97);
   }
 };
 
@@ -66,16 +70,16 @@ bool SameRect(const PixelRect& a, const PixelRect& b) {
 // What the stage must hold: the desktop, with the placed picture drawn the
 // way the picture source draws it, clipped to the stage.
 std::vector<uint8_t> Expected(const Buffer& desktop, const std::wstring& file, const Placement& p, bool fitted) {
-  std::vector<uint8_t> out = desktop.bytes;
+  std::vector<uint8_t> out = desktop.bytes();
   PictureSource source = PictureSource::Open(file);
-  std::vector<uint8_t> whole(size_t(p.width) * p.height * 4);
-  const PixelPlane all{whole.data(), p.width, p.height, ptrdiff_t(p.width) * 4};
+  const OwnedPlane whole(p.width, p.height);
+  const PixelPlane& all = whole.plane();
   if (fitted) {
     EXPECT_TRUE(source.DrawScaled(all));
   } else {
     EXPECT_TRUE(source.DrawRegion(PixelRect{0, 0, p.width, p.height}, all));
   }
-  const int w = desktop.plane.width, h = desktop.plane.height;
+  const int w = desktop.plane().width, h = desktop.plane().height;
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x) {
       const int sx = p.x + x, sy = p.y + y;
@@ -83,6 +87,22 @@ std::vector<uint8_t> Expected(const Buffer& desktop, const std::wstring& file, c
       std::memcpy(&out[(size_t(sy) * w + sx) * 4], all.At(x, y), 4);
     }
   return out;
+}
+
+// Hands the next result to the scene once the thread has one; false when none
+// comes within a minute.
+bool HandOn(PictureStager& stager, ShowScene& scene) {
+  for (int i = 0; i < 600; ++i) {
+    if (stager.HandTo(scene)) return true;
+    WaitForSingleObject(stager.ready(), 100);
+  }
+  return false;
+}
+
+// Waits until the staging begun last has finished, without handing it on.
+bool WaitUntilFinished(const PictureStager& stager) {
+  for (int i = 0; i < 600 && stager.Working(); ++i) WaitForSingleObject(stager.ready(), 100);
+  return !stager.Working();
 }
 
 class PictureStagerTest : public ::testing::Test {
@@ -113,10 +133,10 @@ TEST_F(PictureStagerTest, PicturesLandWherePlacementPutsThemAndOnlyTheirPartOnTh
     ASSERT_TRUE(place.has_value());
     EXPECT_EQ(*place, c.place);
     Buffer desktop(160, 120), target(160, 120);
-    std::memcpy(target.bytes.data(), desktop.bytes.data(), desktop.bytes.size());
-    const PixelRect pasted = PasteOntoStage(file, c.fitted, stage, desktop.plane, target.plane);
+    std::memcpy(target.data(), desktop.bytes().data(), desktop.size());
+    const PixelRect pasted = PasteOntoStage(file, c.fitted, stage, desktop.plane(), target.plane());
     EXPECT_TRUE(SameRect(pasted, ClipToStage(stage, c.place)));
-    EXPECT_TRUE(target.bytes == Expected(desktop, file, c.place, c.fitted));
+    EXPECT_TRUE(target.bytes() == Expected(desktop, file, c.place, c.fitted));
     DeleteFileW(file.c_str());
   }
 }
@@ -132,9 +152,9 @@ TEST_F(PictureStagerTest, WhatCannotBeStagedLeavesThePlainDesktop) {
   for (const auto& file : files) {
     for (const bool fitted : {false, true}) {
       Buffer desktop(64, 48), target(64, 48);
-      std::memcpy(target.bytes.data(), desktop.bytes.data(), desktop.bytes.size());
-      EXPECT_TRUE(PasteOntoStage(file, fitted, stage, desktop.plane, target.plane).Empty());
-      EXPECT_TRUE(target.bytes == desktop.bytes);
+      std::memcpy(target.data(), desktop.bytes().data(), desktop.size());
+      EXPECT_TRUE(PasteOntoStage(file, fitted, stage, desktop.plane(), target.plane()).Empty());
+      EXPECT_TRUE(target.bytes() == desktop.bytes());
     }
   }
   DeleteFileW(broken.c_str());
@@ -144,35 +164,35 @@ TEST_F(PictureStagerTest, StagingsAlternatePlanesSoTheOneShownStaysUntouched) {
   const StageGeometry stage{96, 64, PixelRect{0, 0, 96, 64}};
   auto desktop = std::make_shared<DibSection>(DibSection::Create(96, 64));
   ASSERT_TRUE(*desktop);
+  OwnedPlane frame(96, 64);
+  ShowScene scene(20, 100, desktop->plane(), frame.plane());
   const std::wstring a = WriteBmp(L"a.bmp", 20, 10), b = WriteBmp(L"b.bmp", 50, 30);
   PictureStager stager(desktop, stage, false);
   ASSERT_TRUE(stager);
   EXPECT_TRUE(stager.Idle());
 
-  auto take = [&](PixelPlane& plane, PixelRect& pasted) {
-    for (int i = 0; i < 600 && !stager.TryTake(plane, pasted); ++i) WaitForSingleObject(stager.ready(), 100);
-  };
-  stager.Begin(a);
+  ASSERT_TRUE(stager.Begin(a));
   EXPECT_FALSE(stager.Idle());
-  PixelPlane first{}, second{};
-  PixelRect pastedA, pastedB;
-  take(first, pastedA);
-  ASSERT_NE(first.bits, nullptr) << "the first staging never finished";
+  ASSERT_TRUE(HandOn(stager, scene)) << "the first staging never finished";
+  const PixelPlane first = scene.picture();
+  const PixelRect pastedA = scene.pasted();
+  ASSERT_NE(first.bits, nullptr);
   EXPECT_TRUE(SameRect(pastedA, PixelRect{38, 27, 58, 37}));
   EXPECT_TRUE(stager.Idle());
   const std::vector<uint8_t> shown(first.bits, first.bits + 96 * 64 * 4);
 
-  stager.Begin(b);
-  take(second, pastedB);
-  ASSERT_NE(second.bits, nullptr) << "the second staging never finished";
+  ASSERT_TRUE(stager.Begin(b));
+  ASSERT_TRUE(HandOn(stager, scene)) << "the second staging never finished";
+  const PixelPlane second = scene.picture();
+  const PixelRect pastedB = scene.pasted();
   EXPECT_NE(second.bits, first.bits);
   EXPECT_TRUE(SameRect(pastedB, PixelRect{23, 17, 73, 47}));
   EXPECT_TRUE(std::equal(shown.begin(), shown.end(), first.bits)) << "the plane in use was written";
 
-  stager.Begin(std::nullopt);  // a position that could not be looked up
-  PixelPlane third{};
-  PixelRect pastedC{1, 1, 2, 2};
-  take(third, pastedC);
+  ASSERT_TRUE(stager.Begin(std::nullopt));  // a position that could not be looked up
+  ASSERT_TRUE(HandOn(stager, scene));
+  const PixelPlane third = scene.picture();
+  const PixelRect pastedC = scene.pasted();
   EXPECT_EQ(third.bits, first.bits);
   EXPECT_TRUE(pastedC.Empty());
   EXPECT_EQ(0, std::memcmp(third.bits, desktop->plane().bits, 96 * 64 * 4)) << "the plain desktop";
@@ -180,7 +200,47 @@ TEST_F(PictureStagerTest, StagingsAlternatePlanesSoTheOneShownStaysUntouched) {
   DeleteFileW(b.c_str());
 }
 
-TEST_F(PictureStagerTest, AStagerGoneMidStagingDoesNotWaitAndItsThreadEndsAlone) {
+TEST_F(PictureStagerTest, NoOrderOfCallsLetsTheThreadWriteThePlaneTheSceneBlends) {
+  const StageGeometry stage{96, 64, PixelRect{0, 0, 96, 64}};
+  auto desktop = std::make_shared<DibSection>(DibSection::Create(96, 64));
+  ASSERT_TRUE(*desktop);
+  OwnedPlane frame(96, 64);
+  ShowScene scene(20, 100, desktop->plane(), frame.plane());
+  const std::wstring a = WriteBmp(L"order_a.bmp", 20, 10), b = WriteBmp(L"order_b.bmp", 50, 30);
+  PictureStager stager(desktop, stage, false);
+  ASSERT_TRUE(stager);
+  EXPECT_FALSE(stager.HandTo(scene)) << "nothing staged yet";
+  EXPECT_EQ(scene.picture().bits, nullptr);
+
+  ASSERT_TRUE(stager.Begin(a));
+  EXPECT_FALSE(stager.Begin(b)) << "a second job while one is staging";
+  ASSERT_TRUE(WaitUntilFinished(stager));
+  EXPECT_FALSE(stager.Begin(b)) << "a job before the last result is handed on";
+  ASSERT_TRUE(stager.HandTo(scene));
+  const PixelPlane held = scene.picture();
+  EXPECT_TRUE(SameRect(scene.pasted(), PixelRect{38, 27, 58, 37})) << "the refused jobs staged nothing";
+  EXPECT_FALSE(stager.HandTo(scene)) << "one result is handed on once";
+  EXPECT_EQ(scene.picture().bits, held.bits);
+
+  // Whatever comes next, the thread writes only the other plane: the scene's
+  // stays as it was handed on until the scene is given another.
+  const std::optional<std::wstring> jobs[] = {b, std::nullopt, a, b};
+  for (const auto& job : jobs) {
+    const PixelPlane mine = scene.picture();
+    const std::vector<uint8_t> before(mine.bits, mine.bits + 96 * 64 * 4);
+    ASSERT_TRUE(stager.Begin(job));
+    EXPECT_FALSE(stager.Begin(job));
+    ASSERT_TRUE(WaitUntilFinished(stager));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), mine.bits)) << "the thread wrote the scene's plane";
+    EXPECT_EQ(scene.picture().bits, mine.bits) << "no result reaches the scene before it is handed on";
+    ASSERT_TRUE(stager.HandTo(scene));
+    EXPECT_NE(scene.picture().bits, mine.bits);
+  }
+  DeleteFileW(a.c_str());
+  DeleteFileW(b.c_str());
+}
+
+TEST_F(PictureStagerTest, AStagerGoneMidStagingLeavesItsThreadToEndAlone) {
   const StageGeometry stage{640, 480, PixelRect{0, 0, 640, 480}};
   auto desktop = std::make_shared<DibSection>(DibSection::Create(640, 480));
   ASSERT_TRUE(*desktop);
@@ -188,11 +248,85 @@ TEST_F(PictureStagerTest, AStagerGoneMidStagingDoesNotWaitAndItsThreadEndsAlone)
   {
     PictureStager stager(desktop, stage, true);
     ASSERT_TRUE(stager);
-    stager.Begin(big);
+    ASSERT_TRUE(stager.Begin(big));
   }
   // The thread holds the desktop until it has finished and ended.
   const DWORD start = GetTickCount();
   while (desktop.use_count() > 1 && GetTickCount() - start < 60000) Sleep(10);
   EXPECT_EQ(desktop.use_count(), 1) << "the staging thread never ended";
   DeleteFileW(big.c_str());
+}
+
+TEST_F(PictureStagerTest, ARaisedStopFlagStagesThePlainDesktop) {
+  const StageGeometry stage{64, 48, PixelRect{0, 0, 64, 48}};
+  const std::wstring jpeg = TempFile(L"stop.jpg");
+  ASSERT_TRUE(BlockJpeg::Write(jpeg, 640, 480, [](int x, int y) { return Rgb{x * 3, y * 5, 90}; }));
+  for (const bool fitted : {false, true}) {
+    SCOPED_TRACE(fitted ? "fitted" : "own size");
+    Buffer desktop(64, 48), target(64, 48);
+    std::memcpy(target.data(), desktop.bytes().data(), desktop.size());
+    std::atomic<bool> stop{false};
+    EXPECT_FALSE(PasteOntoStage(jpeg, fitted, stage, desktop.plane(), target.plane(), &stop).Empty())
+        << "the picture stages while the flag is down";
+    std::memcpy(target.data(), desktop.bytes().data(), desktop.size());
+    stop = true;
+    EXPECT_TRUE(PasteOntoStage(jpeg, fitted, stage, desktop.plane(), target.plane(), &stop).Empty());
+    EXPECT_TRUE(target.bytes() == desktop.bytes());
+  }
+  DeleteFileW(jpeg.c_str());
+}
+
+TEST_F(PictureStagerTest, StopEndsTheThreadMidStagingWithinItsBoundAndHandsNothingOn) {
+  const StageGeometry stage{640, 480, PixelRect{0, 0, 640, 480}};
+  auto desktop = std::make_shared<DibSection>(DibSection::Create(640, 480));
+  ASSERT_TRUE(*desktop);
+  OwnedPlane frame(640, 480);
+  ShowScene scene(20, 100, desktop->plane(), frame.plane());
+  const std::wstring big = TempFile(L"stop_big.jpg");
+  ASSERT_TRUE(BlockJpeg::Write(big, 8000, 6000, [](int x, int y) { return Rgb{x & 255, y & 255, (x ^ y) & 255}; }));
+  {
+    // The whole staging, for comparison.
+    PictureStager whole(desktop, stage, true);
+    ASSERT_TRUE(whole);
+    const DWORD start = GetTickCount();
+    ASSERT_TRUE(whole.Begin(big));
+    ASSERT_TRUE(HandOn(whole, scene)) << "the big photo never staged";
+    std::printf("whole staging of 8000 x 6000: %lu ms\n", GetTickCount() - start);
+    EXPECT_FALSE(scene.pasted().Empty());
+  }
+  {
+    PictureStager stager(desktop, stage, true);
+    ASSERT_TRUE(stager);
+    ASSERT_TRUE(stager.Begin(big));
+    // Most likely inside the decode by now (a whole staging takes several
+    // times longer); a machine fast enough to finish first only proves less.
+    WaitForSingleObject(stager.ready(), 250);
+    const bool busy = stager.Working();
+    const DWORD start = GetTickCount();
+    const bool ended = stager.Stop(60000);
+    std::printf("stop during the staging (%s): %lu ms\n", busy ? "busy" : "already done", GetTickCount() - start);
+    EXPECT_TRUE(ended) << "the thread did not end";
+    if (busy) {
+      EXPECT_FALSE(stager.HandTo(scene)) << "a stopped staging is handed on";
+      EXPECT_EQ(WaitForSingleObject(stager.ready(), 0), DWORD(WAIT_TIMEOUT));
+    }
+    EXPECT_FALSE(stager.Begin(big)) << "a stopped stager takes no more jobs";
+  }
+  DeleteFileW(big.c_str());
+
+  // A bound too short for a decode the flag cannot cut (the whole-picture
+  // loader): Stop returns anyway, and the thread still ends alone.
+  const std::wstring bmp = WriteBmp(L"stop_big.bmp", 3000, 2000);
+  {
+    PictureStager slow(desktop, stage, true);
+    ASSERT_TRUE(slow);
+    ASSERT_TRUE(slow.Begin(bmp));
+    const DWORD start = GetTickCount();
+    (void)slow.Stop(1);
+    EXPECT_LT(GetTickCount() - start, 30000u) << "Stop waited past its bound";
+  }
+  const DWORD waitStart = GetTickCount();
+  while (desktop.use_count() > 1 && GetTickCount() - waitStart < 60000) Sleep(10);
+  EXPECT_EQ(desktop.use_count(), 1) << "a staging thread never ended";
+  DeleteFileW(bmp.c_str());
 }

@@ -1,4 +1,4 @@
-#include "show/staging.h"
+#include "show/placement.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "show/staging.h"
+#include "show/placement.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ namespace {
 
 const StageGeometry kStage{1024, 768, PixelRect{0, 0, 1024, 768}};
 
-TEST(Staging, PlacementOnA1024By768Stage) {
+TEST(Placement, OnA1024By768Stage) {
   struct Case { float w, h; bool fitted; Placement expected; };
   const Case cases[] = {
       {333, 333, false, {346, 218, 333, 333}},       // 345.5 and 217.5 both go up to the even neighbour
@@ -31,7 +31,7 @@ TEST(Staging, PlacementOnA1024By768Stage) {
   }
 }
 
-TEST(Staging, FittingIsSinglePrecisionWithTheMultiplicationFirst) {
+TEST(Placement, FittingIsSinglePrecisionWithTheMultiplicationFirst) {
   // 1000 x 999 on 1024: 999 * 1024 / 1000 = 1022.976 -> 1023; in single precision
   // the product is exact, so only the quotient rounds. 3 x 7 on 768: 3*768/7 =
   // 329.142857 -> 329, centred at (1024-329.14285)/2 = 347.43 -> 347.
@@ -39,13 +39,13 @@ TEST(Staging, FittingIsSinglePrecisionWithTheMultiplicationFirst) {
   EXPECT_EQ(PlacePicture(kStage, 3, 7, true), (Placement{347, 0, 329, 768}));
 }
 
-TEST(Staging, AFittedPictureWithoutSizeCannotBePlaced) {
+TEST(Placement, AFittedPictureWithoutSizeCannotBePlaced) {
   EXPECT_FALSE(PlacePicture(kStage, 0, 0, true).has_value());
   // Wider than tall with no height is still placeable: a line of no height.
   EXPECT_EQ(PlacePicture(kStage, 5, 0, true), (Placement{0, 384, 1024, 0}));
 }
 
-TEST(Staging, PlacementFollowsThePrimaryMonitorOnAWiderStage) {
+TEST(Placement, FollowsThePrimaryMonitorOnAWiderStage) {
   // A second monitor of 1280 x 1024 left of a 1024 x 768 primary: the virtual
   // screen starts at the left monitor, the primary sits at x 1280.
   const StageGeometry twoMonitors{2304, 1024, PixelRect{1280, 0, 2304, 768}};
@@ -53,7 +53,7 @@ TEST(Staging, PlacementFollowsThePrimaryMonitorOnAWiderStage) {
   EXPECT_EQ(PlacePicture(twoMonitors, 1600, 900, true), (Placement{1280, 96, 1024, 576}));
 }
 
-TEST(Staging, ThePastedRectangleIsClippedToTheStage) {
+TEST(Placement, ThePastedRectangleIsClippedToTheStage) {
   struct Case { Placement p; PixelRect expected; };
   const Case cases[] = {
       {{346, 218, 333, 333}, {346, 218, 679, 551}},
@@ -73,7 +73,7 @@ TEST(Staging, ThePastedRectangleIsClippedToTheStage) {
   }
 }
 
-TEST(Staging, WallpaperLayouts) {
+TEST(Placement, WallpaperLayouts) {
   struct Case { int32_t style, tile; WallpaperStyle expected; };
   const Case styles[] = {{0, 0, WallpaperStyle::Center}, {0, 1, WallpaperStyle::Tile},
                          {2, 0, WallpaperStyle::Stretch}, {6, 0, WallpaperStyle::Fit},
