@@ -76,8 +76,7 @@ void BlendRowScalar(const uint8_t* desktop, const uint8_t* picture, uint8_t* fra
 void BlendRowSse2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
 void BlendRowSsse3(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
 void BlendRowAvx2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
-// AVX-512 F, BW and VBMI; defined beside the AVX2 kernel, whose file is built for
-// unaligned stacks.
+// AVX-512 F, BW and VBMI.
 void BlendRowAvx512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
 
 }  // namespace sorvane::emergence_detail
