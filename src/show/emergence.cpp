@@ -98,6 +98,17 @@ void BuildTable(int k, TieTable& t) {
   for (int a = 1; a <= 255; ++a)
     if (IsTie(a, k)) t.half_tie[a >> 1] = static_cast<uint8_t>(a);
 
+  // A key j holds |d| 4 j .. 4 j + 3; 4 j + 128 is none of them.
+  for (int j = 0; j < 64; ++j) t.quarter_tie[j] = static_cast<uint8_t>(4 * j + 128);
+  t.quarter_fits = true;
+  for (int a = 1; a <= 255; ++a) {
+    if (!IsTie(a, k)) continue;
+    uint8_t& tie = t.quarter_tie[a >> 2];
+    if (tie != ((4 * (a >> 2) + 128) & 0xFF)) t.quarter_fits = false;
+    tie = static_cast<uint8_t>(a);
+    t.fold_quarter[a >> 2] = t.fold[a >> 1];
+  }
+
   for (int g = 0; g < 16; ++g) {
     const uint8_t* part = t.fold + 8 * g;
     t.group_base[g] = 0x80;

@@ -3,6 +3,7 @@
 #include "show/emergence_kernels.h"
 
 #include <cstdint>
+#include <type_traits>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -21,51 +22,119 @@ inline void Prefetch(const uint8_t* desktop, const uint8_t* picture, const uint8
   PrefetchAhead(frame, i);
 }
 
+// How a strength's quotient and ties are found, sixty-four channels a step:
+//  Plain     no tie can occur;
+//  EvenMask  ties, all half-even, k a multiple of 5: clear bit 2 of N + 50;
+//  Even      ties, all half-even, any k: subtract bit 2 of N + 50;
+//  Flips     some ties leave half-even; tie and flip each one lookup over 128
+//            bytes keyed by |d| >> 1;
+//  Quarter   the same keyed by |d| >> 2, one 64-byte table each;
+//  Flips50   k = 50: q is the byte average, a tie an odd d, flips by |d| >> 1;
+//  Flips25, Flips75   q = (3 b + p + 2) / 4 or (b + 3 p + 2) / 4 from two byte
+//            averages, ties and flips by |d| >> 2.
+// With N + 50 = 100 q at a tie, bit 2 of it is the parity of q.
+enum class Path { Plain, EvenMask, Even, Flips, Quarter, Flips50, Flips25, Flips75 };
 
-// Sixty-four channels a step. A tie and its flip are each one lookup over 128
-// bytes keyed by |d| >> 1: no tables to choose between, one path for every k.
-template <bool kTies, bool kFlips>
+// For k a multiple of 5 the numerator divides by 5: q = (N / 5 + 10) / 20, whose
+// high multiply leaves q in the low byte without a shift.
+constexpr int kDiv20Multiplier = 3277;
+
+constexpr bool Div20IsExact() {
+  for (int x = 0; x <= 5110; ++x)
+    if (((x * kDiv20Multiplier) >> 16) != x / 20) return false;
+  return true;
+}
+static_assert(Div20IsExact());
+
+template <Path kPath, bool kFifths>
+inline __m512i Quotient(__m512i x) {
+  if (kFifths) return _mm512_mulhi_epu16(x, _mm512_set1_epi16(kDiv20Multiplier));
+  if (kPath == Path::EvenMask) x = _mm512_and_si512(x, _mm512_set1_epi16(static_cast<short>(~4)));
+  if (kPath == Path::Even) x = _mm512_sub_epi16(x, _mm512_and_si512(_mm512_srli_epi16(x, 2), _mm512_set1_epi16(1)));
+  return _mm512_srli_epi16(_mm512_mulhi_epu16(x, _mm512_set1_epi16(static_cast<short>(kDiv100Multiplier))),
+                           kDiv100Shift);
+}
+
+// Where the planes sit in the caches a masked store saves reading the frame;
+// beyond them, masked stores that miss are slow.
+inline void Store(uint8_t* frame, __m512i r, bool ahead) {
+  const __mmask64 reserved = 0x8888888888888888ull;
+  if (ahead) _mm512_storeu_si512(frame, _mm512_mask_blend_epi8(reserved, r, _mm512_loadu_si512(frame)));
+  else _mm512_mask_storeu_epi8(frame, ~reserved, r);
+}
+
+// kFifths: N / 5 instead of N, for k a multiple of 5 whose ties need no bit 2.
+template <Path kPath, bool kFifths>
 void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k, const TieTable& t,
               bool ahead) {
-  const __m512i weights = _mm512_set1_epi16(static_cast<short>((k << 8) | (100 - k)));
-  const __m512i half = _mm512_set1_epi16(50);
-  const __m512i div = _mm512_set1_epi16(static_cast<short>(kDiv100Multiplier));
+  constexpr bool kAverages = kPath == Path::Flips50 || kPath == Path::Flips25 || kPath == Path::Flips75;
+  constexpr bool kFlips = kPath == Path::Flips || kPath == Path::Quarter || kAverages;
+  // Keys of |d| >> 1 have 128 values, two tables for vpermi2b, which reads only
+  // index bits 0-6; keys of |d| >> 2 have 64, one table for vpermb (bits 0-5).
+  // So the bits a 16-bit shift brings in from the neighbouring byte never count.
+  constexpr bool kHalfKey = kPath == Path::Flips || kPath == Path::Flips50;
+  const int scale = kFifths ? 5 : 1;
+  const __m512i weights = _mm512_set1_epi16(static_cast<short>(((k / scale) << 8) | ((100 - k) / scale)));
+  const __m512i half = _mm512_set1_epi16(static_cast<short>(50 / scale));
   const __m512i one = _mm512_set1_epi8(1), not_one = _mm512_set1_epi8(static_cast<char>(0xFE));
-  const __m512i seven_bits = _mm512_set1_epi8(0x7F);
-  const __m512i fold_lo = _mm512_loadu_si512(t.fold), fold_hi = _mm512_loadu_si512(t.fold + 64);
-  const __m512i tie_lo = _mm512_loadu_si512(t.half_tie), tie_hi = _mm512_loadu_si512(t.half_tie + 64);
-  const __mmask64 reserved = 0x8888888888888888ull;
+  const __m512i fold_lo = _mm512_loadu_si512(kHalfKey ? t.fold : t.fold_quarter);
+  const __m512i fold_hi = _mm512_loadu_si512(t.fold + 64);
+  const __m512i tie_lo = _mm512_loadu_si512(kHalfKey ? t.half_tie : t.quarter_tie);
+  const __m512i tie_hi = _mm512_loadu_si512(t.half_tie + 64);
   for (int i = 0; i + 64 <= bytes; i += 64) {
     const __m512i b = _mm512_loadu_si512(desktop + i);
     const __m512i p = _mm512_loadu_si512(picture + i);
     if (ahead) Prefetch(desktop, picture, frame, i);
-    const __m512i x_lo = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(b, p), weights), half);
-    const __m512i x_hi = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(b, p), weights), half);
-    const __m512i q = _mm512_packus_epi16(_mm512_srli_epi16(_mm512_mulhi_epu16(x_lo, div), kDiv100Shift),
-                                          _mm512_srli_epi16(_mm512_mulhi_epu16(x_hi, div), kDiv100Shift));
-    __m512i r = q;
-    if (kTies) {
-      const __m512i up = _mm512_subs_epu8(p, b), down = _mm512_subs_epu8(b, p);
-      const __m512i magnitude = _mm512_or_si512(up, down);
-      const __m512i key = _mm512_and_si512(_mm512_srli_epi16(magnitude, 1), seven_bits);
-      const __mmask64 tie = _mm512_cmpeq_epi8_mask(_mm512_permutex2var_epi8(tie_lo, key, tie_hi), magnitude);
-      __m512i odd = _mm512_and_si512(q, one);
-      if (kFlips) {
-        // Flip where q <= (entry & ~1) and q has the entry's parity for negative d,
-        // the other for positive d.
-        const __m512i entry = _mm512_permutex2var_epi8(fold_lo, key, fold_hi);
-        const __mmask64 below = _mm512_cmple_epu8_mask(q, _mm512_and_si512(entry, not_one));
-        const __m512i positive = _mm512_min_epu8(up, one);
-        const __mmask64 parity =
-            _mm512_test_epi8_mask(_mm512_xor_si512(_mm512_xor_si512(q, entry), positive), one);
-        odd = _mm512_mask_blend_epi8(below & parity, odd, _mm512_xor_si512(odd, one));
-      }
-      r = _mm512_mask_sub_epi8(q, tie, q, odd);
+    __m512i q;
+    if (kPath == Path::Flips50) {
+      q = _mm512_avg_epu8(b, p);
+    } else if (kAverages) {
+      // (b + p) / 2 rounded down, then averaged up with the heavier input.
+      const __m512i mid = _mm512_sub_epi8(_mm512_avg_epu8(b, p), _mm512_and_si512(_mm512_xor_si512(b, p), one));
+      q = _mm512_avg_epu8(kPath == Path::Flips25 ? b : p, mid);
+    } else {
+      const __m512i x_lo = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(b, p), weights), half);
+      const __m512i x_hi = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(b, p), weights), half);
+      // Unpack and pack both work within 128-bit lanes, so the order comes back.
+      q = _mm512_packus_epi16(Quotient<kPath, kFifths>(x_lo), Quotient<kPath, kFifths>(x_hi));
     }
-    // Where the planes sit in the caches a masked store saves reading the frame;
-    // beyond them, masked stores that miss are slow.
-    if (ahead) _mm512_storeu_si512(frame + i, _mm512_mask_blend_epi8(reserved, r, _mm512_loadu_si512(frame + i)));
-    else _mm512_mask_storeu_epi8(frame + i, ~reserved, r);
+    if (!kFlips) {
+      Store(frame + i, q, ahead);
+      continue;
+    }
+    const __m512i up = _mm512_subs_epu8(p, b);
+    const __m512i magnitude = _mm512_or_si512(up, _mm512_subs_epu8(b, p));
+    __m512i entry;
+    __mmask64 tie;
+    if (kHalfKey) {
+      const __m512i key = _mm512_srli_epi16(magnitude, 1);
+      entry = _mm512_permutex2var_epi8(fold_lo, key, fold_hi);
+      tie = kPath == Path::Flips50 ? _mm512_test_epi8_mask(_mm512_xor_si512(b, p), one)
+                                   : _mm512_cmpeq_epi8_mask(_mm512_permutex2var_epi8(tie_lo, key, tie_hi), magnitude);
+    } else {
+      const __m512i key = _mm512_srli_epi16(magnitude, 2);
+      entry = _mm512_permutexvar_epi8(key, fold_lo);
+      tie = _mm512_cmpeq_epi8_mask(_mm512_permutexvar_epi8(key, tie_lo), magnitude);
+    }
+    // At a tie the result is q minus one bit: half-even takes q's own parity.
+    // Where q <= (entry & ~1) a q of the entry's parity flips for positive d,
+    // of the other for negative d; either way the bit becomes entry ^ positive.
+    const __mmask64 below = _mm512_cmple_epu8_mask(q, _mm512_and_si512(entry, not_one));
+    const __m512i positive = _mm512_min_epu8(up, one);
+    const __m512i flipped = _mm512_ternarylogic_epi32(entry, positive, one, 0x28);  // (a ^ b) & c
+    const __m512i odd = _mm512_mask_blend_epi8(below, _mm512_and_si512(q, one), flipped);
+    Store(frame + i, _mm512_mask_sub_epi8(q, tie, q, odd), ahead);
+  }
+}
+
+// k = 0 and k = 100 take one input as it is.
+void Copy512(const uint8_t* source, uint8_t* frame, int bytes, bool ahead) {
+  for (int i = 0; i + 64 <= bytes; i += 64) {
+    if (ahead) {
+      PrefetchAhead(source, i);
+      PrefetchAhead(frame, i);
+    }
+    Store(frame + i, _mm512_loadu_si512(source + i), ahead);
   }
 }
 
@@ -73,12 +142,25 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
 
 void BlendRowAvx512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k) {
   const TieTable& t = TieTables()[k];
-  if (k == 0 || k == 100 || t.irregular || t.unfoldable) return BlendRowAvx2(desktop, picture, frame, n, k);
+  if (t.irregular || t.unfoldable) return BlendRowAvx2(desktop, picture, frame, n, k);
   const int bytes = 4 * n;
   const bool ahead = n >= kPrefetchRow;
-  if (t.has_flips) Blend512<true, true>(desktop, picture, frame, bytes, k, t, ahead);
-  else if (t.has_ties) Blend512<true, false>(desktop, picture, frame, bytes, k, t, ahead);
-  else Blend512<false, false>(desktop, picture, frame, bytes, k, t, ahead);
+  const bool fifths = k % 5 == 0;
+  const auto run = [&](auto path) {
+    constexpr Path kPath = decltype(path)::value;
+    if (fifths) Blend512<kPath, true>(desktop, picture, frame, bytes, k, t, ahead);
+    else Blend512<kPath, false>(desktop, picture, frame, bytes, k, t, ahead);
+  };
+  using P = Path;
+  if (k == 0 || k == 100) Copy512(k == 0 ? desktop : picture, frame, bytes, ahead);
+  else if (k == 50 && t.has_flips) Blend512<P::Flips50, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (k == 25 && t.has_flips && t.quarter_fits) Blend512<P::Flips25, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (k == 75 && t.has_flips && t.quarter_fits) Blend512<P::Flips75, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (t.has_flips && t.quarter_fits) run(std::integral_constant<P, P::Quarter>());
+  else if (t.has_flips) run(std::integral_constant<P, P::Flips>());
+  else if (t.has_ties && fifths) Blend512<P::EvenMask, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (t.has_ties) Blend512<P::Even, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else run(std::integral_constant<P, P::Plain>());
   const int done = bytes & ~63;
   if (done < bytes) BlendRowAvx2(desktop + done, picture + done, frame + done, (bytes - done) / 4, k);
 }

@@ -54,6 +54,12 @@ struct TieTable {
   // The one tie |d| of each |d| >> 1, or a value outside it: a tie is
   // half_tie[|d| >> 1] == |d|.
   alignas(64) uint8_t half_tie[128] = {};
+  // The same keyed by |d| >> 2, when no two tie |d| share such a key (one
+  // 64-entry table each): fold_quarter the fold entry, quarter_tie the tie |d|
+  // or a value outside the key.
+  bool quarter_fits = false;
+  alignas(64) uint8_t fold_quarter[64] = {};
+  alignas(64) uint8_t quarter_tie[64] = {};
 };
 
 // Tables for k = 0..100, built on first use.
