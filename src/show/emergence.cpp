@@ -109,6 +109,19 @@ void BuildTable(int k, TieTable& t) {
     t.fold_quarter[a >> 2] = t.fold[a >> 1];
   }
 
+  // A key j holds d 4 (j - 64) .. 4 (j - 64) + 3; 4 j + 128 is none of them modulo 256.
+  for (int j = 0; j < 128; ++j) t.signed_tie[j] = static_cast<uint8_t>(4 * j + 128);
+  t.signed_fits = true;
+  for (int d = -255; d <= 255; ++d) {
+    if (!IsTie(d, k)) continue;
+    const int j = 64 + (d >> 2);
+    if (t.signed_tie[j] != ((4 * j + 128) & 0xFF)) t.signed_fits = false;
+    t.signed_tie[j] = static_cast<uint8_t>(d);
+    const int largest = t.flip_max[128 + (d >> 1)];
+    if (largest >= 255) t.signed_fits = false;
+    t.signed_above[j] = static_cast<uint8_t>(largest + 1);
+  }
+
   for (int g = 0; g < 16; ++g) {
     const uint8_t* part = t.fold + 8 * g;
     t.group_base[g] = 0x80;

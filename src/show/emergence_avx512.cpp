@@ -29,11 +29,17 @@ inline void Prefetch(const uint8_t* desktop, const uint8_t* picture, const uint8
 //  Flips     some ties leave half-even; tie and flip each one lookup over 128
 //            bytes keyed by |d| >> 1;
 //  Quarter   the same keyed by |d| >> 2, one 64-byte table each;
+//  Signed    the same keyed by d >> 2, two tables each, which spares the sign;
 //  Flips50   k = 50: q is the byte average, a tie an odd d, flips by |d| >> 1;
 //  Flips25, Flips75   q = (3 b + p + 2) / 4 or (b + 3 p + 2) / 4 from two byte
-//            averages, ties and flips by |d| >> 2.
+//            averages, ties and flips as Signed.
 // With N + 50 = 100 q at a tie, bit 2 of it is the parity of q.
-enum class Path { Plain, EvenMask, Even, Flips, Quarter, Flips50, Flips25, Flips75 };
+//
+// At a tie the result is q minus one bit. Half-even takes q's own parity; the
+// q that flip are those up to some largest L of L's parity, which take the
+// complement of L's. Both are the parity of max(q, L + 1), so the tables hold
+// L + 1 ("above"): 1 where nothing flips, as q >= 1 at every tie.
+enum class Path { Plain, EvenMask, Even, Flips, Quarter, Signed, Flips50, Flips25, Flips75 };
 
 // For k a multiple of 5 the numerator divides by 5: q = (N / 5 + 10) / 20, whose
 // high multiply leaves q in the low byte without a shift.
@@ -68,7 +74,7 @@ template <Path kPath, bool kFifths>
 void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k, const TieTable& t,
               bool ahead) {
   constexpr bool kAverages = kPath == Path::Flips50 || kPath == Path::Flips25 || kPath == Path::Flips75;
-  constexpr bool kFlips = kPath == Path::Flips || kPath == Path::Quarter || kAverages;
+  constexpr bool kFlips = kPath == Path::Flips || kPath == Path::Quarter || kPath == Path::Signed || kAverages;
   // Keys of |d| >> 1 have 128 values, two tables for vpermi2b, which reads only
   // index bits 0-6; keys of |d| >> 2 have 64, one table for vpermb (bits 0-5).
   // So the bits a 16-bit shift brings in from the neighbouring byte never count.
@@ -76,11 +82,14 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
   const int scale = kFifths ? 5 : 1;
   const __m512i weights = _mm512_set1_epi16(static_cast<short>(((k / scale) << 8) | ((100 - k) / scale)));
   const __m512i half = _mm512_set1_epi16(static_cast<short>(50 / scale));
-  const __m512i one = _mm512_set1_epi8(1), not_one = _mm512_set1_epi8(static_cast<char>(0xFE));
-  const __m512i fold_lo = _mm512_loadu_si512(kHalfKey ? t.fold : t.fold_quarter);
-  const __m512i fold_hi = _mm512_loadu_si512(t.fold + 64);
-  const __m512i tie_lo = _mm512_loadu_si512(kHalfKey ? t.half_tie : t.quarter_tie);
-  const __m512i tie_hi = _mm512_loadu_si512(t.half_tie + 64);
+  const __m512i one = _mm512_set1_epi8(1);
+  constexpr bool kSigned = kPath == Path::Signed || kPath == Path::Flips25 || kPath == Path::Flips75;
+  const uint8_t* fold = kSigned ? t.signed_above : kHalfKey ? t.fold : t.fold_quarter;
+  const uint8_t* ties = kSigned ? t.signed_tie : kHalfKey ? t.half_tie : t.quarter_tie;
+  const __m512i fold_lo = _mm512_loadu_si512(fold);
+  const __m512i fold_hi = _mm512_loadu_si512(kSigned || kHalfKey ? fold + 64 : fold);
+  const __m512i tie_lo = _mm512_loadu_si512(ties);
+  const __m512i tie_hi = _mm512_loadu_si512(kSigned || kHalfKey ? ties + 64 : ties);
   for (int i = 0; i + 64 <= bytes; i += 64) {
     const __m512i b = _mm512_loadu_si512(desktop + i);
     const __m512i p = _mm512_loadu_si512(picture + i);
@@ -102,6 +111,16 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
       Store(frame + i, q, ahead);
       continue;
     }
+    if (kSigned) {
+      // (p + ~b + 1) / 2 = 128 + (d >> 1), exact in a byte; halved once more it
+      // is the key in bits 0-6.
+      const __m512i key = _mm512_srli_epi16(_mm512_avg_epu8(p, _mm512_ternarylogic_epi32(b, b, b, 0x55)), 1);
+      const __mmask64 tie =
+          _mm512_cmpeq_epi8_mask(_mm512_permutex2var_epi8(tie_lo, key, tie_hi), _mm512_sub_epi8(p, b));
+      const __m512i above = _mm512_permutex2var_epi8(fold_lo, key, fold_hi);
+      Store(frame + i, _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one)), ahead);
+      continue;
+    }
     const __m512i up = _mm512_subs_epu8(p, b);
     const __m512i magnitude = _mm512_or_si512(up, _mm512_subs_epu8(b, p));
     __m512i entry;
@@ -116,14 +135,10 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
       entry = _mm512_permutexvar_epi8(key, fold_lo);
       tie = _mm512_cmpeq_epi8_mask(_mm512_permutexvar_epi8(key, tie_lo), magnitude);
     }
-    // At a tie the result is q minus one bit: half-even takes q's own parity.
-    // Where q <= (entry & ~1) a q of the entry's parity flips for positive d,
-    // of the other for negative d; either way the bit becomes entry ^ positive.
-    const __mmask64 below = _mm512_cmple_epu8_mask(q, _mm512_and_si512(entry, not_one));
-    const __m512i positive = _mm512_min_epu8(up, one);
-    const __m512i flipped = _mm512_ternarylogic_epi32(entry, positive, one, 0x28);  // (a ^ b) & c
-    const __m512i odd = _mm512_mask_blend_epi8(below, _mm512_and_si512(q, one), flipped);
-    Store(frame + i, _mm512_mask_sub_epi8(q, tie, q, odd), ahead);
+    // For positive d the entry ^ 1, for negative d the entry itself, is one
+    // above the largest q that flips (see above).
+    const __m512i above = _mm512_xor_si512(entry, _mm512_min_epu8(up, one));
+    Store(frame + i, _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one)), ahead);
   }
 }
 
@@ -154,8 +169,9 @@ void BlendRowAvx512(const uint8_t* desktop, const uint8_t* picture, uint8_t* fra
   using P = Path;
   if (k == 0 || k == 100) Copy512(k == 0 ? desktop : picture, frame, bytes, ahead);
   else if (k == 50 && t.has_flips) Blend512<P::Flips50, false>(desktop, picture, frame, bytes, k, t, ahead);
-  else if (k == 25 && t.has_flips && t.quarter_fits) Blend512<P::Flips25, false>(desktop, picture, frame, bytes, k, t, ahead);
-  else if (k == 75 && t.has_flips && t.quarter_fits) Blend512<P::Flips75, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (k == 25 && t.has_flips && t.signed_fits) Blend512<P::Flips25, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (k == 75 && t.has_flips && t.signed_fits) Blend512<P::Flips75, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (t.has_flips && t.signed_fits) run(std::integral_constant<P, P::Signed>());
   else if (t.has_flips && t.quarter_fits) run(std::integral_constant<P, P::Quarter>());
   else if (t.has_flips) run(std::integral_constant<P, P::Flips>());
   else if (t.has_ties && fifths) Blend512<P::EvenMask, false>(desktop, picture, frame, bytes, k, t, ahead);

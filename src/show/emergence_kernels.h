@@ -60,6 +60,13 @@ struct TieTable {
   bool quarter_fits = false;
   alignas(64) uint8_t fold_quarter[64] = {};
   alignas(64) uint8_t quarter_tie[64] = {};
+  // The same keyed by d itself, 64 + (d >> 2), one tie d at most per key:
+  // signed_tie is that d modulo 256 (or a value no d of the key has), and
+  // signed_above one more than its largest q that flips (1 for none); the
+  // flipping q are those up to that largest of its parity.
+  bool signed_fits = false;
+  alignas(64) uint8_t signed_tie[128] = {};
+  alignas(64) uint8_t signed_above[128] = {};
 };
 
 // Tables for k = 0..100, built on first use.
