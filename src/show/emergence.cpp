@@ -98,17 +98,6 @@ void BuildTable(int k, TieTable& t) {
   for (int a = 1; a <= 255; ++a)
     if (IsTie(a, k)) t.half_tie[a >> 1] = static_cast<uint8_t>(a);
 
-  // A key j holds |d| 4 j .. 4 j + 3; 4 j + 128 is none of them.
-  for (int j = 0; j < 64; ++j) t.quarter_tie[j] = static_cast<uint8_t>(4 * j + 128);
-  t.quarter_fits = true;
-  for (int a = 1; a <= 255; ++a) {
-    if (!IsTie(a, k)) continue;
-    uint8_t& tie = t.quarter_tie[a >> 2];
-    if (tie != ((4 * (a >> 2) + 128) & 0xFF)) t.quarter_fits = false;
-    tie = static_cast<uint8_t>(a);
-    t.fold_quarter[a >> 2] = t.fold[a >> 1];
-  }
-
   // A key j holds d 4 (j - 64) .. 4 (j - 64) + 3; 4 j + 128 is none of them modulo 256.
   for (int j = 0; j < 128; ++j) t.signed_tie[j] = static_cast<uint8_t>(4 * j + 128);
   t.signed_fits = true;

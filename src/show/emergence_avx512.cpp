@@ -26,20 +26,19 @@ inline void Prefetch(const uint8_t* desktop, const uint8_t* picture, const uint8
 //  Plain     no tie can occur;
 //  EvenMask  ties, all half-even, k a multiple of 5: clear bit 2 of N + 50;
 //  Even      ties, all half-even, any k: subtract bit 2 of N + 50;
-//  Flips     some ties leave half-even; tie and flip each one lookup over 128
-//            bytes keyed by |d| >> 1;
-//  Quarter   the same keyed by |d| >> 2, one 64-byte table each;
-//  Signed    the same keyed by d >> 2, two tables each, which spares the sign;
-//  Flips50   k = 50: q is the byte average, a tie an odd d, flips by |d| >> 1;
-//  Flips25, Flips75   q = (3 b + p + 2) / 4 or (b + 3 p + 2) / 4 from two byte
-//            averages, ties and flips as Signed.
+//  Signed    some ties leave half-even, at most one tie d in each four
+//            (d >> 2 the same): tie and flip each one lookup keyed by d >> 2;
+//  Flips25, Flips75   the same with q = (3 b + p + 2) / 4 or (b + 3 p + 2) / 4
+//            from two byte averages;
+//  Flips50   k = 50: q is the byte average, a tie an odd d, flips keyed by
+//            |d| >> 1 (d >> 1 would take 256 entries).
 // With N + 50 = 100 q at a tie, bit 2 of it is the parity of q.
 //
 // At a tie the result is q minus one bit. Half-even takes q's own parity; the
 // q that flip are those up to some largest L of L's parity, which take the
-// complement of L's. Both are the parity of max(q, L + 1), so the tables hold
+// complement of L's. Both are the parity of max(q, L + 1), so the tables give
 // L + 1 ("above"): 1 where nothing flips, as q >= 1 at every tie.
-enum class Path { Plain, EvenMask, Even, Flips, Quarter, Signed, Flips50, Flips25, Flips75 };
+enum class Path { Plain, EvenMask, Even, Signed, Flips25, Flips75, Flips50 };
 
 // For k a multiple of 5 the numerator divides by 5: q = (N / 5 + 10) / 20, whose
 // high multiply leaves q in the low byte without a shift.
@@ -74,22 +73,16 @@ template <Path kPath, bool kFifths>
 void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k, const TieTable& t,
               bool ahead) {
   constexpr bool kAverages = kPath == Path::Flips50 || kPath == Path::Flips25 || kPath == Path::Flips75;
-  constexpr bool kFlips = kPath == Path::Flips || kPath == Path::Quarter || kPath == Path::Signed || kAverages;
-  // Keys of |d| >> 1 have 128 values, two tables for vpermi2b, which reads only
-  // index bits 0-6; keys of |d| >> 2 have 64, one table for vpermb (bits 0-5).
-  // So the bits a 16-bit shift brings in from the neighbouring byte never count.
-  constexpr bool kHalfKey = kPath == Path::Flips || kPath == Path::Flips50;
+  constexpr bool kSigned = kPath == Path::Signed || kPath == Path::Flips25 || kPath == Path::Flips75;
   const int scale = kFifths ? 5 : 1;
   const __m512i weights = _mm512_set1_epi16(static_cast<short>(((k / scale) << 8) | ((100 - k) / scale)));
   const __m512i half = _mm512_set1_epi16(static_cast<short>(50 / scale));
   const __m512i one = _mm512_set1_epi8(1);
-  constexpr bool kSigned = kPath == Path::Signed || kPath == Path::Flips25 || kPath == Path::Flips75;
-  const uint8_t* fold = kSigned ? t.signed_above : kHalfKey ? t.fold : t.fold_quarter;
-  const uint8_t* ties = kSigned ? t.signed_tie : kHalfKey ? t.half_tie : t.quarter_tie;
-  const __m512i fold_lo = _mm512_loadu_si512(fold);
-  const __m512i fold_hi = _mm512_loadu_si512(kSigned || kHalfKey ? fold + 64 : fold);
-  const __m512i tie_lo = _mm512_loadu_si512(ties);
-  const __m512i tie_hi = _mm512_loadu_si512(kSigned || kHalfKey ? ties + 64 : ties);
+  // Both keys have 128 values, two tables for vpermi2b, which reads only index
+  // bits 0-6: the bit a 16-bit shift brings in from the next byte never counts.
+  const uint8_t* above_table = kSigned ? t.signed_above : t.fold;
+  const __m512i above_lo = _mm512_loadu_si512(above_table), above_hi = _mm512_loadu_si512(above_table + 64);
+  const __m512i tie_lo = _mm512_loadu_si512(t.signed_tie), tie_hi = _mm512_loadu_si512(t.signed_tie + 64);
   for (int i = 0; i + 64 <= bytes; i += 64) {
     const __m512i b = _mm512_loadu_si512(desktop + i);
     const __m512i p = _mm512_loadu_si512(picture + i);
@@ -107,38 +100,26 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
       // Unpack and pack both work within 128-bit lanes, so the order comes back.
       q = _mm512_packus_epi16(Quotient<kPath, kFifths>(x_lo), Quotient<kPath, kFifths>(x_hi));
     }
-    if (!kFlips) {
-      Store(frame + i, q, ahead);
-      continue;
-    }
     if (kSigned) {
       // (p + ~b + 1) / 2 = 128 + (d >> 1), exact in a byte; halved once more it
-      // is the key in bits 0-6.
+      // is 64 + (d >> 2). The tie d of a key is told from the other three by d
+      // modulo 256.
       const __m512i key = _mm512_srli_epi16(_mm512_avg_epu8(p, _mm512_ternarylogic_epi32(b, b, b, 0x55)), 1);
       const __mmask64 tie =
           _mm512_cmpeq_epi8_mask(_mm512_permutex2var_epi8(tie_lo, key, tie_hi), _mm512_sub_epi8(p, b));
-      const __m512i above = _mm512_permutex2var_epi8(fold_lo, key, fold_hi);
-      Store(frame + i, _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one)), ahead);
-      continue;
+      const __m512i above = _mm512_permutex2var_epi8(above_lo, key, above_hi);
+      q = _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one));
+    } else if (kPath == Path::Flips50) {
+      const __m512i up = _mm512_subs_epu8(p, b);
+      const __m512i key = _mm512_srli_epi16(_mm512_or_si512(up, _mm512_subs_epu8(b, p)), 1);
+      const __mmask64 tie = _mm512_test_epi8_mask(_mm512_xor_si512(b, p), one);
+      // The fold entry ^ 1 for positive d, the entry itself for negative d, is
+      // L + 1 (see above).
+      const __m512i above =
+          _mm512_xor_si512(_mm512_permutex2var_epi8(above_lo, key, above_hi), _mm512_min_epu8(up, one));
+      q = _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one));
     }
-    const __m512i up = _mm512_subs_epu8(p, b);
-    const __m512i magnitude = _mm512_or_si512(up, _mm512_subs_epu8(b, p));
-    __m512i entry;
-    __mmask64 tie;
-    if (kHalfKey) {
-      const __m512i key = _mm512_srli_epi16(magnitude, 1);
-      entry = _mm512_permutex2var_epi8(fold_lo, key, fold_hi);
-      tie = kPath == Path::Flips50 ? _mm512_test_epi8_mask(_mm512_xor_si512(b, p), one)
-                                   : _mm512_cmpeq_epi8_mask(_mm512_permutex2var_epi8(tie_lo, key, tie_hi), magnitude);
-    } else {
-      const __m512i key = _mm512_srli_epi16(magnitude, 2);
-      entry = _mm512_permutexvar_epi8(key, fold_lo);
-      tie = _mm512_cmpeq_epi8_mask(_mm512_permutexvar_epi8(key, tie_lo), magnitude);
-    }
-    // For positive d the entry ^ 1, for negative d the entry itself, is one
-    // above the largest q that flips (see above).
-    const __m512i above = _mm512_xor_si512(entry, _mm512_min_epu8(up, one));
-    Store(frame + i, _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one)), ahead);
+    Store(frame + i, q, ahead);
   }
 }
 
@@ -157,24 +138,24 @@ void Copy512(const uint8_t* source, uint8_t* frame, int bytes, bool ahead) {
 
 void BlendRowAvx512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k) {
   const TieTable& t = TieTables()[k];
-  if (t.irregular || t.unfoldable) return BlendRowAvx2(desktop, picture, frame, n, k);
+  const bool signed_flips = t.has_flips && t.signed_fits;
+  const bool flips50 = k == 50 && t.coarse_shift == 1;  // ties at every odd d
+  if (t.irregular || t.unfoldable || (t.has_flips && !signed_flips && !flips50))
+    return BlendRowAvx2(desktop, picture, frame, n, k);
   const int bytes = 4 * n;
   const bool ahead = n >= kPrefetchRow;
-  const bool fifths = k % 5 == 0;
   const auto run = [&](auto path) {
     constexpr Path kPath = decltype(path)::value;
-    if (fifths) Blend512<kPath, true>(desktop, picture, frame, bytes, k, t, ahead);
+    if (k % 5 == 0) Blend512<kPath, true>(desktop, picture, frame, bytes, k, t, ahead);
     else Blend512<kPath, false>(desktop, picture, frame, bytes, k, t, ahead);
   };
   using P = Path;
   if (k == 0 || k == 100) Copy512(k == 0 ? desktop : picture, frame, bytes, ahead);
-  else if (k == 50 && t.has_flips) Blend512<P::Flips50, false>(desktop, picture, frame, bytes, k, t, ahead);
-  else if (k == 25 && t.has_flips && t.signed_fits) Blend512<P::Flips25, false>(desktop, picture, frame, bytes, k, t, ahead);
-  else if (k == 75 && t.has_flips && t.signed_fits) Blend512<P::Flips75, false>(desktop, picture, frame, bytes, k, t, ahead);
-  else if (t.has_flips && t.signed_fits) run(std::integral_constant<P, P::Signed>());
-  else if (t.has_flips && t.quarter_fits) run(std::integral_constant<P, P::Quarter>());
-  else if (t.has_flips) run(std::integral_constant<P, P::Flips>());
-  else if (t.has_ties && fifths) Blend512<P::EvenMask, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (flips50) Blend512<P::Flips50, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (signed_flips && k == 25) Blend512<P::Flips25, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (signed_flips && k == 75) Blend512<P::Flips75, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (signed_flips) run(std::integral_constant<P, P::Signed>());
+  else if (t.has_ties && k % 5 == 0) Blend512<P::EvenMask, false>(desktop, picture, frame, bytes, k, t, ahead);
   else if (t.has_ties) Blend512<P::Even, false>(desktop, picture, frame, bytes, k, t, ahead);
   else run(std::integral_constant<P, P::Plain>());
   const int done = bytes & ~63;

@@ -54,13 +54,7 @@ struct TieTable {
   // The one tie |d| of each |d| >> 1, or a value outside it: a tie is
   // half_tie[|d| >> 1] == |d|.
   alignas(64) uint8_t half_tie[128] = {};
-  // The same keyed by |d| >> 2, when no two tie |d| share such a key (one
-  // 64-entry table each): fold_quarter the fold entry, quarter_tie the tie |d|
-  // or a value outside the key.
-  bool quarter_fits = false;
-  alignas(64) uint8_t fold_quarter[64] = {};
-  alignas(64) uint8_t quarter_tie[64] = {};
-  // The same keyed by d itself, 64 + (d >> 2), one tie d at most per key:
+  // The flips keyed by d itself, 64 + (d >> 2), one tie d at most per key:
   // signed_tie is that d modulo 256 (or a value no d of the key has), and
   // signed_above one more than its largest q that flips (1 for none); the
   // flipping q are those up to that largest of its parity.
