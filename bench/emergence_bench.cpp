@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
     if (BlendKernelSupported(kernel))
       contenders.push_back({std::string("sorvane-") + BlendKernelName(kernel),
                             [kernel](Stage& s, int k) { Sorvane(s, k, kernel); }, true});
-  for (int k : {37, 40, 25, 50, 75})
+  for (int k : {37, 40, 45, 25, 50, 75})
     contenders.push_back({"sorvane-k" + std::to_string(k), [best, k](Stage& s, int) { Sorvane(s, k, best); },
                           true});
 
