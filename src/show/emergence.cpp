@@ -94,10 +94,6 @@ void BuildTable(int k, TieTable& t) {
       }
   }
 
-  t.half_tie[0] = 0xFF;  // |d| 0 or 1 is never 255
-  for (int a = 1; a <= 255; ++a)
-    if (IsTie(a, k)) t.half_tie[a >> 1] = static_cast<uint8_t>(a);
-
   // A key j holds d 4 (j - 64) .. 4 (j - 64) + 3; 4 j + 128 is none of them modulo 256.
   for (int j = 0; j < 128; ++j) t.signed_tie[j] = static_cast<uint8_t>(4 * j + 128);
   t.signed_fits = true;

@@ -51,9 +51,6 @@ struct TieTable {
   int coarse_count = 0;
   uint8_t coarse_high[8] = {};
   alignas(16) uint8_t coarse_lut[8][16] = {};
-  // The one tie |d| of each |d| >> 1, or a value outside it: a tie is
-  // half_tie[|d| >> 1] == |d|.
-  alignas(64) uint8_t half_tie[128] = {};
   // The flips keyed by d itself, 64 + (d >> 2), one tie d at most per key:
   // signed_tie is that d modulo 256 (or a value no d of the key has), and
   // signed_above one more than its largest q that flips (1 for none); the
