@@ -27,6 +27,7 @@
 #include <libyuv/planar_functions.h>
 #endif
 
+#include "base/cpu_features.h"
 #include "show/emergence.h"
 
 using namespace sorvane;
@@ -106,7 +107,7 @@ __attribute__((target("avx2"))) void LimitAvx2(const uint8_t* a, const uint8_t* 
 void Limit(Stage& s) {
   const size_t n = s.frame.size;
 #if defined(__x86_64__) || defined(__i386__)
-  if (__builtin_cpu_supports("avx2") && n % 32 == 0)
+  if (CpuHas(CpuFeature::Avx2) && n % 32 == 0)
     return LimitAvx2(s.desktop.bytes, s.picture.bytes, s.frame.bytes, n);
 #endif
   for (size_t i = 0; i < n; ++i) s.frame.bytes[i] = uint8_t((s.desktop.bytes[i] + s.picture.bytes[i] + 1) >> 1);
@@ -210,12 +211,12 @@ int main(int argc, char** argv) {
   contenders.push_back({"limit", [](Stage& s, int) { Limit(s); }});
   contenders.push_back({"memcpy", [](Stage& s, int) { std::memcpy(s.frame.bytes, s.desktop.bytes, s.frame.size); },
                         true});
-  for (BlendKernel kernel : {BlendKernel::kScalar, BlendKernel::kSse2, BlendKernel::kSsse3, BlendKernel::kAvx2,
-                         BlendKernel::kAvx512})
+  for (BlendKernel kernel : {BlendKernel::Scalar, BlendKernel::Sse2, BlendKernel::Ssse3, BlendKernel::Avx2,
+                         BlendKernel::Avx512})
     if (BlendKernelSupported(kernel))
       contenders.push_back({std::string("sorvane-") + BlendKernelName(kernel),
                             [kernel](Stage& s, int k) { Sorvane(s, k, kernel); }, true});
-  for (int k : {37, 40, 25, 50, 75})
+  for (int k : {37, 40, 45, 25, 50, 75})
     contenders.push_back({"sorvane-k" + std::to_string(k), [best, k](Stage& s, int) { Sorvane(s, k, best); },
                           true});
 

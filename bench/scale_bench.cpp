@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
   contenders.push_back({"pixman", Pixman});
 #endif
   contenders.push_back({"nearest", Nearest});
-  for (ScaleKernel kernel : {ScaleKernel::kScalar, ScaleKernel::kSse2, ScaleKernel::kSsse3, ScaleKernel::kAvx2})
+  for (ScaleKernel kernel : {ScaleKernel::Scalar, ScaleKernel::Sse2, ScaleKernel::Ssse3, ScaleKernel::Avx2})
     if (ScaleKernelSupported(kernel) && kernel != BestScaleKernel())
       contenders.push_back({std::string("sorvane-") + ScaleKernelName(kernel),
                             [kernel](Image& s, Image& d) { ScalePlaneWith(kernel, s.Plane(), d.Plane()); }, true});

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <vector>
 
+#include "base/cpu_features.h"
 #include "base/plane_scale_kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -158,15 +159,12 @@ void FinishScalar(const Sums& s, int pixels, const Divider& d, uint8_t* out) {
 using namespace plane_scale_detail;
 
 bool ScaleKernelSupported(ScaleKernel kernel) {
-#ifdef SORVANE_X86
-  __builtin_cpu_init();  // a no-op once done; callers may run before static constructors
-#endif
   switch (kernel) {
-    case ScaleKernel::kScalar: return true;
+    case ScaleKernel::Scalar: return true;
 #ifdef SORVANE_X86
-    case ScaleKernel::kSse2: return __builtin_cpu_supports("sse2");
-    case ScaleKernel::kSsse3: return __builtin_cpu_supports("ssse3");
-    case ScaleKernel::kAvx2: return __builtin_cpu_supports("avx2");
+    case ScaleKernel::Sse2: return CpuHas(CpuFeature::Sse2);
+    case ScaleKernel::Ssse3: return CpuHas(CpuFeature::Ssse3);
+    case ScaleKernel::Avx2: return CpuHas(CpuFeature::Avx2);
 #endif
     default: return false;
   }
@@ -174,19 +172,19 @@ bool ScaleKernelSupported(ScaleKernel kernel) {
 
 ScaleKernel BestScaleKernel() {
   static const ScaleKernel best = [] {
-    for (ScaleKernel k : {ScaleKernel::kAvx2, ScaleKernel::kSsse3, ScaleKernel::kSse2})
+    for (ScaleKernel k : {ScaleKernel::Avx2, ScaleKernel::Ssse3, ScaleKernel::Sse2})
       if (ScaleKernelSupported(k)) return k;
-    return ScaleKernel::kScalar;
+    return ScaleKernel::Scalar;
   }();
   return best;
 }
 
 const char* ScaleKernelName(ScaleKernel kernel) {
   switch (kernel) {
-    case ScaleKernel::kScalar: return "scalar";
-    case ScaleKernel::kSse2: return "sse2";
-    case ScaleKernel::kSsse3: return "ssse3";
-    case ScaleKernel::kAvx2: return "avx2";
+    case ScaleKernel::Scalar: return "scalar";
+    case ScaleKernel::Sse2: return "sse2";
+    case ScaleKernel::Ssse3: return "ssse3";
+    case ScaleKernel::Avx2: return "avx2";
   }
   return "?";
 }
@@ -219,7 +217,7 @@ struct PlaneScaler::State {
 
 namespace {
 
-ScaleKernel Usable(ScaleKernel k) { return ScaleKernelSupported(k) ? k : ScaleKernel::kScalar; }
+ScaleKernel Usable(ScaleKernel k) { return ScaleKernelSupported(k) ? k : ScaleKernel::Scalar; }
 
 }  // namespace
 
@@ -243,8 +241,8 @@ PlaneScaler::PlaneScaler(int sourceWidth, int sourceHeight, const PixelPlane& ds
   const int pairs = (columns.MaxCount() + 1) / 2, span = 2 * pairs;
   // A row narrower than the span cannot be read in whole pairs: the portable
   // kernel skips the taps that weigh nothing.
-  const bool simd = sourceWidth >= span && kernel != ScaleKernel::kScalar;
-  const int group = simd && kernel == ScaleKernel::kAvx2 ? 2 : 1;
+  const bool simd = sourceWidth >= span && kernel != ScaleKernel::Scalar;
+  const int group = simd && kernel == ScaleKernel::Avx2 ? 2 : 1;
   const int padded = (dst.width + group - 1) / group * group;
   s.first.assign(size_t(padded), 0);
   s.weights.assign(size_t(padded) * pairs * 8, 0);
@@ -264,9 +262,9 @@ PlaneScaler::PlaneScaler(int sourceWidth, int sourceHeight, const PixelPlane& ds
 
   switch (kernel) {
 #ifdef SORVANE_X86
-    case ScaleKernel::kSse2: s.horizontal = HorizontalSse2, s.finish = FinishSse2, s.lerp = LerpSse2; break;
-    case ScaleKernel::kSsse3: s.horizontal = HorizontalSsse3, s.finish = FinishSse2, s.lerp = LerpSse2; break;
-    case ScaleKernel::kAvx2: s.horizontal = HorizontalAvx2, s.finish = FinishAvx2, s.lerp = LerpAvx2; break;
+    case ScaleKernel::Sse2: s.horizontal = HorizontalSse2, s.finish = FinishSse2, s.lerp = LerpSse2; break;
+    case ScaleKernel::Ssse3: s.horizontal = HorizontalSsse3, s.finish = FinishSse2, s.lerp = LerpSse2; break;
+    case ScaleKernel::Avx2: s.horizontal = HorizontalAvx2, s.finish = FinishAvx2, s.lerp = LerpAvx2; break;
 #endif
     default: break;
   }

@@ -17,7 +17,7 @@ namespace sorvane {
 
 // The row kernels behind the scaler. All give the same bytes; tests and
 // benchmarks pick one explicitly, everything else takes BestScaleKernel().
-enum class ScaleKernel { kScalar, kSse2, kSsse3, kAvx2 };
+enum class ScaleKernel { Scalar, Sse2, Ssse3, Avx2 };
 
 bool ScaleKernelSupported(ScaleKernel kernel);
 ScaleKernel BestScaleKernel();
@@ -29,7 +29,7 @@ class PlaneScaler {
  public:
   // May throw std::bad_alloc. dst must stay valid while rows are added.
   PlaneScaler(int sourceWidth, int sourceHeight, const PixelPlane& dst);
-  // The same with a given kernel; an unsupported one falls back to kScalar.
+  // The same with a given kernel; an unsupported one falls back to Scalar.
   PlaneScaler(int sourceWidth, int sourceHeight, const PixelPlane& dst, ScaleKernel kernel);
   ~PlaneScaler();
   PlaneScaler(const PlaneScaler&) = delete;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/cpu_features.h"
 #include "base/rounding.h"
 #include "show/emergence_kernels.h"
 
@@ -93,9 +94,18 @@ void BuildTable(int k, TieTable& t) {
       }
   }
 
-  t.half_tie[0] = 0xFF;  // |d| 0 or 1 is never 255
-  for (int a = 1; a <= 255; ++a)
-    if (IsTie(a, k)) t.half_tie[a >> 1] = static_cast<uint8_t>(a);
+  // A key j holds d 4 (j - 64) .. 4 (j - 64) + 3; 4 j + 128 is none of them modulo 256.
+  for (int j = 0; j < 128; ++j) t.signed_tie[j] = static_cast<uint8_t>(4 * j + 128);
+  t.signed_fits = true;
+  for (int d = -255; d <= 255; ++d) {
+    if (!IsTie(d, k)) continue;
+    const int j = 64 + (d >> 2);
+    if (t.signed_tie[j] != ((4 * j + 128) & 0xFF)) t.signed_fits = false;
+    t.signed_tie[j] = static_cast<uint8_t>(d);
+    const int largest = t.flip_max[128 + (d >> 1)];
+    if (largest >= 255) t.signed_fits = false;
+    t.signed_above[j] = static_cast<uint8_t>(largest + 1);
+  }
 
   for (int g = 0; g < 16; ++g) {
     const uint8_t* part = t.fold + 8 * g;
@@ -196,18 +206,14 @@ int BlendReference(int base, int pic, int k) {
 }
 
 bool BlendKernelSupported(BlendKernel kernel) {
-#ifdef SORVANE_X86
-  __builtin_cpu_init();  // a no-op once done; callers may run before static constructors
-#endif
   switch (kernel) {
-    case BlendKernel::kScalar: return true;
+    case BlendKernel::Scalar: return true;
 #ifdef SORVANE_X86
-    case BlendKernel::kSse2: return __builtin_cpu_supports("sse2");
-    case BlendKernel::kSsse3: return __builtin_cpu_supports("ssse3");
-    case BlendKernel::kAvx2: return __builtin_cpu_supports("avx2");
-    case BlendKernel::kAvx512:
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-             __builtin_cpu_supports("avx512vbmi");
+    case BlendKernel::Sse2: return CpuHas(CpuFeature::Sse2);
+    case BlendKernel::Ssse3: return CpuHas(CpuFeature::Ssse3);
+    case BlendKernel::Avx2: return CpuHas(CpuFeature::Avx2);
+    case BlendKernel::Avx512:
+      return CpuHas(CpuFeature::Avx512F) && CpuHas(CpuFeature::Avx512Bw) && CpuHas(CpuFeature::Avx512Vbmi);
 #endif
     default: return false;
   }
@@ -215,20 +221,20 @@ bool BlendKernelSupported(BlendKernel kernel) {
 
 BlendKernel BestBlendKernel() {
   static const BlendKernel best = [] {
-    for (BlendKernel k : {BlendKernel::kAvx512, BlendKernel::kAvx2, BlendKernel::kSsse3, BlendKernel::kSse2})
+    for (BlendKernel k : {BlendKernel::Avx512, BlendKernel::Avx2, BlendKernel::Ssse3, BlendKernel::Sse2})
       if (BlendKernelSupported(k)) return k;
-    return BlendKernel::kScalar;
+    return BlendKernel::Scalar;
   }();
   return best;
 }
 
 const char* BlendKernelName(BlendKernel kernel) {
   switch (kernel) {
-    case BlendKernel::kScalar: return "scalar";
-    case BlendKernel::kSse2: return "sse2";
-    case BlendKernel::kSsse3: return "ssse3";
-    case BlendKernel::kAvx2: return "avx2";
-    case BlendKernel::kAvx512: return "avx512";
+    case BlendKernel::Scalar: return "scalar";
+    case BlendKernel::Sse2: return "sse2";
+    case BlendKernel::Ssse3: return "ssse3";
+    case BlendKernel::Avx2: return "avx2";
+    case BlendKernel::Avx512: return "avx512";
   }
   return "?";
 }
@@ -240,13 +246,13 @@ void BlendRowWith(BlendKernel kernel, const uint8_t* desktop, const uint8_t* pic
     BlendRowAnyStrength(desktop, picture, frame, n, k);
     return;
   }
-  if (!BlendKernelSupported(kernel)) kernel = BlendKernel::kScalar;
+  if (!BlendKernelSupported(kernel)) kernel = BlendKernel::Scalar;
   switch (kernel) {
 #ifdef SORVANE_X86
-    case BlendKernel::kSse2: BlendRowSse2(desktop, picture, frame, n, k); return;
-    case BlendKernel::kSsse3: BlendRowSsse3(desktop, picture, frame, n, k); return;
-    case BlendKernel::kAvx2: BlendRowAvx2(desktop, picture, frame, n, k); return;
-    case BlendKernel::kAvx512: BlendRowAvx512(desktop, picture, frame, n, k); return;
+    case BlendKernel::Sse2: BlendRowSse2(desktop, picture, frame, n, k); return;
+    case BlendKernel::Ssse3: BlendRowSsse3(desktop, picture, frame, n, k); return;
+    case BlendKernel::Avx2: BlendRowAvx2(desktop, picture, frame, n, k); return;
+    case BlendKernel::Avx512: BlendRowAvx512(desktop, picture, frame, n, k); return;
 #endif
     default: BlendRowScalar(desktop, picture, frame, n, k); return;
   }

@@ -25,13 +25,13 @@ int BlendReference(int base, int pic, int k);
 
 // The kernels behind BlendRow. All give the same bytes; tests and benchmarks pick
 // one explicitly, the show takes BestBlendKernel().
-enum class BlendKernel { kScalar, kSse2, kSsse3, kAvx2, kAvx512 };
+enum class BlendKernel { Scalar, Sse2, Ssse3, Avx2, Avx512 };
 
 bool BlendKernelSupported(BlendKernel kernel);
 BlendKernel BestBlendKernel();
 const char* BlendKernelName(BlendKernel kernel);
 
-// BlendRow with the given kernel; an unsupported one falls back to kScalar.
+// BlendRow with the given kernel; an unsupported one falls back to Scalar.
 void BlendRowWith(BlendKernel kernel, const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n,
                   int k);
 

@@ -1,6 +1,5 @@
-// Compiled with -mavx2 (and, for the AVX-512 kernel at the end, its own target
-// attribute). Everything here stays internal to this file so that no AVX2 code can
-// stand in for a shared inline function.
+// Compiled with -mavx2. Everything here stays internal to this file so that no
+// AVX2 code can stand in for a shared inline function.
 #include "show/emergence_kernels.h"
 
 #include <cstdint>
@@ -23,16 +22,16 @@ inline void Prefetch(const uint8_t* desktop, const uint8_t* picture, const uint8
 }
 
 // How a strength's ties are resolved:
-//  kNone      no tie can occur;
-//  kEvenMask  ties, all half-even, and no numerator lies 1..4 above a multiple of
+//  None      no tie can occur;
+//  EvenMask  ties, all half-even, and no numerator lies 1..4 above a multiple of
 //             100 (k a multiple of 5), so clearing bit 2 of N + 50 rounds them;
-//  kEven      ties, all half-even, any k: subtract bit 2 of N + 50;
-//  kFlips     some ties leave half-even, looked up by |d| >> coarse_shift;
-//  kFlips50   the same at k = 50, where q is the byte average and a tie an odd d;
-//  kFlips25, kFlips75   at k = 25 and 75, where q = (3 b + p + 2) / 4 or
+//  Even      ties, all half-even, any k: subtract bit 2 of N + 50;
+//  Flips     some ties leave half-even, looked up by |d| >> coarse_shift;
+//  Flips50   the same at k = 50, where q is the byte average and a tie an odd d;
+//  Flips25, Flips75   at k = 25 and 75, where q = (3 b + p + 2) / 4 or
 //             (b + 3 p + 2) / 4 comes from two byte averages and a tie is
 //             d = 2 mod 4.
-enum class Ties { kNone, kEvenMask, kEven, kFlips, kFlips50, kFlips25, kFlips75 };
+enum class Ties { None, EvenMask, Even, Flips, Flips50, Flips25, Flips75 };
 
 // kGroups: the fold compacted to its non-empty eighths (k = 50 only, whose key is
 // the fold's own); lut[0] holds the eighths' places, lut[1..4] the entries.
@@ -80,8 +79,8 @@ inline __m256i Lookup(__m256i key, const __m256i* lut, const __m256i* select, __
 template <Ties kTies>
 inline __m256i Quotient(__m256i n, __m256i half, __m256i div, __m256i not4, __m256i one16) {
   __m256i x = _mm256_add_epi16(n, half);
-  if (kTies == Ties::kEvenMask) x = _mm256_and_si256(x, not4);
-  if (kTies == Ties::kEven) x = _mm256_sub_epi16(x, _mm256_and_si256(_mm256_srli_epi16(x, 2), one16));
+  if (kTies == Ties::EvenMask) x = _mm256_and_si256(x, not4);
+  if (kTies == Ties::Even) x = _mm256_sub_epi16(x, _mm256_and_si256(_mm256_srli_epi16(x, 2), one16));
   return _mm256_srli_epi16(_mm256_mulhi_epu16(x, div), kDiv100Shift);
 }
 
@@ -103,8 +102,8 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
   const __m256i lift = _mm256_set1_epi8(0x70);
   const __m256i reserved = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
 
-  constexpr bool kBytes = kTies == Ties::kFlips50 || kTies == Ties::kFlips25 || kTies == Ties::kFlips75;
-  constexpr bool kFlip = kTies == Ties::kFlips || kBytes;
+  constexpr bool kBytes = kTies == Ties::Flips50 || kTies == Ties::Flips25 || kTies == Ties::Flips75;
+  constexpr bool kFlip = kTies == Ties::Flips || kBytes;
   const __m256i three = _mm256_set1_epi8(3), two = _mm256_set1_epi8(2);
   const __m128i shift = _mm_cvtsi32_si128(t.coarse_shift);
   const __m256i key_mask = _mm256_set1_epi8(static_cast<char>(0xFF >> t.coarse_shift));
@@ -135,13 +134,13 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
     __m256i r;
     if (kBytes) {
       __m256i q, tie;
-      if (kTies == Ties::kFlips50) {
+      if (kTies == Ties::Flips50) {
         q = _mm256_avg_epu8(b, p);
         tie = _mm256_and_si256(_mm256_xor_si256(b, p), one);
       } else {
         // (b + p) / 2 rounded down, then averaged up with the heavier input.
         const __m256i mid = _mm256_sub_epi8(_mm256_avg_epu8(b, p), _mm256_and_si256(_mm256_xor_si256(b, p), one));
-        q = _mm256_avg_epu8(kTies == Ties::kFlips25 ? b : p, mid);
+        q = _mm256_avg_epu8(kTies == Ties::Flips25 ? b : p, mid);
         tie = _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_sub_epi8(b, p), three), two);
       }
       const __m256i up = _mm256_subs_epu8(p, b), down = _mm256_subs_epu8(b, p);
@@ -149,13 +148,13 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
       const __m256i positive = _mm256_min_epu8(up, one);
       const __m256i entry = _mm256_xor_si256(Lookup<kBuckets>(key, lut, select, lift), positive);
       __m256i odd = _mm256_xor_si256(q, _mm256_subs_epu8(entry, q));
-      if (kTies != Ties::kFlips50) odd = _mm256_and_si256(odd, one);
+      if (kTies != Ties::Flips50) odd = _mm256_and_si256(odd, one);
       r = _mm256_sub_epi8(q, _mm256_and_si256(tie, odd));
     } else {
       // Unpack and pack both work within 128-bit lanes, so the order comes back.
       const __m256i n_lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(b, p), weights);
       const __m256i n_hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(b, p), weights);
-      if (kTies != Ties::kFlips) {
+      if (kTies != Ties::Flips) {
         r = _mm256_packus_epi16(Quotient<kTies>(n_lo, half, div, not4, one16),
                                 Quotient<kTies>(n_hi, half, div, not4, one16));
       } else {
@@ -226,11 +225,11 @@ void BlendFlipsOf(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame
 void BlendFlips(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k,
                 const TieTable& t, bool ahead) {
   if (k == 50 && t.coarse_shift == 1 && t.groups_fit)
-    Blend<Ties::kFlips50, kGroups>(desktop, picture, frame, bytes, k, t, ahead);
-  else if (k == 50 && t.coarse_shift == 1) BlendFlipsOf<Ties::kFlips50>(desktop, picture, frame, bytes, k, t, ahead);
-  else if (k == 25) BlendFlipsOf<Ties::kFlips25>(desktop, picture, frame, bytes, k, t, ahead);
-  else if (k == 75) BlendFlipsOf<Ties::kFlips75>(desktop, picture, frame, bytes, k, t, ahead);
-  else BlendFlipsOf<Ties::kFlips>(desktop, picture, frame, bytes, k, t, ahead);
+    Blend<Ties::Flips50, kGroups>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (k == 50 && t.coarse_shift == 1) BlendFlipsOf<Ties::Flips50>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (k == 25) BlendFlipsOf<Ties::Flips25>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (k == 75) BlendFlipsOf<Ties::Flips75>(desktop, picture, frame, bytes, k, t, ahead);
+  else BlendFlipsOf<Ties::Flips>(desktop, picture, frame, bytes, k, t, ahead);
 }
 
 }  // namespace
@@ -243,75 +242,11 @@ void BlendRowAvx2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame
   if (k == 0 || k == 100) Copy(k == 0 ? desktop : picture, frame, bytes, ahead);
   else if (t.has_flips && k % 5 == 0) BlendFlips(desktop, picture, frame, bytes, k, t, ahead);
   else if (t.has_flips) return BlendRowSsse3(desktop, picture, frame, n, k);
-  else if (t.has_ties && k % 5 == 0) Blend<Ties::kEvenMask>(desktop, picture, frame, bytes, k, t, ahead);
-  else if (t.has_ties) Blend<Ties::kEven>(desktop, picture, frame, bytes, k, t, ahead);
-  else Blend<Ties::kNone>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (t.has_ties && k % 5 == 0) Blend<Ties::EvenMask>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (t.has_ties) Blend<Ties::Even>(desktop, picture, frame, bytes, k, t, ahead);
+  else Blend<Ties::None>(desktop, picture, frame, bytes, k, t, ahead);
   const int done = bytes & ~31;
   if (done < bytes) BlendRowScalar(desktop + done, picture + done, frame + done, (bytes - done) / 4, k);
-}
-
-namespace {
-
-// Sixty-four channels a step. A tie and its flip are each one lookup over 128
-// bytes keyed by |d| >> 1: no tables to choose between, one path for every k.
-template <bool kTies, bool kFlips>
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void Blend512(const uint8_t* desktop,
-                                                                      const uint8_t* picture, uint8_t* frame,
-                                                                      int bytes, int k, const TieTable& t, bool ahead) {
-  const __m512i weights = _mm512_set1_epi16(static_cast<short>((k << 8) | (100 - k)));
-  const __m512i half = _mm512_set1_epi16(50);
-  const __m512i div = _mm512_set1_epi16(static_cast<short>(kDiv100Multiplier));
-  const __m512i one = _mm512_set1_epi8(1), not_one = _mm512_set1_epi8(static_cast<char>(0xFE));
-  const __m512i seven_bits = _mm512_set1_epi8(0x7F);
-  const __m512i fold_lo = _mm512_loadu_si512(t.fold), fold_hi = _mm512_loadu_si512(t.fold + 64);
-  const __m512i tie_lo = _mm512_loadu_si512(t.half_tie), tie_hi = _mm512_loadu_si512(t.half_tie + 64);
-  const __mmask64 reserved = 0x8888888888888888ull;
-  for (int i = 0; i + 64 <= bytes; i += 64) {
-    const __m512i b = _mm512_loadu_si512(desktop + i);
-    const __m512i p = _mm512_loadu_si512(picture + i);
-    if (ahead) Prefetch(desktop, picture, frame, i);
-    const __m512i x_lo = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(b, p), weights), half);
-    const __m512i x_hi = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(b, p), weights), half);
-    const __m512i q = _mm512_packus_epi16(_mm512_srli_epi16(_mm512_mulhi_epu16(x_lo, div), kDiv100Shift),
-                                          _mm512_srli_epi16(_mm512_mulhi_epu16(x_hi, div), kDiv100Shift));
-    __m512i r = q;
-    if (kTies) {
-      const __m512i up = _mm512_subs_epu8(p, b), down = _mm512_subs_epu8(b, p);
-      const __m512i magnitude = _mm512_or_si512(up, down);
-      const __m512i key = _mm512_and_si512(_mm512_srli_epi16(magnitude, 1), seven_bits);
-      const __mmask64 tie = _mm512_cmpeq_epi8_mask(_mm512_permutex2var_epi8(tie_lo, key, tie_hi), magnitude);
-      __m512i odd = _mm512_and_si512(q, one);
-      if (kFlips) {
-        // Flip where q <= (entry & ~1) and q has the entry's parity for negative d,
-        // the other for positive d.
-        const __m512i entry = _mm512_permutex2var_epi8(fold_lo, key, fold_hi);
-        const __mmask64 below = _mm512_cmple_epu8_mask(q, _mm512_and_si512(entry, not_one));
-        const __m512i positive = _mm512_min_epu8(up, one);
-        const __mmask64 parity =
-            _mm512_test_epi8_mask(_mm512_xor_si512(_mm512_xor_si512(q, entry), positive), one);
-        odd = _mm512_mask_blend_epi8(below & parity, odd, _mm512_xor_si512(odd, one));
-      }
-      r = _mm512_mask_sub_epi8(q, tie, q, odd);
-    }
-    // Where the planes sit in the caches a masked store saves reading the frame;
-    // beyond them, masked stores that miss are slow.
-    if (ahead) _mm512_storeu_si512(frame + i, _mm512_mask_blend_epi8(reserved, r, _mm512_loadu_si512(frame + i)));
-    else _mm512_mask_storeu_epi8(frame + i, ~reserved, r);
-  }
-}
-
-}  // namespace
-
-void BlendRowAvx512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k) {
-  const TieTable& t = TieTables()[k];
-  if (k == 0 || k == 100 || t.irregular || t.unfoldable) return BlendRowAvx2(desktop, picture, frame, n, k);
-  const int bytes = 4 * n;
-  const bool ahead = n >= kPrefetchRow;
-  if (t.has_flips) Blend512<true, true>(desktop, picture, frame, bytes, k, t, ahead);
-  else if (t.has_ties) Blend512<true, false>(desktop, picture, frame, bytes, k, t, ahead);
-  else Blend512<false, false>(desktop, picture, frame, bytes, k, t, ahead);
-  const int done = bytes & ~63;
-  if (done < bytes) BlendRowAvx2(desktop + done, picture + done, frame + done, (bytes - done) / 4, k);
 }
 
 }  // namespace sorvane::emergence_detail

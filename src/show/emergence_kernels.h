@@ -51,9 +51,13 @@ struct TieTable {
   int coarse_count = 0;
   uint8_t coarse_high[8] = {};
   alignas(16) uint8_t coarse_lut[8][16] = {};
-  // The one tie |d| of each |d| >> 1, or a value outside it: a tie is
-  // half_tie[|d| >> 1] == |d|.
-  alignas(64) uint8_t half_tie[128] = {};
+  // The flips keyed by d itself, 64 + (d >> 2), one tie d at most per key:
+  // signed_tie is that d modulo 256 (or a value no d of the key has), and
+  // signed_above one more than its largest q that flips (1 for none); the
+  // flipping q are those up to that largest of its parity.
+  bool signed_fits = false;
+  alignas(64) uint8_t signed_tie[128] = {};
+  alignas(64) uint8_t signed_above[128] = {};
 };
 
 // Tables for k = 0..100, built on first use.
@@ -76,8 +80,7 @@ void BlendRowScalar(const uint8_t* desktop, const uint8_t* picture, uint8_t* fra
 void BlendRowSse2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
 void BlendRowSsse3(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
 void BlendRowAvx2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
-// AVX-512 F, BW and VBMI; defined beside the AVX2 kernel, whose file is built for
-// unaligned stacks.
+// AVX-512 F, BW and VBMI.
 void BlendRowAvx512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
 
 }  // namespace sorvane::emergence_detail

@@ -26,20 +26,20 @@ bool EmergenceSchedule::Next(FrameStep& step) {
   // picture alike: staging pictures that are never shown would only burn time.
   if (degree_ < 0) return false;
   for (;;) {
-    if (phase_ == Phase::kRising) {
+    if (phase_ == Phase::Rising) {
       if (k_ <= degree_) break;
-      phase_ = Phase::kFalling;
+      phase_ = Phase::Falling;
       k_ = degree_;
     }
     if (k_ >= 0) break;
-    phase_ = Phase::kRising;
+    phase_ = Phase::Rising;
     k_ = 0;
     new_picture_ = true;
   }
   step.strength = k_;
   step.new_picture = new_picture_;
   new_picture_ = false;
-  k_ = Advance(k_, phase_ == Phase::kRising ? step_ : -step_);
+  k_ = Advance(k_, phase_ == Phase::Rising ? step_ : -step_);
   return true;
 }
 

@@ -29,10 +29,10 @@ class EmergenceSchedule {
   int step() const { return step_; }
 
  private:
-  enum class Phase { kRising, kFalling };
+  enum class Phase { Rising, Falling };
   int step_;
   int degree_;
-  Phase phase_ = Phase::kRising;
+  Phase phase_ = Phase::Rising;
   int k_ = 0;
   bool new_picture_ = true;
 };

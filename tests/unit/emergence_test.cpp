@@ -25,8 +25,8 @@ int Formula(int base, int pic, int k) {
 
 std::vector<BlendKernel> Kernels() {
   std::vector<BlendKernel> v;
-  for (BlendKernel k : {BlendKernel::kScalar, BlendKernel::kSse2, BlendKernel::kSsse3, BlendKernel::kAvx2,
-                         BlendKernel::kAvx512})
+  for (BlendKernel k : {BlendKernel::Scalar, BlendKernel::Sse2, BlendKernel::Ssse3, BlendKernel::Avx2,
+                         BlendKernel::Avx512})
     if (BlendKernelSupported(k)) v.push_back(k);
   return v;
 }
@@ -213,7 +213,7 @@ TEST(Emergence, RectBlendsOnlyInsideTheRectAndFollowsTheStride) {
 
 TEST(Emergence, BestKernelIsSupported) {
   EXPECT_TRUE(BlendKernelSupported(BestBlendKernel()));
-  EXPECT_TRUE(BlendKernelSupported(BlendKernel::kScalar));
+  EXPECT_TRUE(BlendKernelSupported(BlendKernel::Scalar));
   std::string names;
   for (BlendKernel k : Kernels()) names += std::string(" ") + BlendKernelName(k);
   std::printf("kernels tested:%s; the show uses %s\n", names.c_str(), BlendKernelName(BestBlendKernel()));

@@ -99,7 +99,7 @@ void ExactAreaScale(const PixelPlane& src, const PixelPlane& dst) {
 
 std::vector<ScaleKernel> Kernels() {
   std::vector<ScaleKernel> v;
-  for (ScaleKernel k : {ScaleKernel::kScalar, ScaleKernel::kSse2, ScaleKernel::kSsse3, ScaleKernel::kAvx2})
+  for (ScaleKernel k : {ScaleKernel::Scalar, ScaleKernel::Sse2, ScaleKernel::Ssse3, ScaleKernel::Avx2})
     if (ScaleKernelSupported(k)) v.push_back(k);
   return v;
 }
@@ -226,7 +226,7 @@ TEST(PlaneScale, WholeRatiosGiveTheRoundedBlockMeans) {
           // are not exact in binary and push it either way.
           const int got = reference.Plane().At(x, y)[c], want = block.Plane().At(x, y)[c];
           const bool half = (2 * sum) % (2 * n) == n;
-          ASSERT_TRUE(got == want || (half && got == want - 1)) << Name(s, ScaleKernel::kScalar) << " " << x
+          ASSERT_TRUE(got == want || (half && got == want - 1)) << Name(s, ScaleKernel::Scalar) << " " << x
                                                                 << "," << y << " channel " << c;
         }
     for (ScaleKernel kernel : Kernels()) {
@@ -298,7 +298,7 @@ TEST(PlaneScale, EveryKernelGivesTheSameBytes) {
   for (const Size& s : kSizes) {
     Image src = Detailed(s.sw, s.sh, 99);
     Image base(s.dw, s.dh);
-    ScalePlaneWith(ScaleKernel::kScalar, src.Plane(), base.Plane());
+    ScalePlaneWith(ScaleKernel::Scalar, src.Plane(), base.Plane());
     for (ScaleKernel kernel : Kernels()) {
       Image got(s.dw, s.dh);
       ScalePlaneWith(kernel, src.Plane(), got.Plane());
@@ -399,7 +399,7 @@ TEST(PlaneScale, EmptyOrMismatchedPlanesWriteNothing) {
 
 TEST(PlaneScale, BestKernelIsSupported) {
   EXPECT_TRUE(ScaleKernelSupported(BestScaleKernel()));
-  EXPECT_TRUE(ScaleKernelSupported(ScaleKernel::kScalar));
+  EXPECT_TRUE(ScaleKernelSupported(ScaleKernel::Scalar));
   std::string names;
   for (ScaleKernel k : Kernels()) names += std::string(" ") + ScaleKernelName(k);
   std::printf("kernels tested:%s; pictures use %s\n", names.c_str(), ScaleKernelName(BestScaleKernel()));

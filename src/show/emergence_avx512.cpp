@@ -1,0 +1,167 @@
+// Compiled with AVX-512 F, BW and VBMI. Everything here stays internal to this
+// file so that no AVX-512 code can stand in for a shared inline function.
+#include "show/emergence_kernels.h"
+
+#include <cstdint>
+#include <type_traits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+namespace sorvane::emergence_detail {
+namespace {
+
+// The address may lie past the plane: computed as a number, never as a pointer into it.
+inline void PrefetchAhead(const uint8_t* plane, int i) {
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(plane) + i + kPrefetchAhead), _MM_HINT_T0);
+}
+
+inline void Prefetch(const uint8_t* desktop, const uint8_t* picture, const uint8_t* frame, int i) {
+  PrefetchAhead(desktop, i);
+  PrefetchAhead(picture, i);
+  PrefetchAhead(frame, i);
+}
+
+// How a strength's quotient and ties are found, sixty-four channels a step:
+//  Plain     no tie can occur;
+//  EvenMask  ties, all half-even, k a multiple of 5: clear bit 2 of N + 50;
+//  Even      ties, all half-even, any k: subtract bit 2 of N + 50;
+//  Signed    some ties leave half-even, at most one tie d in each four
+//            (d >> 2 the same): tie and flip each one lookup keyed by d >> 2;
+//  Flips25, Flips75   the same with q = (3 b + p + 2) / 4 or (b + 3 p + 2) / 4
+//            from two byte averages;
+//  Flips50   k = 50: q is the byte average, a tie an odd d, flips keyed by
+//            |d| >> 1 (d >> 1 would take 256 entries).
+// With N + 50 = 100 q at a tie, bit 2 of it is the parity of q.
+//
+// At a tie the result is q minus one bit. Half-even takes q's own parity; the
+// q that flip are those up to some largest L of L's parity, which take the
+// complement of L's. Both are the parity of max(q, L + 1), so the tables give
+// L + 1 ("above"): 1 where nothing flips, as q >= 1 at every tie.
+enum class Path { Plain, EvenMask, Even, Signed, Flips25, Flips75, Flips50 };
+
+// For k a multiple of 5 the numerator divides by 5: q = (N / 5 + 10) / 20, whose
+// high multiply leaves q in the low byte without a shift.
+constexpr int kDiv20Multiplier = 3277;
+
+constexpr bool Div20IsExact() {
+  for (int x = 0; x <= 5110; ++x)
+    if (((x * kDiv20Multiplier) >> 16) != x / 20) return false;
+  return true;
+}
+static_assert(Div20IsExact());
+
+template <Path kPath, bool kFifths>
+inline __m512i Quotient(__m512i x) {
+  if (kFifths) return _mm512_mulhi_epu16(x, _mm512_set1_epi16(kDiv20Multiplier));
+  if (kPath == Path::EvenMask) x = _mm512_and_si512(x, _mm512_set1_epi16(static_cast<short>(~4)));
+  if (kPath == Path::Even) x = _mm512_sub_epi16(x, _mm512_and_si512(_mm512_srli_epi16(x, 2), _mm512_set1_epi16(1)));
+  return _mm512_srli_epi16(_mm512_mulhi_epu16(x, _mm512_set1_epi16(static_cast<short>(kDiv100Multiplier))),
+                           kDiv100Shift);
+}
+
+// Where the planes sit in the caches a masked store saves reading the frame;
+// beyond them, masked stores that miss are slow.
+inline void Store(uint8_t* frame, __m512i r, bool ahead) {
+  const __mmask64 reserved = 0x8888888888888888ull;
+  if (ahead) _mm512_storeu_si512(frame, _mm512_mask_blend_epi8(reserved, r, _mm512_loadu_si512(frame)));
+  else _mm512_mask_storeu_epi8(frame, ~reserved, r);
+}
+
+// kFifths: N / 5 instead of N, for k a multiple of 5 whose ties need no bit 2.
+template <Path kPath, bool kFifths>
+void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k, const TieTable& t,
+              bool ahead) {
+  constexpr bool kAverages = kPath == Path::Flips50 || kPath == Path::Flips25 || kPath == Path::Flips75;
+  constexpr bool kSigned = kPath == Path::Signed || kPath == Path::Flips25 || kPath == Path::Flips75;
+  const int scale = kFifths ? 5 : 1;
+  const __m512i weights = _mm512_set1_epi16(static_cast<short>(((k / scale) << 8) | ((100 - k) / scale)));
+  const __m512i half = _mm512_set1_epi16(static_cast<short>(50 / scale));
+  const __m512i one = _mm512_set1_epi8(1);
+  // Both keys have 128 values, two tables for vpermi2b, which reads only index
+  // bits 0-6: the bit a 16-bit shift brings in from the next byte never counts.
+  const uint8_t* above_table = kSigned ? t.signed_above : t.fold;
+  const __m512i above_lo = _mm512_loadu_si512(above_table), above_hi = _mm512_loadu_si512(above_table + 64);
+  const __m512i tie_lo = _mm512_loadu_si512(t.signed_tie), tie_hi = _mm512_loadu_si512(t.signed_tie + 64);
+  for (int i = 0; i + 64 <= bytes; i += 64) {
+    const __m512i b = _mm512_loadu_si512(desktop + i);
+    const __m512i p = _mm512_loadu_si512(picture + i);
+    if (ahead) Prefetch(desktop, picture, frame, i);
+    __m512i q;
+    if (kPath == Path::Flips50) {
+      q = _mm512_avg_epu8(b, p);
+    } else if (kAverages) {
+      // (b + p) / 2 rounded down, then averaged up with the heavier input.
+      const __m512i mid = _mm512_sub_epi8(_mm512_avg_epu8(b, p), _mm512_and_si512(_mm512_xor_si512(b, p), one));
+      q = _mm512_avg_epu8(kPath == Path::Flips25 ? b : p, mid);
+    } else {
+      const __m512i x_lo = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(b, p), weights), half);
+      const __m512i x_hi = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(b, p), weights), half);
+      // Unpack and pack both work within 128-bit lanes, so the order comes back.
+      q = _mm512_packus_epi16(Quotient<kPath, kFifths>(x_lo), Quotient<kPath, kFifths>(x_hi));
+    }
+    if (kSigned) {
+      // (p + ~b + 1) / 2 = 128 + (d >> 1), exact in a byte; halved once more it
+      // is 64 + (d >> 2). The tie d of a key is told from the other three by d
+      // modulo 256.
+      const __m512i key = _mm512_srli_epi16(_mm512_avg_epu8(p, _mm512_ternarylogic_epi32(b, b, b, 0x55)), 1);
+      const __mmask64 tie =
+          _mm512_cmpeq_epi8_mask(_mm512_permutex2var_epi8(tie_lo, key, tie_hi), _mm512_sub_epi8(p, b));
+      const __m512i above = _mm512_permutex2var_epi8(above_lo, key, above_hi);
+      q = _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one));
+    } else if (kPath == Path::Flips50) {
+      const __m512i up = _mm512_subs_epu8(p, b);
+      const __m512i key = _mm512_srli_epi16(_mm512_or_si512(up, _mm512_subs_epu8(b, p)), 1);
+      const __mmask64 tie = _mm512_test_epi8_mask(_mm512_xor_si512(b, p), one);
+      // The fold entry ^ 1 for positive d, the entry itself for negative d, is
+      // L + 1 (see above).
+      const __m512i above =
+          _mm512_xor_si512(_mm512_permutex2var_epi8(above_lo, key, above_hi), _mm512_min_epu8(up, one));
+      q = _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one));
+    }
+    Store(frame + i, q, ahead);
+  }
+}
+
+// k = 0 and k = 100 take one input as it is.
+void Copy512(const uint8_t* source, uint8_t* frame, int bytes, bool ahead) {
+  for (int i = 0; i + 64 <= bytes; i += 64) {
+    if (ahead) {
+      PrefetchAhead(source, i);
+      PrefetchAhead(frame, i);
+    }
+    Store(frame + i, _mm512_loadu_si512(source + i), ahead);
+  }
+}
+
+}  // namespace
+
+void BlendRowAvx512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k) {
+  const TieTable& t = TieTables()[k];
+  const bool signed_flips = t.has_flips && t.signed_fits;
+  const bool flips50 = k == 50 && t.coarse_shift == 1;  // ties at every odd d
+  if (t.irregular || t.unfoldable || (t.has_flips && !signed_flips && !flips50))
+    return BlendRowAvx2(desktop, picture, frame, n, k);
+  const int bytes = 4 * n;
+  const bool ahead = n >= kPrefetchRow;
+  const auto run = [&](auto path) {
+    constexpr Path kPath = decltype(path)::value;
+    if (k % 5 == 0) Blend512<kPath, true>(desktop, picture, frame, bytes, k, t, ahead);
+    else Blend512<kPath, false>(desktop, picture, frame, bytes, k, t, ahead);
+  };
+  using P = Path;
+  if (k == 0 || k == 100) Copy512(k == 0 ? desktop : picture, frame, bytes, ahead);
+  else if (flips50) Blend512<P::Flips50, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (signed_flips && k == 25) Blend512<P::Flips25, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (signed_flips && k == 75) Blend512<P::Flips75, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (signed_flips) run(std::integral_constant<P, P::Signed>());
+  else if (t.has_ties && k % 5 == 0) Blend512<P::EvenMask, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (t.has_ties) Blend512<P::Even, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else run(std::integral_constant<P, P::Plain>());
+  const int done = bytes & ~63;
+  if (done < bytes) BlendRowAvx2(desktop + done, picture + done, frame + done, (bytes - done) / 4, k);
+}
+
+}  // namespace sorvane::emergence_detail
+
+#endif
