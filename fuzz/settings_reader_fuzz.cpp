@@ -55,8 +55,7 @@ void Check(bool ok, const char* what) {
 }
 
 std::string KeyBytes(size_t i) {
-  if (i < kNumberKeys.size()) return *kCodec.Encode(kNumberKeys[i].name);
-  if (i == kNumberKeys.size()) return *kCodec.Encode(kFolderKey);
+  if (i < kSettingKeys.size()) return *kCodec.Encode(kSettingKeys[i].name);
   return "Key";
 }
 

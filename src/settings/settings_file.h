@@ -27,17 +27,17 @@ class WritableFile {
 
 class SettingsFileSystem {
  public:
-  enum class ReadResult { Ok, Missing, Failed };
+  enum class [[nodiscard]] ReadResult { Ok, Missing, Failed };
   virtual ~SettingsFileSystem() = default;
   virtual bool FileExists(const std::u16string& path) = 0;
   virtual ReadResult Read(const std::u16string& path, std::string& bytes) = 0;
   // True when the folder exists afterwards.
-  virtual bool CreateFolder(const std::u16string& path) = 0;
+  [[nodiscard]] virtual bool CreateFolder(const std::u16string& path) = 0;
   // Creates or truncates; null when that fails.
   virtual std::unique_ptr<WritableFile> Create(const std::u16string& path) = 0;
   // Puts `from` in the place of `to` in one step: afterwards `to` is either
   // the old file or the new one.
-  virtual bool Replace(const std::u16string& from, const std::u16string& to) = 0;
+  [[nodiscard]] virtual bool Replace(const std::u16string& from, const std::u16string& to) = 0;
   virtual void Remove(const std::u16string& path) = 0;
 };
 
@@ -49,7 +49,7 @@ std::u16string ActiveSettingsFile(SettingsFileSystem& fs, const SettingsLocation
 void LoadSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const TextCodec& codec,
                       const FolderCheck& keepFolder, Settings& settings);
 
-enum class SaveResult {
+enum class [[nodiscard]] SaveResult {
   Saved,         // written into the active file
   SavedPerUser,  // the file beside the saver could not be written; the per-user file was written instead
   Unstorable,    // a value cannot be stored at all (e.g. a line break or NUL); nothing touched
