@@ -97,14 +97,14 @@ class SettingsDialog final : public DialogHost {
     deg_.Forget();
   }
 
-  bool Load(const Settings& settings, const PictureList& pictures, HWND owner);
+  bool Load(const Settings& settings, const PictureList& pictures, HWND owner, const SettingsRead& read);
   void RunModal();
 
   // DialogHost
   void Show(const DialogView& view) override;
   void ProcessPendingEvents() override { ui::ProcessPendingEvents(); }
   std::u16string ChooseFolder() override;
-  SaveResult Save(const Settings& values) override;
+  SaveOutcome Save(const Settings& values) override;
   void Tell(const std::u16string& message, Notice notice) override {
     const UINT icon = notice == Notice::Warning ? MB_ICONEXCLAMATION : notice == Notice::Information ? MB_ICONINFORMATION : 0;
     MessageBoxW(form_.hwnd(), AsWide(message), kMessageTitle, MB_OK | icon);
@@ -343,7 +343,8 @@ bool SettingsDialog::LayOut() {
   return true;
 }
 
-bool SettingsDialog::Load(const Settings& settings, const PictureList& pictures, HWND owner) {
+bool SettingsDialog::Load(const Settings& settings, const PictureList& pictures, HWND owner,
+                          const SettingsRead& read) {
   ui::SetBusyPointer(true);
   if (!Build(owner)) return false;
 
@@ -353,7 +354,7 @@ bool SettingsDialog::Load(const Settings& settings, const PictureList& pictures,
   for (int i = 1; i <= 7; ++i) SetPicture({Name::Img_H, int8_t(i)}, PictureOf({Name::Img_H, 0}));
   for (int i = 0; i <= 3; ++i) SetPicture({Name::Img_Button, int8_t(i)}, PictureOf({Name::Img_O_button, 1}));
 
-  model_.Open(settings, pictures);
+  model_.Open(settings, pictures, read);
 
   if (picK_) DrawRaisedEdge(*picK_, EDGE_RAISED);
 
@@ -366,6 +367,7 @@ bool SettingsDialog::Load(const Settings& settings, const PictureList& pictures,
   ShowWindow(form_.hwnd(), SW_SHOW);
   SetForegroundWindow(form_.hwnd());
   ui::SetBusyPointer(false);
+  model_.OnShown();
   return true;
 }
 
@@ -713,7 +715,7 @@ std::u16string SettingsDialog::ChooseFolder() {
   return FromWide(path);
 }
 
-SaveResult SettingsDialog::Save(const Settings& values) { return SaveSettings(values); }
+SaveOutcome SettingsDialog::Save(const Settings& values) { return SaveSettings(values); }
 
 void SettingsDialog::Close() {
   if (closed_) return;
@@ -730,10 +732,10 @@ void SettingsDialog::Close() {
 
 }  // namespace
 
-void RunSettingsDialog(const Settings& settings, const PictureList& pictures, HWND owner) {
+void RunSettingsDialog(const Settings& settings, const PictureList& pictures, HWND owner, const SettingsRead& read) {
   const ComScope com;  // the folder browser and the picture loader need it
   SettingsDialog dialog;
-  if (!dialog.Load(settings, pictures, owner)) return;
+  if (!dialog.Load(settings, pictures, owner, read)) return;
   dialog.RunModal();
 }
 
