@@ -191,17 +191,16 @@ Attempt SaveInto(SettingsFileSystem& fs, const std::u16string& target, const Tex
   std::string old;
   // An existing file that cannot be read is not overwritten: its other bytes would be lost.
   const FileProblem read = ReadPatiently(fs, target, old);
-  if (read != FileProblem::None && read != FileProblem::Missing) return {read, true};
+  if (read != FileProblem::None && read != FileProblem::Missing && read != FileProblem::IsFolder) return {read, true};
   const auto bytes = SettingsFileBytes(old, codec, settings);
   if (!bytes) return {FileProblem::Failed};
   return {WriteFileAtomically(fs, target, *bytes)};
 }
 
-// The per-user file is for a folder the user may not write, a disk that is
-// full or failing, never for a file that is in the way or in use there.
-bool PerUserFileMayHelp(const Attempt& a) {
-  return !a.reading && a.problem != FileProblem::InUse && a.problem != FileProblem::IsFolder;
-}
+// The per-user file is for a place that takes no file (a folder the user may
+// not write, a folder of the file's name, a full or failing disk), never for
+// a file there that may hold the user's settings and is unreadable or in use.
+bool PerUserFileMayHelp(const Attempt& a) { return !a.reading && a.problem != FileProblem::InUse; }
 
 }  // namespace
 

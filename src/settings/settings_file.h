@@ -23,7 +23,7 @@ enum class [[nodiscard]] FileProblem : uint8_t {
   Missing,   // no such file; only reading meets it, and it is no fault
   InUse,     // another program holds it; usually over within moments, so retried
   Denied,    // this user may not (rights, a read-only file, a write-protected disk)
-  IsFolder,  // a folder stands where the file should be
+  IsFolder,  // a folder stands where the file should be: it holds no settings, but takes no file either
   TooLarge,  // more than kLargestSettingsFile
   Full,      // the disk is full
   Failed,    // a device error or anything else
@@ -72,9 +72,12 @@ std::u16string ActiveSettingsFile(SettingsFileSystem& fs, const SettingsLocation
 
 // How the reading of the settings went.
 struct SettingsRead {
-  std::u16string file;                       // the active file
-  FileProblem problem = FileProblem::Missing;  // None: read; Missing: not there, the defaults
-  bool failed() const { return problem != FileProblem::None && problem != FileProblem::Missing; }
+  std::u16string file;                         // the active file
+  FileProblem problem = FileProblem::Missing;  // None: read; Missing or IsFolder: no file, the defaults
+  // The file exists and may hold the user's settings, but they could not be read.
+  bool failed() const {
+    return problem != FileProblem::None && problem != FileProblem::Missing && problem != FileProblem::IsFolder;
+  }
 };
 
 // Reads the active file in the encoding DetectFileEncoding finds, trying
@@ -103,9 +106,10 @@ struct [[nodiscard]] SaveOutcome {
 };
 
 // Writes the nine keys into the active file, keeping its other bytes and its
-// encoding. Only when the folder beside the executable cannot be written does
-// it go to the per-user file instead: never for a file there that exists but
-// cannot be read, nor for one that another program holds.
+// encoding. Only when the place beside the executable cannot take the file
+// (the folder cannot be written, or a folder has the file's name) does it go
+// to the per-user file instead: never for a file there that exists but cannot
+// be read, nor for one that another program holds.
 SaveOutcome SaveSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const TextCodec& codec,
                              const Settings& settings);
 

@@ -650,8 +650,8 @@ TEST(DialogModel, TheLinkWalksTheSameWayAtEveryOpeningAndLeavesTheProcessGenerat
 // defaults, says so with the file and the cause once it is shown, and never
 // writes those defaults over the user's settings.
 TEST(DialogModel, AFileThatCouldNotBeReadIsToldAndNeverOverwritten) {
-  const FileProblem problems[] = {FileProblem::InUse, FileProblem::Denied, FileProblem::IsFolder,
-                                  FileProblem::TooLarge, FileProblem::Failed};
+  const FileProblem problems[] = {FileProblem::InUse, FileProblem::Denied, FileProblem::TooLarge,
+                                  FileProblem::Failed};
   std::vector<std::u16string> causes;
   for (const FileProblem problem : problems) {
     Dialog d;
@@ -679,7 +679,7 @@ TEST(DialogModel, AFileThatCouldNotBeReadIsToldAndNeverOverwritten) {
 }
 
 TEST(DialogModel, AFileReadOrMissingIsNotTold) {
-  for (const FileProblem problem : {FileProblem::None, FileProblem::Missing}) {
+  for (const FileProblem problem : {FileProblem::None, FileProblem::Missing, FileProblem::IsFolder}) {
     Dialog d;
     d.read = {u"C:\\Saver\\Sorvane.ini", problem};
     d.Open();

@@ -594,16 +594,19 @@ TEST_F(SettingsFile, FileStates) {
   }
 }
 
-TEST_F(SettingsFile, AFolderInThePlaceOfTheFileIsToldAndLeftAlone) {
+// A folder holds no settings to lose, but takes no file: as a folder that cannot be written.
+TEST_F(SettingsFile, AFolderInThePlaceOfTheFileSendsTheSaveToThePerUserFile) {
   fs.folders = {u"U:\\AppData", u"P:\\Saver", kAt.besideExe};
   Settings read;
   const SettingsRead how = LoadSettingsFile(fs, kAt, kCodec, kKeepAny, read);
   EXPECT_EQ(how.problem, FileProblem::IsFolder);
+  EXPECT_FALSE(how.failed());
   EXPECT_EQ(read.EmergeCuts, 20);
   const SaveOutcome outcome = SaveSettingsFile(fs, kAt, kCodec, Sample());
-  EXPECT_EQ(outcome.result, SaveResult::Failed);
-  EXPECT_EQ(outcome.problem, FileProblem::IsFolder);
-  EXPECT_TRUE(fs.files.empty()) << "no per-user file, no temporary";
+  EXPECT_EQ(outcome.result, SaveResult::SavedPerUser);
+  EXPECT_EQ(outcome.file, kAt.perUser);
+  EXPECT_EQ(fs.files.at(kAt.perUser), kSampleFile);
+  EXPECT_EQ(fs.files.size(), 1u) << "no temporary left";
 }
 
 TEST_F(SettingsFile, ThePerUserFileIsOnlyForAFolderThatCannotBeWritten) {
