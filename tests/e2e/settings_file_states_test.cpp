@@ -58,6 +58,17 @@ void Dismiss(HWND box) {
 
 bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
+// Ends a show with a key as the user does; a show that has only just come up
+// may not have the foreground yet, so the key is pressed again until it ends.
+bool EndWithKey(SaverProcess& show, HWND w) {
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < kQuick;) {
+    SetForegroundWindow(w);
+    PressKey(VK_SPACE);
+    if (show.WaitForExit(1000)) return true;
+  }
+  return false;
+}
+
 class SettingsFileStates : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -94,9 +105,7 @@ class SettingsFileStates : public ::testing::Test {
                                    kStarts);
     EXPECT_TRUE(visible && IsWindowVisible(w)) << "the show found no pictures";
     EXPECT_EQ(WaitForCaption(show.pid(), kShowMessageTitle, 0), nullptr) << "the missing-pictures message";
-    SetForegroundWindow(w);
-    PressKey(VK_SPACE);
-    EXPECT_TRUE(show.WaitForExit(kQuick)) << "a key did not end the show";
+    EXPECT_TRUE(EndWithKey(show, w)) << "a key did not end the show";
   }
 
   void ExpectNoPerUserFile() const {
@@ -227,9 +236,7 @@ TEST_F(SettingsFileStates, TwoShowsStartedTogetherGiveOneShowWindow) {
       for (HWND t : p->TopLevelWindows()) windows += WindowCaption(t) == kShowCaption;
     EXPECT_EQ(windows, 1);
     EXPECT_EQ(first.Running() + second.Running(), 1);
-    SetForegroundWindow(w);
-    PressKey(VK_SPACE);
-    EXPECT_TRUE(shown.WaitForExit(kQuick)) << "a key did not end the show";
+    EXPECT_TRUE(EndWithKey(shown, w)) << "a key did not end the show";
   }
 }
 
