@@ -33,11 +33,12 @@ constexpr wchar_t kShowMark[] = L"Local\\Sorvane_Main";
 
 // False when another show holds the mark.
 [[nodiscard]] bool ClaimTheShow() {
-  static UniqueKernelHandle mark;  // closed by the system as the process ends
-  mark.reset(CreateMutexW(nullptr, FALSE, kShowMark));
-  const bool another = GetLastError() == ERROR_ALREADY_EXISTS;
+  static UniqueKernelHandle mark;  // held while the process lives
+  const HANDLE made = CreateMutexW(nullptr, FALSE, kShowMark);
   // Without the mark at all the show runs as it would have before.
-  return !(mark && another);
+  const bool another = made && GetLastError() == ERROR_ALREADY_EXISTS;
+  mark.reset(made);
+  return !another;
 }
 
 HWND HandleFromNumber(int64_t n) {
