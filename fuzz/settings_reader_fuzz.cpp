@@ -55,8 +55,7 @@ void Check(bool ok, const char* what) {
 }
 
 std::string KeyBytes(size_t i) {
-  if (i < kNumberKeys.size()) return *kCodec.Encode(kNumberKeys[i].name);
-  if (i == kNumberKeys.size()) return *kCodec.Encode(kFolderKey);
+  if (i < kSettingKeys.size()) return *kCodec.Encode(kSettingKeys[i].name);
   return "Key";
 }
 
@@ -101,7 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             back.EmergeDegree == saved.EmergeDegree,
         "saved settings read back");
 
-  const FileEncoding encoding = DetectFileEncoding(file);
+  // A UTF-8 mark in front of code page 932 is wrong: a save drops it.
+  const FileEncoding found = DetectFileEncoding(file);
+  const FileEncoding encoding = found == FileEncoding::Cp932AfterUtf8Mark ? FileEncoding::Cp932 : found;
   const std::u16string folders[] = {u"C:\\写真", u"C:\\Jos\u00E9\\\U0001F600\\写真", u"D:\\M\u00FCller"};
   for (size_t i = 0; i < std::size(folders); ++i) {
     saved.PictureFolder = folders[i];

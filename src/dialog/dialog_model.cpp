@@ -35,8 +35,9 @@ class BusyScope {
 
 }  // namespace
 
-void DialogModel::Open(const Settings& stored, PictureList pictures) {
+void DialogModel::Open(const Settings& stored, PictureList pictures, SettingsRead read) {
   edits_ = stored;
+  read_ = std::move(read);
   pictures_ = std::move(pictures);
   // The bars stand at the nearer end of a stored value outside their range; the
   // number beside each shows the value as stored until the bar moves.
@@ -165,17 +166,27 @@ void DialogModel::Browse() {
   Publish();
 }
 
+void DialogModel::OnShown() {
+  if (read_.failed()) host_.Tell(ReadMessage(read_), Notice::Warning);
+}
+
 void DialogModel::Save() {
-  const SaveResult result = host_.Save(edits_);
-  switch (result) {
+  // The dialog shows defaults in place of what the file holds: writing them
+  // would put them over the user's settings, even once the file can be read.
+  if (read_.failed()) {
+    host_.Tell(UnreadSaveMessage(read_), Notice::Warning);
+    return;
+  }
+  const SaveOutcome outcome = host_.Save(edits_);
+  switch (outcome.result) {
     case SaveResult::Saved: closeWanted_ = true; break;
     case SaveResult::SavedPerUser:
       // Said once, so that nobody edits the file beside the saver in vain later.
-      host_.Tell(MessageFor(result, host_.PerUserSettingsFile()), Notice::Information);
+      host_.Tell(MessageFor(outcome, host_.PerUserSettingsFile()), Notice::Information);
       closeWanted_ = true;
       break;
     case SaveResult::Unstorable:
-    case SaveResult::Failed: host_.Tell(MessageFor(result), Notice::Warning); break;
+    case SaveResult::Failed: host_.Tell(MessageFor(outcome), Notice::Warning); break;
   }
 }
 
@@ -336,16 +347,47 @@ Thumbnail DialogModel::OnPictureMeasured(double w, double h, double limit) {
   return ThumbnailSize(w, h, limit);
 }
 
-std::u16string DialogModel::MessageFor(SaveResult result, const std::u16string& perUserFile) {
-  switch (result) {
+std::u16string DialogModel::CauseText(FileProblem problem) {
+  switch (problem) {
+    case FileProblem::InUse: return u"ほかのﾌﾟﾛｸﾞﾗﾑがこのﾌｧｲﾙを使用中です。";
+    case FileProblem::Denied: return u"このﾌｧｲﾙへのｱｸｾｽが許可されていません。";
+    case FileProblem::IsFolder: return u"同じ名前のﾌｫﾙﾀﾞがあります。";
+    case FileProblem::TooLarge: return u"ﾌｧｲﾙが大きすぎます。";
+    case FileProblem::Full: return u"ﾃﾞｨｽｸの空き容量が足りません。";
+    case FileProblem::Failed: return u"ﾌｧｲﾙの読み書き中にｴﾗｰが起きました。";
+    case FileProblem::None:
+    case FileProblem::Missing: break;
+  }
+  return {};
+}
+
+std::u16string DialogModel::ReadMessage(const SettingsRead& read) {
+  if (!read.failed()) return {};
+  return u"設定ﾌｧｲﾙを読み込めませんでした。\n" + read.file + u"\n" + CauseText(read.problem) +
+         u"\n\n表示しているのは初期値です。このまま「設定」を押しても、ﾌｧｲﾙは書き換えません。";
+}
+
+std::u16string DialogModel::UnreadSaveMessage(const SettingsRead& read) {
+  if (!read.failed()) return {};
+  return u"設定ﾌｧｲﾙを読み込めなかったため、設定は保存されていません。\n" + read.file + u"\n" +
+         CauseText(read.problem) + u"\n\n読み込めるようになってから、設定画面を開き直してください。";
+}
+
+std::u16string DialogModel::MessageFor(const SaveOutcome& outcome, const std::u16string& perUserFile) {
+  switch (outcome.result) {
     case SaveResult::SavedPerUser:
       return u"ｽｸﾘｰﾝｾｰﾊﾞｰと同じﾌｫﾙﾀﾞには設定ﾌｧｲﾙを書き込めないため、設定は次のﾌｧｲﾙに保存しました。\n" +
              perUserFile;
     case SaveResult::Unstorable:
       return u"このﾌｫﾙﾀﾞの名前は設定ﾌｧｲﾙに保存できない文字を含んでいます。\n"
              u"設定は保存されていません。別のﾌｫﾙﾀﾞを選んでください。";
-    case SaveResult::Failed:
-      return u"設定ﾌｧｲﾙに書き込めませんでした。\n設定は保存されていません。";
+    case SaveResult::Failed: {
+      std::u16string message = u"設定ﾌｧｲﾙに書き込めませんでした。\n設定は保存されていません。";
+      // Which file and why, where known.
+      if (!outcome.file.empty()) message += u"\n\n" + outcome.file;
+      if (const std::u16string cause = CauseText(outcome.problem); !cause.empty()) message += u"\n" + cause;
+      return message;
+    }
     case SaveResult::Saved: break;
   }
   return {};

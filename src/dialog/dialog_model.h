@@ -44,7 +44,7 @@ class DialogHost {
   virtual void Show(const DialogView& view) = 0;
   virtual void ProcessPendingEvents() = 0;
   virtual std::u16string ChooseFolder() = 0;  // empty when cancelled
-  virtual SaveResult Save(const Settings& values) = 0;
+  virtual SaveOutcome Save(const Settings& values) = 0;
   virtual void Tell(const std::u16string& message, Notice notice) = 0;
   virtual void Close() = 0;
   // Moves the list's selection as a click on a row does, preview included.
@@ -66,8 +66,11 @@ class DialogModel {
  public:
   DialogModel(const FileLister& lister, DialogHost& host) : lister_(lister), host_(host) {}
 
-  // The load event, over the settings read at start-up and the pictures found for them.
-  void Open(const Settings& stored, PictureList pictures);
+  // The load event, over the settings read at start-up, how their reading went
+  // and the pictures found for them.
+  void Open(const Settings& stored, PictureList pictures, SettingsRead read = {});
+  // The dialog is on the screen: a settings file that could not be read is told now.
+  void OnShown();
   void OnOption(OptionPair pair, int index);
   void OnKind(int kind);
   void OnBar(Bar bar, int value);  // both Change and Scroll
@@ -98,7 +101,13 @@ class DialogModel {
   bool busy() const { return busy_; }
 
   // What a save that did not go as planned tells the user; empty for a plain save.
-  static std::u16string MessageFor(SaveResult result, const std::u16string& perUserFile = {});
+  static std::u16string MessageFor(const SaveOutcome& outcome, const std::u16string& perUserFile = {});
+  // What the user is told when the settings file exists but could not be read,
+  // on opening and on a save; empty when it was read or is missing.
+  static std::u16string ReadMessage(const SettingsRead& read);
+  static std::u16string UnreadSaveMessage(const SettingsRead& read);
+  // Why a file could not be read or written, in a line.
+  static std::u16string CauseText(FileProblem problem);
 
   // The link's walk draws from a generator of the dialog's own with this seed:
   // the same walk at every opening, and the show's clock-seeded order untouched.
@@ -117,6 +126,7 @@ class DialogModel {
   const FileLister& lister_;
   DialogHost& host_;
   Settings edits_;
+  SettingsRead read_;
   PictureList pictures_;
   DialogView view_;
   bool busy_ = false;

@@ -36,7 +36,8 @@ SettingsDialog::SettingsDialog() : model_(SystemFileLister(), *this) {}
 
 SettingsDialog::~SettingsDialog() { ui::SetKeyRoute(nullptr, nullptr); }
 
-bool SettingsDialog::Load(const Settings& settings, const PictureList& pictures, HWND owner) {
+bool SettingsDialog::Load(const Settings& settings, const PictureList& pictures, HWND owner,
+                          const SettingsRead& read) {
   ui::SetBusyPointer(true);
   if (!Build(owner)) return false;
 
@@ -47,7 +48,7 @@ bool SettingsDialog::Load(const Settings& settings, const PictureList& pictures,
   for (int i = 0; i <= 3; ++i)
     SetPicture(role::Element(role::kButtonPlates, i), PictureOf(role::Element(role::kStockPlates, 1)));
 
-  model_.Open(settings, pictures);
+  model_.Open(settings, pictures, read);
 
   if (thumbnailBox_) DrawRaisedEdge(*thumbnailBox_, EDGE_RAISED);
 
@@ -60,6 +61,7 @@ bool SettingsDialog::Load(const Settings& settings, const PictureList& pictures,
   ShowWindow(form_.hwnd(), SW_SHOW);
   SetForegroundWindow(form_.hwnd());
   ui::SetBusyPointer(false);
+  model_.OnShown();
   return true;
 }
 
@@ -113,7 +115,7 @@ std::u16string SettingsDialog::ChooseFolder() {
   return FromWide(path);
 }
 
-SaveResult SettingsDialog::Save(const Settings& values) { return SaveSettings(values); }
+SaveOutcome SettingsDialog::Save(const Settings& values) { return SaveSettings(values); }
 
 void SettingsDialog::Close() {
   if (closed_) return;
@@ -128,10 +130,10 @@ void SettingsDialog::Close() {
 
 }  // namespace dialog
 
-void RunSettingsDialog(const Settings& settings, const PictureList& pictures, HWND owner) {
+void RunSettingsDialog(const Settings& settings, const PictureList& pictures, HWND owner, const SettingsRead& read) {
   const ComScope com;  // the folder browser and the picture loader need it
   dialog::SettingsDialog dialog;
-  if (!dialog.Load(settings, pictures, owner)) return;
+  if (!dialog.Load(settings, pictures, owner, read)) return;
   dialog.RunModal();
 }
 

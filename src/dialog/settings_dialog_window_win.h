@@ -20,6 +20,7 @@
 #include "dialog/dialog_model.h"
 #include "platform/dib_section_win.h"
 #include "platform/handles_win.h"
+#include "settings/settings_file.h"
 #include "ui/base_window_win.h"
 #include "ui/container_win.h"
 #include "ui/controls_win.h"
@@ -76,14 +77,15 @@ class SettingsDialog final : public DialogHost {
   ~SettingsDialog() override;
 
   // The load event; false when the window could not be made.
-  [[nodiscard]] bool Load(const Settings& settings, const PictureList& pictures, HWND owner);
+  [[nodiscard]] bool Load(const Settings& settings, const PictureList& pictures, HWND owner,
+                          const SettingsRead& read);
   void RunModal();
 
   // DialogHost
   void Show(const DialogView& view) override;
   void ProcessPendingEvents() override;
   std::u16string ChooseFolder() override;
-  SaveResult Save(const Settings& values) override;
+  SaveOutcome Save(const Settings& values) override;
   void Tell(const std::u16string& message, Notice notice) override;
   std::u16string PerUserSettingsFile() override;
   void Close() override;

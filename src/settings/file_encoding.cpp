@@ -45,8 +45,22 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
+bool IsValidCp932(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) continue;
+    if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) || ++i == bytes.size()) return false;
+    const auto t = static_cast<unsigned char>(bytes[i]);
+    if (t < 0x40 || t == 0x7F || t > 0xFC) return false;
+  }
+  return true;
+}
+
 FileEncoding DetectFileEncoding(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) return FileEncoding::Utf8WithMark;
+  if (bytes.starts_with(kUtf8Mark)) {
+    const std::string_view text = bytes.substr(kUtf8Mark.size());
+    return !IsValidUtf8(text) && IsValidCp932(text) ? FileEncoding::Cp932AfterUtf8Mark : FileEncoding::Utf8WithMark;
+  }
   if (bytes.starts_with("\xFF\xFE")) return FileEncoding::Utf16LE;
   if (bytes.starts_with("\xFE\xFF")) return FileEncoding::Utf16BE;
   bool multiByte = false;

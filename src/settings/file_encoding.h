@@ -11,6 +11,10 @@ enum class FileEncoding {
   Cp932,         // no mark, and not UTF-8 with a multi-byte character: every file this saver wrote before
   Utf8,          // no mark, valid UTF-8 holding at least one multi-byte character (Notepad's default today)
   Utf8WithMark,  // EF BB BF
+  // EF BB BF before text that is not UTF-8 but is code page 932: an editor
+  // put a wrong mark in front of a file it did not write. Read as code page
+  // 932; a save drops the mark.
+  Cp932AfterUtf8Mark,
   Utf16LE,       // FF FE (Notepad's "Unicode"; what the profile functions write for Unicode text)
   Utf16BE,       // FE FF
 };
@@ -19,6 +23,12 @@ enum class FileEncoding {
 // UTF-8 on their own, so a file of this saver's keys in code page 932 always
 // reads as code page 932.
 FileEncoding DetectFileEncoding(std::string_view bytes);
+
+// True when every byte of `bytes` is a character of code page 932: ASCII, a
+// half-width katakana, or a lead byte with its trail byte.
+bool IsValidCp932(std::string_view bytes);
+
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing past U+10FFFF).

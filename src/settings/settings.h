@@ -24,15 +24,48 @@ struct Settings {
 inline constexpr std::u16string_view kSettingsSection = u"Section";
 inline constexpr std::u16string_view kFolderKey = u"画像のﾌｫﾙﾀﾞ";
 
-struct NumberKey {
+// What a key of the file holds. The orders below name these, so every kind key
+// goes where the kinds go.
+enum class Setting : uint8_t { RandomOrder, SizeMode, KindEnabled, PictureFolder, EmergeCuts, EmergeDegree };
+
+struct SettingKey {
   std::u16string_view name;
-  int16_t fallback;  // when the value is missing or empty
-  int16_t& (*field)(Settings&);
+  Setting setting;
+  int16_t fallback;                // a number's value when missing or empty
+  int16_t& (*number)(Settings&);   // null for the folder, which is text
 };
 
-// The eight number keys in reading order; the folder is read between the
-// kinds (index 5) and the cuts (index 6), because the scan needs the kinds.
-extern const std::array<NumberKey, 8> kNumberKeys;
+// Every key of the file, one row each; keys of one setting in the order they
+// are read and written.
+inline constexpr std::array<SettingKey, 9> kSettingKeys = {{
+    {u"画像ﾁｪﾝｼﾞ", Setting::RandomOrder, 0, [](Settings& s) -> int16_t& { return s.RandomOrder; }},
+    {u"画像のｻｲｽﾞ", Setting::SizeMode, 1, [](Settings& s) -> int16_t& { return s.SizeMode; }},
+    {u"画像種類_0", Setting::KindEnabled, 1, [](Settings& s) -> int16_t& { return s.KindEnabled[0]; }},
+    {u"画像種類_1", Setting::KindEnabled, 1, [](Settings& s) -> int16_t& { return s.KindEnabled[1]; }},
+    {u"画像種類_2", Setting::KindEnabled, 1, [](Settings& s) -> int16_t& { return s.KindEnabled[2]; }},
+    {u"画像種類_3", Setting::KindEnabled, 1, [](Settings& s) -> int16_t& { return s.KindEnabled[3]; }},
+    {kFolderKey, Setting::PictureFolder, 0, nullptr},
+    {u"浮き出るｶｯﾄ数", Setting::EmergeCuts, 20, [](Settings& s) -> int16_t& { return s.EmergeCuts; }},
+    {u"浮き出る度合い", Setting::EmergeDegree, 100, [](Settings& s) -> int16_t& { return s.EmergeDegree; }},
+}};
+
+// The kinds are read before the folder, because the folder's scan uses them.
+inline constexpr std::array kReadOrder = {Setting::RandomOrder,   Setting::SizeMode,   Setting::KindEnabled,
+                                          Setting::PictureFolder, Setting::EmergeCuts, Setting::EmergeDegree};
+// The order the file has always been written in.
+inline constexpr std::array kWriteOrder = {Setting::RandomOrder, Setting::SizeMode,   Setting::PictureFolder,
+                                           Setting::KindEnabled, Setting::EmergeCuts, Setting::EmergeDegree};
+
+// The rows of kSettingKeys in the order given: each setting's keys where it stands.
+template <size_t N>
+constexpr std::array<const SettingKey*, kSettingKeys.size()> KeysInOrder(const std::array<Setting, N>& order) {
+  std::array<const SettingKey*, kSettingKeys.size()> keys{};
+  size_t n = 0;
+  for (const Setting setting : order)
+    for (const SettingKey& key : kSettingKeys)
+      if (key.setting == setting) keys[n++] = &key;
+  return keys;
+}
 
 // A stored number: text to double (blanks around it, sign, digits, fraction,
 // exponent), rounded down. Empty when it is not a number or the result lies

@@ -14,12 +14,16 @@ std::u16string FolderOf(const std::u16string& path) {
   return slash == path.npos ? std::u16string() : path.substr(0, slash);
 }
 
-// Missing and unreadable files both give empty text here; a save that would
-// overwrite an unreadable file refuses instead (see SaveInto).
-std::string ReadOrEmpty(SettingsFileSystem& fs, const std::u16string& path) {
-  std::string bytes;
-  if (fs.Read(path, bytes) != SettingsFileSystem::ReadResult::Ok) bytes.clear();
-  return bytes;
+// Runs `attempt` again after each pause while it finds the file in use.
+template <class Try>
+FileProblem Patiently(SettingsFileSystem& fs, const Try& attempt) {
+  FileProblem problem = attempt();
+  for (const int pause : kInUsePauses) {
+    if (problem != FileProblem::InUse) break;
+    fs.Pause(pause);
+    problem = attempt();
+  }
+  return problem;
 }
 
 }  // namespace
@@ -30,9 +34,23 @@ std::u16string ActiveSettingsFile(SettingsFileSystem& fs, const SettingsLocation
   return fs.FileExists(at.perUser) ? at.perUser : at.besideExe;
 }
 
+FileProblem ReadPatiently(SettingsFileSystem& fs, const std::u16string& path, std::string& bytes) {
+  return Patiently(fs, [&] {
+    bytes.clear();
+    const FileProblem problem = fs.Read(path, bytes);
+    if (problem != FileProblem::None) bytes.clear();
+    return problem;
+  });
+}
+
 ValueLookup LookupInFile(std::string_view bytes, const TextCodec& codec) {
-  const FileEncoding encoding = DetectFileEncoding(bytes);
+  FileEncoding encoding = DetectFileEncoding(bytes);
+  if (encoding == FileEncoding::Cp932AfterUtf8Mark) {
+    bytes.remove_prefix(kUtf8Mark.size());
+    encoding = FileEncoding::Cp932;
+  }
   switch (encoding) {
+    case FileEncoding::Cp932AfterUtf8Mark:
     case FileEncoding::Cp932: {
       const auto section = codec.Encode(kSettingsSection);
       return [bytes, &codec, section](std::u16string_view key) -> std::u16string {
@@ -62,10 +80,14 @@ ValueLookup LookupInFile(std::string_view bytes, const TextCodec& codec) {
   return [](std::u16string_view) { return std::u16string(); };
 }
 
-void LoadSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const TextCodec& codec,
-                      const FolderCheck& keepFolder, Settings& settings) {
-  const std::string bytes = ReadOrEmpty(fs, ActiveSettingsFile(fs, at));
+SettingsRead LoadSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const TextCodec& codec,
+                              const FolderCheck& keepFolder, Settings& settings) {
+  SettingsRead read;
+  read.file = ActiveSettingsFile(fs, at);
+  std::string bytes;
+  read.problem = ReadPatiently(fs, read.file, bytes);
   ReadSettingsFrom(LookupInFile(bytes, codec), keepFolder, settings);
+  return read;
 }
 
 namespace {
@@ -104,8 +126,14 @@ std::optional<std::string> SettingsFileBytes(std::string_view old, const TextCod
   for (const SettingWrite& write : writes)
     if (!IsWellFormedUtf16(write.value)) return std::nullopt;
 
-  const FileEncoding encoding = DetectFileEncoding(old);
+  FileEncoding encoding = DetectFileEncoding(old);
+  if (encoding == FileEncoding::Cp932AfterUtf8Mark) {
+    // The mark was wrong: the file goes back to plain code page 932.
+    old.remove_prefix(kUtf8Mark.size());
+    encoding = FileEncoding::Cp932;
+  }
   switch (encoding) {
+    case FileEncoding::Cp932AfterUtf8Mark:
     case FileEncoding::Cp932: {
       const auto encode = [&codec](std::u16string_view s) { return codec.Encode(s); };
       const auto edit = [](std::string_view text, std::string_view section, std::string_view key,
@@ -133,45 +161,68 @@ std::optional<std::string> SettingsFileBytes(std::string_view old, const TextCod
   return std::nullopt;
 }
 
-bool WriteFileAtomically(SettingsFileSystem& fs, const std::u16string& path, std::string_view bytes) {
+FileProblem WriteFileAtomically(SettingsFileSystem& fs, const std::u16string& path, std::string_view bytes) {
   const std::u16string temp = TemporaryPathFor(path);
-  auto file = fs.Create(temp);
-  if (!file) return false;
+  std::unique_ptr<WritableFile> file;
+  FileProblem problem = Patiently(fs, [&] {
+    file = fs.Create(temp);
+    return file ? FileProblem::None : fs.LastProblem();
+  });
+  if (problem != FileProblem::None) return problem;
   bool ok = file->Write(bytes) && file->Flush();
-  ok = file->Close() && ok;
+  if (!ok) problem = fs.LastProblem();
+  if (!file->Close() && ok) problem = fs.LastProblem(), ok = false;
   file.reset();
-  if (ok) ok = fs.Replace(temp, path);
-  if (!ok) fs.Remove(temp);
-  return ok;
+  if (ok) problem = Patiently(fs, [&] { return fs.Replace(temp, path) ? FileProblem::None : fs.LastProblem(); });
+  if (problem != FileProblem::None) fs.Remove(temp);
+  return problem;
 }
 
 namespace {
 
-// Writes the settings into `target`, keeping its other lines.
-bool SaveInto(SettingsFileSystem& fs, const std::u16string& target, const TextCodec& codec,
-              const Settings& settings) {
+struct Attempt {
+  FileProblem problem = FileProblem::None;
+  bool reading = false;  // the old file could not be read
+};
+
+// Writes the settings into `target`, keeping its other bytes.
+Attempt SaveInto(SettingsFileSystem& fs, const std::u16string& target, const TextCodec& codec,
+                 const Settings& settings) {
   std::string old;
-  // An existing file that cannot be read is not overwritten: its other lines would be lost.
-  if (fs.Read(target, old) == SettingsFileSystem::ReadResult::Failed) return false;
+  // An existing file that cannot be read is not overwritten: its other bytes would be lost.
+  const FileProblem read = ReadPatiently(fs, target, old);
+  if (read != FileProblem::None && read != FileProblem::Missing && read != FileProblem::IsFolder) return {read, true};
   const auto bytes = SettingsFileBytes(old, codec, settings);
-  return bytes && WriteFileAtomically(fs, target, *bytes);
+  if (!bytes) return {FileProblem::Failed};
+  return {WriteFileAtomically(fs, target, *bytes)};
 }
+
+// The per-user file is for a place that takes no file (a folder the user may
+// not write, a folder of the file's name, a full or failing disk), never for
+// a file there that may hold the user's settings and is unreadable or in use.
+bool PerUserFileMayHelp(const Attempt& a) { return !a.reading && a.problem != FileProblem::InUse; }
 
 }  // namespace
 
-SaveResult SaveSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const TextCodec& codec,
-                            const Settings& settings) {
+SaveOutcome SaveSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const TextCodec& codec,
+                             const Settings& settings) {
   // Encoding failures are final: no other place would store the value either.
-  if (!SettingsFileBytes({}, codec, settings)) return SaveResult::Unstorable;
-  if (fs.FileExists(at.perUser))
-    return SaveInto(fs, at.perUser, codec, settings) ? SaveResult::Saved : SaveResult::Failed;
-  if (SaveInto(fs, at.besideExe, codec, settings)) return SaveResult::Saved;
-  if (at.perUser.empty() || !fs.CreateFolder(FolderOf(at.perUser))) return SaveResult::Failed;
+  if (!SettingsFileBytes({}, codec, settings)) return {SaveResult::Unstorable};
+  if (fs.FileExists(at.perUser)) {
+    const Attempt a = SaveInto(fs, at.perUser, codec, settings);
+    if (a.problem == FileProblem::None) return {SaveResult::Saved, FileProblem::None, at.perUser};
+    return {SaveResult::Failed, a.problem, at.perUser};
+  }
+  const Attempt beside = SaveInto(fs, at.besideExe, codec, settings);
+  if (beside.problem == FileProblem::None) return {SaveResult::Saved, FileProblem::None, at.besideExe};
+  const SaveOutcome failed{SaveResult::Failed, beside.problem, at.besideExe};
+  if (!PerUserFileMayHelp(beside) || at.perUser.empty() || !fs.CreateFolder(FolderOf(at.perUser))) return failed;
   // The per-user file starts from what the old one held, so its other lines move along.
   std::string old;
-  if (fs.Read(at.besideExe, old) == SettingsFileSystem::ReadResult::Failed) old.clear();
+  if (ReadPatiently(fs, at.besideExe, old) != FileProblem::None) old.clear();
   const auto bytes = SettingsFileBytes(old, codec, settings);
-  return bytes && WriteFileAtomically(fs, at.perUser, *bytes) ? SaveResult::SavedPerUser : SaveResult::Failed;
+  if (!bytes || WriteFileAtomically(fs, at.perUser, *bytes) != FileProblem::None) return failed;
+  return {SaveResult::SavedPerUser, beside.problem, at.perUser};
 }
 
 }  // namespace sorvane

@@ -9,7 +9,6 @@
 #include "platform/codepage_win.h"
 #include "base/folder_paths.h"
 #include "platform/file_lister_win.h"
-#include "platform/file_read_win.h"
 #include "platform/handles_win.h"
 #include "platform/text_win.h"
 
@@ -17,29 +16,65 @@ namespace sorvane {
 namespace {
 
 constexpr wchar_t kFileName[] = L"Sorvane.ini";
-// Anything bigger is not a settings file; reading it would only cost memory.
-constexpr LONGLONG kLargestFile = 16LL << 20;
 
 const wchar_t* W(const std::u16string& s) { return AsWide(s); }
 
+bool IsFolder(const std::u16string& path) {
+  const DWORD attributes = GetFileAttributesW(W(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+FileProblem ProblemOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return FileProblem::Missing;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return FileProblem::InUse;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return FileProblem::Denied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return FileProblem::Full;
+    default: return FileProblem::Failed;
+  }
+}
+
+// A refusal to open or replace `path` may mean that a folder is in the way,
+// or that another program holds the file without leave to replace it.
+FileProblem ProblemWith(const std::u16string& path, DWORD error) {
+  const FileProblem problem = ProblemOf(error);
+  if (problem != FileProblem::Denied) return problem;
+  if (IsFolder(path)) return FileProblem::IsFolder;
+  const DWORD attributes = GetFileAttributesW(W(path));
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return problem;
+  UniqueFile probe(CreateFileW(W(path), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr));
+  return !probe && GetLastError() == ERROR_SHARING_VIOLATION ? FileProblem::InUse : problem;
+}
+
 class SystemFile final : public WritableFile {
  public:
-  explicit SystemFile(UniqueFile file) : file_(std::move(file)) {}
+  SystemFile(UniqueFile file, FileProblem& problem) : file_(std::move(file)), problem_(problem) {}
 
   bool Write(std::string_view bytes) override {
     while (!bytes.empty()) {
       const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
       DWORD written = 0;
-      if (!WriteFile(file_.get(), bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+      if (!WriteFile(file_.get(), bytes.data(), chunk, &written, nullptr)) return Fail(GetLastError());
+      if (written == 0) return Fail(ERROR_WRITE_FAULT);
       bytes.remove_prefix(written);
     }
     return true;
   }
-  bool Flush() override { return FlushFileBuffers(file_.get()) != FALSE; }
-  bool Close() override { return CloseHandle(file_.release()) != FALSE; }
+  bool Flush() override { return FlushFileBuffers(file_.get()) || Fail(GetLastError()); }
+  bool Close() override { return CloseHandle(file_.release()) || Fail(GetLastError()); }
 
  private:
+  bool Fail(DWORD error) {
+    problem_ = ProblemOf(error);
+    return false;
+  }
   UniqueFile file_;
+  FileProblem& problem_;
 };
 
 class SystemFiles final : public SettingsFileSystem {
@@ -50,12 +85,33 @@ class SystemFiles final : public SettingsFileSystem {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
   }
 
-  ReadResult Read(const std::u16string& path, std::string& bytes) override {
-    switch (ReadFileBytes(W(path), kLargestFile, bytes)) {
-      case FileRead::Ok: return ReadResult::Ok;
-      case FileRead::Missing: return ReadResult::Missing;
-      default: return ReadResult::Failed;
+  FileProblem Read(const std::u16string& path, std::string& bytes) override {
+    bytes.clear();
+    UniqueFile file(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) return ProblemWith(path, GetLastError());
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size)) return ProblemOf(GetLastError());
+    if (size.QuadPart > kLargestSettingsFile) return FileProblem::TooLarge;
+    try {
+      bytes.resize(size_t(size.QuadPart));
+    } catch (const std::exception&) {
+      return FileProblem::TooLarge;
     }
+    size_t done = 0;
+    while (done < bytes.size()) {
+      DWORD got = 0;
+      const DWORD chunk = DWORD(std::min<size_t>(bytes.size() - done, size_t(1) << 24));
+      if (!ReadFile(file.get(), bytes.data() + done, chunk, &got, nullptr)) {
+        const DWORD error = GetLastError();
+        bytes.clear();
+        return ProblemOf(error);
+      }
+      if (got == 0) break;  // shrank while we read
+      done += got;
+    }
+    bytes.resize(done);
+    return FileProblem::None;
   }
 
   bool CreateFolder(const std::u16string& path) override {
@@ -67,16 +123,26 @@ class SystemFiles final : public SettingsFileSystem {
   std::unique_ptr<WritableFile> Create(const std::u16string& path) override {
     UniqueFile file(
         CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return nullptr;
-    return std::make_unique<SystemFile>(std::move(file));
+    if (!file) {
+      problem_ = ProblemOf(GetLastError());
+      return nullptr;
+    }
+    return std::make_unique<SystemFile>(std::move(file), problem_);
   }
 
   bool Replace(const std::u16string& from, const std::u16string& to) override {
     // One rename over the old file: a crash leaves either the old or the new one.
-    return MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    if (MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    problem_ = ProblemWith(to, GetLastError());
+    return false;
   }
 
   void Remove(const std::u16string& path) override { DeleteFileW(W(path)); }
+  FileProblem LastProblem() const override { return problem_; }
+  void Pause(int milliseconds) override { Sleep(DWORD(milliseconds)); }
+
+ private:
+  FileProblem problem_ = FileProblem::Failed;
 };
 
 std::u16string ExecutableFolder() {
@@ -116,28 +182,33 @@ SettingsLocations DefaultSettingsLocations() {
   return at;
 }
 
-Settings ReadSettingsAt(const SettingsLocations& at, const FileLister& lister) {
+Settings ReadSettingsAt(const SettingsLocations& at, const FileLister& lister, SettingsRead* how) {
   Settings settings;
+  SettingsRead read;
+  read.file = at.besideExe;
   try {
-    LoadSettingsFile(SystemSettingsFiles(), at, SystemCp932(),
-                     [&](const std::u16string& folder, const Settings&) { return FolderExists(folder, lister); },
-                     settings);
+    read = LoadSettingsFile(
+        SystemSettingsFiles(), at, SystemCp932(),
+        [&](const std::u16string& folder, const Settings&) { return FolderExists(folder, lister); }, settings);
   } catch (const std::exception&) {
     // Out of memory while reading: start with what was read so far.
+    read.problem = FileProblem::TooLarge;
   }
+  if (how) *how = std::move(read);
   return settings;
 }
 
-SaveResult SaveSettingsAt(const SettingsLocations& at, const Settings& values) {
+SaveOutcome SaveSettingsAt(const SettingsLocations& at, const Settings& values) {
   try {
     return SaveSettingsFile(SystemSettingsFiles(), at, SystemCp932(), values);
   } catch (const std::exception&) {
-    return SaveResult::Failed;
+    // Out of memory: every file is as it was.
+    return {SaveResult::Failed, FileProblem::TooLarge, ActiveSettingsFile(SystemSettingsFiles(), at)};
   }
 }
 
-Settings ReadSettings() { return ReadSettingsAt(DefaultSettingsLocations(), SystemFileLister()); }
+Settings ReadSettings(SettingsRead* how) { return ReadSettingsAt(DefaultSettingsLocations(), SystemFileLister(), how); }
 
-SaveResult SaveSettings(const Settings& values) { return SaveSettingsAt(DefaultSettingsLocations(), values); }
+SaveOutcome SaveSettings(const Settings& values) { return SaveSettingsAt(DefaultSettingsLocations(), values); }
 
 }  // namespace sorvane

@@ -10,18 +10,19 @@
 namespace sorvane {
 
 // Every setting, defaults for missing values; a stored folder that does not
-// exist reads as empty.
-Settings ReadSettings();
+// exist reads as empty. Writes nothing. `how` learns whether the file could
+// be read, and if not, why.
+Settings ReadSettings(SettingsRead* how = nullptr);
 
 // Writes all nine keys; unless saved, the old file stays as it was.
-[[nodiscard]] SaveResult SaveSettings(const Settings& values);
+SaveOutcome SaveSettings(const Settings& values);
 
 // %APPDATA%\Sorvane\Sorvane.ini and the file beside the executable.
 SettingsLocations DefaultSettingsLocations();
 
 // The same with the places and the listing given, for tests.
-Settings ReadSettingsAt(const SettingsLocations& at, const FileLister& lister);
-[[nodiscard]] SaveResult SaveSettingsAt(const SettingsLocations& at, const Settings& values);
+Settings ReadSettingsAt(const SettingsLocations& at, const FileLister& lister, SettingsRead* how = nullptr);
+SaveOutcome SaveSettingsAt(const SettingsLocations& at, const Settings& values);
 
 // Files through the W functions; the save's replacement is one MoveFileExW.
 SettingsFileSystem& SystemSettingsFiles();

@@ -7,6 +7,7 @@
 #include "dialog/settings_dialog_win.h"
 #include "pictures/folder_scan.h"
 #include "platform/file_lister_win.h"
+#include "platform/handles_win.h"
 #include "platform/saver_services_win.h"
 #include "platform/text_win.h"
 #include "preview/preview_window_win.h"
@@ -25,6 +26,21 @@ bool AnotherInstanceIsOpen() {
   return show || dialog;
 }
 
+// Taken by a show at its very start and held until its process ends, so that a
+// second show started in the same instant ends at once: the caption check
+// alone misses a show whose window does not exist yet. One per session.
+constexpr wchar_t kShowMark[] = L"Local\\Sorvane_Main";
+
+// False when another show holds the mark.
+[[nodiscard]] bool ClaimTheShow() {
+  static UniqueKernelHandle mark;  // held while the process lives
+  const HANDLE made = CreateMutexW(nullptr, FALSE, kShowMark);
+  // Without the mark at all the show runs as it would have before.
+  const bool another = made && GetLastError() == ERROR_ALREADY_EXISTS;
+  mark.reset(made);
+  return !another;
+}
+
 HWND HandleFromNumber(int64_t n) {
   // Already sign-extended from 32 bits, so it fits a 32-bit pointer as well.
   return reinterpret_cast<HWND>(static_cast<intptr_t>(n));
@@ -37,6 +53,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR cmdLine, int) {
   if (AnotherInstanceIsOpen()) return 0;
 
   const Mode mode = ModeOf(commandLine);
+  if (mode == Mode::Show && !ClaimTheShow()) return 0;
   if (mode == Mode::Preview) {
     const auto handle = ReadLeadingHandle(HandleArgument(commandLine));
     if (!handle) return 0;  // not a window handle at all: nothing to show in
@@ -46,7 +63,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR cmdLine, int) {
   // Static, so they outlive every window and any thread a mode leaves behind.
   static Settings settings;
   static PictureList pictures;
-  settings = ReadSettings();
+  // A file that cannot be read gives the defaults: the show runs on them and
+  // writes nothing; the dialog says why.
+  SettingsRead read;
+  settings = ReadSettings(&read);
   ScanPictureFolder(settings.PictureFolder, settings.KindEnabled, pictures, SystemFileLister());
 
   switch (mode) {
@@ -59,7 +79,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR cmdLine, int) {
     case Mode::Settings: {
       // "/c:HWND" from the Screen Saver settings: the dialog belongs to that window.
       const auto owner = SettingsOwnerNumber(commandLine);
-      RunSettingsDialog(settings, pictures, owner ? HandleFromNumber(int32_t(*owner)) : nullptr);
+      RunSettingsDialog(settings, pictures, owner ? HandleFromNumber(int32_t(*owner)) : nullptr, read);
       return 0;
     }
     case Mode::Show:

@@ -35,10 +35,36 @@ struct Sample {
 double Mb(size_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
 void Print(const Sample& s) {
-  std::printf("  %7.1f s  gdi %5ld  user %4ld  working set %7.1f MB  virtual %7.1f MB  pagefile %7.1f MB\n",
-              s.at / 1000.0, s.objects.gdi, s.objects.user, Mb(s.memory.workingSet), Mb(s.memory.virtualSize),
-              Mb(s.memory.pagefile));
+  std::printf("  %7.1f s  gdi %5ld  user %4ld  working set %7.1f MB  private %7.1f MB  virtual %7.1f MB  "
+              "pagefile %7.1f MB\n",
+              s.at / 1000.0, s.objects.gdi, s.objects.user, Mb(s.memory.workingSet), Mb(s.memory.privateBytes),
+              Mb(s.memory.virtualSize), Mb(s.memory.pagefile));
   std::fflush(stdout);
+}
+
+// Which fixtures a soak runs over (SORVANE_SOAK_PICTURES): good only or broken
+// only tells a leak of staging from one of refusing.
+enum class Fixtures { All, Good, Bad };
+
+Fixtures FixturesFromEnvironment() {
+  const std::wstring v = TextFromEnvironment(L"SORVANE_SOAK_PICTURES");
+  return v == L"good" ? Fixtures::Good : v == L"bad" ? Fixtures::Bad : Fixtures::All;
+}
+
+const char* Name(Fixtures f) { return f == Fixtures::Good ? "good" : f == Fixtures::Bad ? "broken" : "good and broken"; }
+
+std::vector<std::wstring> FixtureNames(Fixtures which) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE h = FindFirstFileW((BadPicturesFolder() + L"\\*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const bool good = std::wstring(found.cFileName).rfind(L"good.", 0) == 0;
+    if (which == Fixtures::All || good == (which == Fixtures::Good)) names.push_back(found.cFileName);
+  } while (FindNextFileW(h, &found));
+  FindClose(h);
+  return names;
 }
 
 // Holds a file open with no sharing, as another program might.
@@ -68,14 +94,22 @@ void EndWithKey(SaverProcess& saver, HWND show) {
 TEST(ReliabilityShow, MixedFolderRunsWithFlatObjectsAndMemory) {
   SaverFolder folder;
   const std::wstring pics = folder.MakeSubfolder(L"pics");
-  ASSERT_GT(CopyFiles(BadPicturesFolder(), pics), 20);
-  // Sorted last, so it is gone long before its turn comes.
-  ASSERT_TRUE(CopyFileW((pics + L"\\good.jpg").c_str(), (pics + L"\\zz_vanishes.jpg").c_str(), FALSE));
-  ASSERT_TRUE(CopyFileW((pics + L"\\good.jpg").c_str(), (pics + L"\\locked.jpg").c_str(), FALSE));
-  ASSERT_TRUE(CreateDirectoryW((pics + L"\\x.jpg").c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryW((pics + L"\\folder.bmp").c_str(), nullptr));
+  const Fixtures fixtures = FixturesFromEnvironment();
+  const std::vector<std::wstring> names = FixtureNames(fixtures);
+  ASSERT_GT(CopyFiles(BadPicturesFolder(), pics, names), fixtures == Fixtures::Good ? 3 : 16);
+  const std::wstring good = BadPicturesFolder() + L"\\good.jpg";
+  if (fixtures != Fixtures::Good) {
+    // Sorted last, so it is gone long before its turn comes.
+    ASSERT_TRUE(CopyFileW(good.c_str(), (pics + L"\\zz_vanishes.jpg").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(good.c_str(), (pics + L"\\locked.jpg").c_str(), FALSE));
+    ASSERT_TRUE(CreateDirectoryW((pics + L"\\x.jpg").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((pics + L"\\folder.bmp").c_str(), nullptr));
+  }
   LockedFile lock(pics + L"\\locked.jpg");
-  ASSERT_TRUE(lock.locked());
+  ASSERT_TRUE(fixtures == Fixtures::Good || lock.locked());
+  // The show records its stagings (the first 256): their pace gives the count of a long run.
+  const std::wstring tracePath = folder.dir() + L"\\trace.txt";
+  ScopedEnvironmentVariable trace(L"SORVANE_SHOW_TRACE", tracePath);
 
   const DWORD seconds = SecondsFromEnvironment(L"SORVANE_SOAK_SECONDS", kShortRunSeconds);
   const bool longRun = seconds > 120;
@@ -95,10 +129,10 @@ TEST(ReliabilityShow, MixedFolderRunsWithFlatObjectsAndMemory) {
   ASSERT_TRUE(saver.started());
   const HWND show = saver.WaitForWindow(kShowCaption, kWindowAppears);
   ASSERT_NE(show, nullptr) << "the show did not start";
-  ASSERT_TRUE(DeleteFileW((pics + L"\\zz_vanishes.jpg").c_str()));
+  if (fixtures != Fixtures::Good) ASSERT_TRUE(DeleteFileW((pics + L"\\zz_vanishes.jpg").c_str()));
 
-  std::printf("show soak: %lu s, %d cuts, every fixture good and bad; %s\n", seconds, settings.emergeCuts,
-              GuiObjectsMethod().c_str());
+  std::printf("show soak: %lu s, %d cuts, %zu %s fixtures; %s\n", seconds, settings.emergeCuts, names.size(),
+              Name(fixtures), GuiObjectsMethod().c_str());
   std::vector<Sample> samples;
   std::set<uint64_t> screens;  // what the middle of the screen has shown
   const RECT middle{512 - 64, 384 - 48, 512 + 64, 384 + 48};
@@ -121,9 +155,12 @@ TEST(ReliabilityShow, MixedFolderRunsWithFlatObjectsAndMemory) {
   EXPECT_TRUE(ChildProcesses(saver.pid()).empty());
   // Good pictures keep coming round, so a running show keeps changing the screen;
   // a slow machine may need longer than the run to show three.
-  WaitUntil([&] { return screens.insert(ScreenHash(middle)), screens.size() >= 3 || !saver.Running(); },
-            kGoesRound);
-  EXPECT_GE(screens.size(), 3u) << "the screen hardly changed: the show is stuck";
+  // Broken pictures stage the plain desktop, so only good ones change it.
+  if (fixtures != Fixtures::Bad) {
+    WaitUntil([&] { return screens.insert(ScreenHash(middle)), screens.size() >= 3 || !saver.Running(); },
+              kGoesRound);
+    EXPECT_GE(screens.size(), 3u) << "the screen hardly changed: the show is stuck";
+  }
 
   // The baseline is the highest figure of the settled stretch's first samples, so
   // objects that exist only for part of a cycle do not look like growth.
@@ -166,8 +203,35 @@ TEST(ReliabilityShow, MixedFolderRunsWithFlatObjectsAndMemory) {
               settledAt / 1000.0, base.objects.gdi, base.objects.user, Mb(base.memory.workingSet),
               Mb(base.memory.virtualSize), top.objects.gdi, top.objects.user, Mb(top.memory.workingSet),
               Mb(top.memory.virtualSize));
+  // Private bytes may climb slowly without crossing the noise bound of a short
+  // run: their slope after settling is the figure to watch.
+  std::vector<std::pair<double, double>> privateAfter, workingAfter;
+  for (const Sample& s : samples) {
+    if (s.at < settledAt) continue;
+    // Wine leaves PrivateUsage 0; its pagefile figure counts the same private commit.
+    const size_t privateBytes = s.memory.privateBytes ? s.memory.privateBytes : s.memory.pagefile;
+    privateAfter.push_back({s.at / 3600000.0, Mb(privateBytes)});
+    workingAfter.push_back({s.at / 3600000.0, Mb(s.memory.workingSet)});
+  }
+  const double privateSlope = Slope(privateAfter), workingSlope = Slope(workingAfter);
+  std::printf("after settling (%zu samples from %.0f s): private bytes %.1f -> %.1f MB, slope %+.2f MB/h; "
+              "working set slope %+.2f MB/h\n",
+              privateAfter.size(), settledAt / 1000.0, privateAfter.front().second, privateAfter.back().second,
+              privateSlope, workingSlope);
+  std::fflush(stdout);
   if (HasFailure()) return;
   EndWithKey(saver, show);
+
+  const ShowTraceFile stagings = ReadShowTrace(tracePath);
+  if (stagings.stagings.size() >= 2) {
+    const double spanHours =
+        double(stagings.stagings.back().first - stagings.stagings.front().first) / 3600e6;
+    const double perHour = spanHours > 0 ? double(stagings.stagings.size() - 1) / spanHours : 0;
+    if (perHour > 0)
+      std::printf("stagings: %.0f an hour (%zu traced), about %.0f in the run; private bytes %+.0f bytes a staging\n",
+                  perHour, stagings.stagings.size(), perHour * seconds / 3600.0,
+                  privateSlope * 1024.0 * 1024.0 / perHour);
+  }
 }
 
 // Values only a hand-edited file holds: steps of 0, phases without a frame. The

@@ -27,7 +27,7 @@ class FakeHost : public DialogHost {
     }
   }
   std::u16string ChooseFolder() override { return chosen; }
-  SaveResult Save(const Settings& v) override {
+  SaveOutcome Save(const Settings& v) override {
     saved.push_back(v);
     return saveOutcome;
   }
@@ -44,7 +44,7 @@ class FakeHost : public DialogHost {
   std::vector<ListStep> steps;
   std::function<void()> duringPump;  // what the user does while events are processed
   std::u16string chosen;
-  SaveResult saveOutcome = SaveResult::Saved;
+  SaveOutcome saveOutcome = SaveResult::Saved;
   std::vector<Settings> saved;
   std::vector<std::u16string> told;
   std::vector<Notice> notices;
@@ -65,7 +65,8 @@ struct Dialog {
   FakeFolders fs;
   FakeHost host;
   DialogModel model{fs, host};
-  void Open() { model.Open(settings, pictures); }
+  SettingsRead read;
+  void Open() { model.Open(settings, pictures, read); }
   const DialogView& view() const { return model.view(); }
   const Settings& edits() const { return model.edits(); }
 };
@@ -650,3 +651,62 @@ TEST(DialogModel, TheLinkWalksTheSameWayAtEveryOpeningAndLeavesTheProcessGenerat
 }
 
 }  // namespace
+
+// A settings file that exists but could not be read: the dialog shows the
+// defaults, says so with the file and the cause once it is shown, and never
+// writes those defaults over the user's settings.
+TEST(DialogModel, AFileThatCouldNotBeReadIsToldAndNeverOverwritten) {
+  const FileProblem problems[] = {FileProblem::InUse, FileProblem::Denied, FileProblem::TooLarge,
+                                  FileProblem::Failed};
+  std::vector<std::u16string> causes;
+  for (const FileProblem problem : problems) {
+    Dialog d;
+    d.read = {u"C:\\Saver\\Sorvane.ini", problem};
+    d.Open();
+    EXPECT_TRUE(d.host.told.empty()) << "nothing before the dialog shows";
+    d.model.OnShown();
+    ASSERT_EQ(d.host.told.size(), 1u);
+    EXPECT_EQ(d.host.told[0], DialogModel::ReadMessage(d.read));
+    EXPECT_NE(d.host.told[0].find(u"C:\\Saver\\Sorvane.ini"), std::u16string::npos) << "names the file";
+    const std::u16string cause = DialogModel::CauseText(problem);
+    ASSERT_FALSE(cause.empty());
+    EXPECT_NE(d.host.told[0].find(cause), std::u16string::npos) << "names the cause";
+    causes.push_back(cause);
+    EXPECT_EQ(d.host.notices[0], Notice::Warning);
+    d.model.OnButtonUp(2);
+    EXPECT_TRUE(d.host.saved.empty()) << "the defaults are not saved";
+    ASSERT_EQ(d.host.told.size(), 2u);
+    EXPECT_EQ(d.host.told[1], DialogModel::UnreadSaveMessage(d.read));
+    EXPECT_NE(d.host.told[1].find(cause), std::u16string::npos);
+    EXPECT_EQ(d.host.closes, 0);
+  }
+  std::sort(causes.begin(), causes.end());
+  EXPECT_EQ(std::unique(causes.begin(), causes.end()), causes.end()) << "each cause its own words";
+}
+
+TEST(DialogModel, AFileReadOrMissingIsNotTold) {
+  for (const FileProblem problem : {FileProblem::None, FileProblem::Missing, FileProblem::IsFolder}) {
+    Dialog d;
+    d.read = {u"C:\\Saver\\Sorvane.ini", problem};
+    d.Open();
+    d.model.OnShown();
+    EXPECT_TRUE(d.host.told.empty());
+    d.model.OnButtonUp(2);
+    EXPECT_EQ(d.host.saved.size(), 1u);
+    EXPECT_EQ(d.host.closes, 1);
+  }
+}
+
+TEST(DialogModel, AFailedSaveNamesTheFileAndTheRealCause) {
+  Dialog d;
+  d.host.saveOutcome = SaveOutcome(SaveResult::Failed, FileProblem::InUse, u"C:\\Saver\\Sorvane.ini");
+  d.Open();
+  d.model.OnButtonUp(2);
+  ASSERT_EQ(d.host.told.size(), 1u);
+  const std::u16string& told = d.host.told[0];
+  EXPECT_EQ(told.find(DialogModel::MessageFor(SaveResult::Failed)), 0u) << "the old words come first";
+  EXPECT_NE(told.find(u"C:\\Saver\\Sorvane.ini"), std::u16string::npos);
+  EXPECT_NE(told.find(DialogModel::CauseText(FileProblem::InUse)), std::u16string::npos);
+  EXPECT_EQ(told.find(u"ｽｸﾘｰﾝｾｰﾊﾞｰと同じﾌｫﾙﾀﾞ"), std::u16string::npos) << "not the folder's fault";
+  EXPECT_EQ(d.host.closes, 0);
+}

@@ -28,7 +28,9 @@ TEST(FileEncoding, TellsTheEncodingByItsMarkOrByValidUtf8) {
       {"x=\xE0\x80\xAF", FileEncoding::Cp932},            // overlong "/"
       {"x=\xE7\x94", FileEncoding::Cp932},                // cut short
       {"\xEF\xBB\xBF", FileEncoding::Utf8WithMark},
-      {"\xEF\xBB\xBF[Section]\r\n\x89\xE6", FileEncoding::Utf8WithMark},  // the mark decides
+      // A mark before text that is code page 932 and not UTF-8 is wrong: an editor added it.
+      {"\xEF\xBB\xBF[Section]\r\n\x89\xE6", FileEncoding::Cp932AfterUtf8Mark},
+      {"\xEF\xBB\xBF[Section]\r\n\x89\xE6\xFF", FileEncoding::Utf8WithMark},  // neither: the mark decides
       {"\xFF\xFE", FileEncoding::Utf16LE},
       {"\xFF\xFE[\0"s, FileEncoding::Utf16LE},
       {"\xFF\xFE[", FileEncoding::Utf16LE},               // an odd count still carries the mark
@@ -92,4 +94,16 @@ TEST(FileEncoding, Utf16UnitsInEitherOrder) {
   EXPECT_EQ(UnitsFromBytes(big, true), units);
   EXPECT_EQ(UnitsFromBytes(little + "\x41", false), units);  // half a unit is dropped
   EXPECT_EQ(UnitsFromBytes("\x41", false), u"");
+}
+
+TEST(FileEncoding, AUtf8MarkBeforeCodePage932IsAWrongMark) {
+  const std::string cp932 = "[Section]\r\n\x89\xE6\x91\x9C\xC1\xAA\xDD\xBC\xDE= 1\r\n";
+  EXPECT_EQ(DetectFileEncoding(std::string(kUtf8Mark) + cp932), FileEncoding::Cp932AfterUtf8Mark);
+  EXPECT_EQ(DetectFileEncoding(std::string(kUtf8Mark) + "[Section]\r\nx=1\r\n"), FileEncoding::Utf8WithMark);
+  // Neither UTF-8 nor code page 932: the mark is taken at its word.
+  EXPECT_EQ(DetectFileEncoding(std::string(kUtf8Mark) + cp932 + "\xFF"), FileEncoding::Utf8WithMark);
+  EXPECT_EQ(DetectFileEncoding(std::string(kUtf8Mark) + cp932 + "\x81"), FileEncoding::Utf8WithMark);  // half a character
+  EXPECT_TRUE(IsValidCp932(cp932));
+  EXPECT_FALSE(IsValidCp932("\x81\x7F"));
+  EXPECT_FALSE(IsValidCp932("\xA0"));
 }

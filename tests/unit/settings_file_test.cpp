@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -23,30 +24,53 @@ const char* Name(Step s) {
 }
 
 // Files in memory. Steps can be made to fail for paths that start with a given
-// prefix; a failing write stores half of its bytes first, as a full disk does.
+// prefix, for a given reason; a failing write stores half of its bytes first,
+// as a full disk does. A file can be held by another program for a number of
+// tries, as a scanner holds it for a moment.
 class FakeFileSystem : public SettingsFileSystem {
  public:
+  struct Failure {
+    Step step;
+    std::u16string under;
+    FileProblem problem = FileProblem::Failed;
+  };
   std::map<std::u16string, std::string> files;
   std::set<std::u16string> folders;
-  std::vector<std::pair<Step, std::u16string>> failures;
+  std::vector<Failure> failures;
+  std::map<std::u16string, int> heldFor;  // tries left that find the file in use
+  int paused = 0;                         // milliseconds waited in all
+  FileProblem last = FileProblem::None;
 
-  void FailOnly(Step s, std::u16string under) { failures = {{s, std::move(under)}}; }
+  void FailOnly(Step s, std::u16string under, FileProblem problem = FileProblem::Failed) {
+    failures = {{s, std::move(under), problem}};
+  }
 
-  bool Fails(Step s, const std::u16string& path) const {
-    for (const auto& [step, under] : failures)
-      if (step == s && path.compare(0, under.size(), under) == 0) return true;
+  bool Fails(Step s, const std::u16string& path) {
+    for (const auto& f : failures)
+      if (f.step == s && path.compare(0, f.under.size(), f.under) == 0) return last = f.problem, true;
     return false;
+  }
+  bool Held(const std::u16string& path) {
+    const auto it = heldFor.find(path);
+    if (it == heldFor.end() || it->second == 0) return false;
+    --it->second;
+    last = FileProblem::InUse;
+    return true;
   }
 
   bool FileExists(const std::u16string& path) override { return files.count(path) != 0; }
 
-  ReadResult Read(const std::u16string& path, std::string& bytes) override {
+  FileProblem Read(const std::u16string& path, std::string& bytes) override {
+    if (folders.count(path)) return FileProblem::IsFolder;
     const auto it = files.find(path);
-    if (it == files.end()) return ReadResult::Missing;
-    if (Fails(Step::Read, path)) return ReadResult::Failed;
+    if (it == files.end()) return FileProblem::Missing;
+    if (Held(path)) return FileProblem::InUse;
+    if (Fails(Step::Read, path)) return last;
     bytes = it->second;
-    return ReadResult::Ok;
+    return FileProblem::None;
   }
+  FileProblem LastProblem() const override { return last; }
+  void Pause(int milliseconds) override { paused += milliseconds; }
 
   bool CreateFolder(const std::u16string& path) override {
     if (Fails(Step::CreateFolder, path)) return false;
@@ -81,7 +105,8 @@ class FakeFileSystem : public SettingsFileSystem {
   }
 
   bool Replace(const std::u16string& from, const std::u16string& to) override {
-    if (Fails(Step::Replace, to) || !files.count(from)) return false;
+    if (Held(to) || Fails(Step::Replace, to) || !files.count(from)) return false;
+    if (folders.count(to)) return last = FileProblem::IsFolder, false;
     files[to] = files[from];
     files.erase(from);
     return true;
@@ -202,9 +227,11 @@ TEST_F(SettingsFile, EveryFailingStepLeavesTheOldFile) {
   }
 }
 
+// A file beside the saver that cannot be read is the subject of FileStates below:
+// it never sends a save to the per-user file.
 TEST_F(SettingsFile, WhenBesideTheSaverCannotBeWrittenThePerUserFileIsUsed) {
   const std::string old = "[Mine]\r\na=1\r\n[Section]\r\n\x89\xE6\x91\x9C\xC1\xAA\xDD\xBC\xDE= 0\r\n";
-  for (Step step : {Step::Read, Step::Create, Step::Write, Step::Flush, Step::Close, Step::Replace}) {
+  for (Step step : {Step::Create, Step::Write, Step::Flush, Step::Close, Step::Replace}) {
     fs.files = {{kAt.besideExe, old}};
     fs.folders = {u"U:\\AppData", u"P:\\Saver"};  // the per-user folder is made on demand
     fs.FailOnly(step, u"P:\\");
@@ -453,4 +480,141 @@ TEST_F(SettingsFile, ALongFolderComesBackWhole) {
   Settings back;
   LoadSettingsFile(fs, kAt, kCodec, kKeepAny, back);
   EXPECT_EQ(back.PictureFolder, s.PictureFolder);
+}
+
+// The states real machines leave the file beside the saver in. For each: what
+// is read and what the reading reports (which the dialog tells), what a save
+// does and reports, what the file holds afterwards, and which file wins then.
+TEST_F(SettingsFile, FileStates) {
+  const std::string user = kSampleFile + "; a comment of the user's\r\n";  // Sample(): RandomOrder 1, cuts 35
+  const std::string big = kSampleFile + std::string(17 << 20, ';') + "\r\n";  // past the 16 MiB once refused
+  const std::string wrongMark = std::string(kUtf8Mark) + user;
+  Settings other = Sample();
+  other.RandomOrder = 0, other.EmergeCuts = 12;  // what the dialog saves
+  const std::string otherStart = "[Section]\r\n\x89\xE6\x91\x9C\xC1\xAA\xDD\xBC\xDE= 0\r\n";
+  enum class After { Unchanged, SavedKeepingTheRest };
+  struct Case {
+    const char* what;
+    std::string before;
+    std::function<void(FakeFileSystem&)> arrange;
+    FileProblem readProblem;   // what the reading reports
+    bool readsTheUsersValues;  // or the defaults
+    SaveResult saved;
+    FileProblem saveProblem;
+    After after;
+    FileEncoding encodingAfter;
+  };
+  const auto none = [](FakeFileSystem&) {};
+  const Case cases[] = {
+      {"held for a moment", user, [&](FakeFileSystem& f) { f.heldFor[kAt.besideExe] = 3; }, FileProblem::None, true,
+       SaveResult::Saved, FileProblem::None, After::SavedKeepingTheRest, FileEncoding::Cp932},
+      // The folder cannot take a new file either: still no per-user file.
+      {"held for long", user,
+       [&](FakeFileSystem& f) {
+         f.heldFor[kAt.besideExe] = 1000;
+         f.FailOnly(Step::Create, u"P:\\", FileProblem::Denied);
+       },
+       FileProblem::InUse, false, SaveResult::Failed, FileProblem::InUse, After::Unchanged, FileEncoding::Cp932},
+      {"held without leave to replace it", user,
+       [&](FakeFileSystem& f) { f.FailOnly(Step::Replace, u"P:\\", FileProblem::InUse); }, FileProblem::None, true,
+       SaveResult::Failed, FileProblem::InUse, After::Unchanged, FileEncoding::Cp932},
+      {"access denied", user, [&](FakeFileSystem& f) { f.FailOnly(Step::Read, u"P:\\", FileProblem::Denied); },
+       FileProblem::Denied, false, SaveResult::Failed, FileProblem::Denied, After::Unchanged, FileEncoding::Cp932},
+      {"a read error", user, [&](FakeFileSystem& f) { f.FailOnly(Step::Read, u"P:\\", FileProblem::Failed); },
+       FileProblem::Failed, false, SaveResult::Failed, FileProblem::Failed, After::Unchanged, FileEncoding::Cp932},
+      {"over the size", user, [&](FakeFileSystem& f) { f.FailOnly(Step::Read, u"P:\\", FileProblem::TooLarge); },
+       FileProblem::TooLarge, false, SaveResult::Failed, FileProblem::TooLarge, After::Unchanged,
+       FileEncoding::Cp932},
+      {"large", big, none, FileProblem::None, true, SaveResult::Saved, FileProblem::None,
+       After::SavedKeepingTheRest, FileEncoding::Cp932},
+      {"a wrong UTF-8 mark", wrongMark, none, FileProblem::None, true, SaveResult::Saved, FileProblem::None,
+       After::SavedKeepingTheRest, FileEncoding::Cp932},
+      {"code page 932", user, none, FileProblem::None, true, SaveResult::Saved, FileProblem::None,
+       After::SavedKeepingTheRest, FileEncoding::Cp932},
+      {"UTF-8", InEncoding(FileEncoding::Utf8, SampleText(u"C:\\写真")), none, FileProblem::None, true,
+       SaveResult::Saved, FileProblem::None, After::SavedKeepingTheRest, FileEncoding::Utf8},
+      {"UTF-8 with its mark", InEncoding(FileEncoding::Utf8WithMark, SampleText(u"C:\\写真")), none,
+       FileProblem::None, true, SaveResult::Saved, FileProblem::None, After::SavedKeepingTheRest,
+       FileEncoding::Utf8WithMark},
+      {"UTF-16LE", InEncoding(FileEncoding::Utf16LE, SampleText(u"C:\\写真")), none, FileProblem::None, true,
+       SaveResult::Saved, FileProblem::None, After::SavedKeepingTheRest, FileEncoding::Utf16LE},
+      {"UTF-16BE", InEncoding(FileEncoding::Utf16BE, SampleText(u"C:\\写真")), none, FileProblem::None, true,
+       SaveResult::Saved, FileProblem::None, After::SavedKeepingTheRest, FileEncoding::Utf16BE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs = FakeFileSystem();
+    fs.folders = {u"U:\\AppData", u"P:\\Saver"};
+    fs.files = {{kAt.besideExe, c.before}};
+    c.arrange(fs);
+
+    Settings read;
+    const SettingsRead how = LoadSettingsFile(fs, kAt, kCodec, kKeepAny, read);
+    EXPECT_EQ(how.problem, c.readProblem);
+    EXPECT_EQ(how.file, kAt.besideExe);
+    EXPECT_EQ(how.failed(), c.readProblem != FileProblem::None);
+    Settings expected;
+    if (c.readsTheUsersValues) {
+      expected = Sample();
+    } else {
+      LoadSettingsFile(fs, {kAt.perUser, u"P:\\Nowhere\\Sorvane.ini"}, kCodec, kKeepAny, expected);  // the defaults
+    }
+    EXPECT_TRUE(SameSettings(read, expected));
+
+    const SaveOutcome outcome = SaveSettingsFile(fs, kAt, kCodec, other);
+    EXPECT_EQ(outcome.result, c.saved);
+    EXPECT_EQ(outcome.problem, c.saveProblem);
+    EXPECT_EQ(outcome.file, kAt.besideExe) << "the message names the file beside the saver";
+    EXPECT_FALSE(fs.files.count(kAt.perUser)) << "no per-user file";
+    EXPECT_FALSE(fs.files.count(TemporaryPathFor(kAt.besideExe)));
+    const std::string& after = fs.files.at(kAt.besideExe);
+    if (c.after == After::Unchanged) {
+      EXPECT_EQ(after, c.before);
+    } else {
+      EXPECT_EQ(DetectFileEncoding(after), c.encodingAfter);
+      if (c.encodingAfter == FileEncoding::Cp932) {
+        // Every byte but the changed values' stays; a wrong mark is dropped.
+        EXPECT_EQ(after.substr(0, otherStart.size()), otherStart);
+        const std::string rest = c.before.substr(c.before.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0);
+        EXPECT_EQ(after.size(), rest.size());
+        EXPECT_EQ(after.substr(kSampleFile.size()), rest.substr(kSampleFile.size()));
+      }
+    }
+    if (c.readProblem == FileProblem::InUse) EXPECT_GT(fs.paused, 0) << "tried again";
+    EXPECT_LE(fs.paused, 3000) << "briefly";
+
+    // Whoever held the file is gone: the file beside the saver wins and holds
+    // the user's settings, or those saved.
+    fs.heldFor.clear();
+    fs.failures.clear();
+    EXPECT_EQ(ActiveSettingsFile(fs, kAt), kAt.besideExe);
+    Settings later;
+    EXPECT_FALSE(LoadSettingsFile(fs, kAt, kCodec, kKeepAny, later).failed());
+    EXPECT_TRUE(SameSettings(later, c.saved == SaveResult::Saved ? other : Sample()));
+  }
+}
+
+// A folder holds no settings to lose, but takes no file: as a folder that cannot be written.
+TEST_F(SettingsFile, AFolderInThePlaceOfTheFileSendsTheSaveToThePerUserFile) {
+  fs.folders = {u"U:\\AppData", u"P:\\Saver", kAt.besideExe};
+  Settings read;
+  const SettingsRead how = LoadSettingsFile(fs, kAt, kCodec, kKeepAny, read);
+  EXPECT_EQ(how.problem, FileProblem::IsFolder);
+  EXPECT_FALSE(how.failed());
+  EXPECT_EQ(read.EmergeCuts, 20);
+  const SaveOutcome outcome = SaveSettingsFile(fs, kAt, kCodec, Sample());
+  EXPECT_EQ(outcome.result, SaveResult::SavedPerUser);
+  EXPECT_EQ(outcome.file, kAt.perUser);
+  EXPECT_EQ(fs.files.at(kAt.perUser), kSampleFile);
+  EXPECT_EQ(fs.files.size(), 1u) << "no temporary left";
+}
+
+TEST_F(SettingsFile, ThePerUserFileIsOnlyForAFolderThatCannotBeWritten) {
+  fs.files = {{kAt.besideExe, kSampleFile}};
+  fs.FailOnly(Step::Create, u"P:\\", FileProblem::Denied);
+  const SaveOutcome outcome = SaveSettingsFile(fs, kAt, kCodec, Sample());
+  EXPECT_EQ(outcome.result, SaveResult::SavedPerUser);
+  EXPECT_EQ(outcome.file, kAt.perUser);
+  EXPECT_EQ(fs.files.at(kAt.perUser), kSampleFile);
+  EXPECT_EQ(fs.paused, 0) << "a refusal is not waited out";
 }

@@ -112,7 +112,7 @@ void SaverFolder::InstallFake(const std::wstring& name) const {
   if (!CopyFileW(from.c_str(), (dir_ + L"\\" + name).c_str(), FALSE)) ADD_FAILURE() << "cannot copy a fake";
 }
 
-SaverProcess::SaverProcess(const SaverFolder& folder, const std::wstring& args) {
+SaverProcess::SaverProcess(const SaverFolder& folder, const std::wstring& args, Start start) {
   // The saver's per-user settings folder is kept inside the test folder.
   SetEnvironmentVariableW(L"APPDATA", folder.appData().c_str());
   std::wstring cmd = L"\"" + folder.scr() + L"\"";
@@ -120,18 +120,31 @@ SaverProcess::SaverProcess(const SaverFolder& folder, const std::wstring& args) 
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (CreateProcessW(folder.scr().c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                     folder.dir().c_str(), &si, &pi)) {
-    CloseHandle(pi.hThread);
+  const bool suspended = start == Start::Suspended;
+  if (CreateProcessW(folder.scr().c_str(), cmd.data(), nullptr, nullptr, FALSE, suspended ? CREATE_SUSPENDED : 0,
+                     nullptr, folder.dir().c_str(), &si, &pi)) {
     process_ = pi.hProcess;
     pid_ = pi.dwProcessId;
+    if (suspended) {
+      suspended_ = pi.hThread;
+      return;
+    }
+    CloseHandle(pi.hThread);
     WaitForInputIdle(process_, 5000);
   } else {
     ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
   }
 }
 
+void SaverProcess::Resume() {
+  if (!suspended_) return;
+  ResumeThread(suspended_);
+  CloseHandle(suspended_);
+  suspended_ = nullptr;
+}
+
 SaverProcess::~SaverProcess() {
+  Resume();
   if (process_) {
     if (Running()) Kill();
     CloseHandle(process_);

@@ -54,7 +54,12 @@ class SaverFolder {
 // One started saver process; killed on destruction if it still runs.
 class SaverProcess {
  public:
-  SaverProcess(const SaverFolder& folder, const std::wstring& args);
+  // Idle: returns once the saver waits for input (its first window is up).
+  // Suspended: its first instruction has not run until Resume, so several
+  // starts can be let go in the same instant.
+  enum class Start { Idle, Suspended };
+  SaverProcess(const SaverFolder& folder, const std::wstring& args, Start start = Start::Idle);
+  void Resume();
   ~SaverProcess();
   SaverProcess(const SaverProcess&) = delete;
   SaverProcess& operator=(const SaverProcess&) = delete;
@@ -73,6 +78,7 @@ class SaverProcess {
 
  private:
   HANDLE process_ = nullptr;
+  HANDLE suspended_ = nullptr;  // the main thread, until resumed
   DWORD pid_ = 0;
 };
 

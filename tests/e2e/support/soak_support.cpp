@@ -322,4 +322,25 @@ DWORD SecondsFromEnvironment(const wchar_t* name, DWORD fallback) {
   return (end && *end == 0 && v > 0) ? DWORD(v) : fallback;
 }
 
+std::wstring TextFromEnvironment(const wchar_t* name) {
+  wchar_t buf[256];
+  const DWORD n = GetEnvironmentVariableW(name, buf, DWORD(std::size(buf)));
+  return n == 0 || n >= std::size(buf) ? std::wstring() : std::wstring(buf, n);
+}
+
+ScopedEnvironmentVariable::ScopedEnvironmentVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
+  SetEnvironmentVariableW(name, value.c_str());
+}
+ScopedEnvironmentVariable::~ScopedEnvironmentVariable() { SetEnvironmentVariableW(name_, nullptr); }
+
+double Slope(const std::vector<std::pair<double, double>>& points) {
+  if (points.size() < 2) return 0;
+  double mx = 0, my = 0;
+  for (const auto& [x, y] : points) mx += x, my += y;
+  mx /= double(points.size()), my /= double(points.size());
+  double sxy = 0, sxx = 0;
+  for (const auto& [x, y] : points) sxy += (x - mx) * (y - my), sxx += (x - mx) * (x - mx);
+  return sxx > 0 ? sxy / sxx : 0;
+}
+
 }  // namespace e2e

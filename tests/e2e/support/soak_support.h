@@ -157,5 +157,22 @@ void PressKey(WORD virtualKey);
 
 // Seconds from an environment variable, or fallback when unset or unreadable.
 DWORD SecondsFromEnvironment(const wchar_t* name, DWORD fallback);
+// The text of an environment variable, empty when unset.
+std::wstring TextFromEnvironment(const wchar_t* name);
+
+// Sets an environment variable of this process (and so of the saver it starts) while it lives.
+class ScopedEnvironmentVariable {
+ public:
+  ScopedEnvironmentVariable(const wchar_t* name, const std::wstring& value);
+  ~ScopedEnvironmentVariable();
+  ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+  ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+ private:
+  const wchar_t* name_;
+};
+
+// The least-squares slope of y over x; 0 for fewer than two distinct x.
+double Slope(const std::vector<std::pair<double, double>>& points);
 
 }  // namespace e2e
