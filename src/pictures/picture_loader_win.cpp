@@ -43,7 +43,7 @@ PictureImage DecodeWithSystemLoader(std::string& bytes, bool keep) {
   const SIZE size = picture.size();
   if (size.cx < 0 || size.cy < 0 || GdiVerdict(size.cx, size.cy) != PictureError::None) return Failed(PictureError::TooLarge);
   // e.g. a metafile of 0 units to the inch
-  if (const PictureError e = WholeDecodeVerdict(size.cx, size.cy, fileBytes); e != PictureError::None) return Failed(e);
+  if (const PictureError e = WholeDecodeError(size.cx, size.cy, fileBytes); e != PictureError::None) return Failed(e);
   PictureImage out;
   switch (picture.Draw(RGB(0, 0, 0), out.image)) {
     case OleDecode::Ok: break;
@@ -90,17 +90,20 @@ constexpr WholeDecoder kWholeDecoders[] = {
 
 }  // namespace
 
-PictureError WholeDecodeVerdict(int64_t width, int64_t height, int64_t fileBytes) {
-  if (width == 0 || height == 0) return PictureError::NotAPicture;  // some decoders make up a 1 x 1 picture
-  return WithinStagingBudget(WholePictureStagingBytes(width, height, fileBytes)) ? PictureError::None
-                                                                                : PictureError::TooLarge;
+PictureError WholeDecodeError(int64_t width, int64_t height, int64_t fileBytes) {
+  switch (WholeDecodeVerdict(width, height, fileBytes)) {
+    case WholeDecodeSize::Fits: return PictureError::None;
+    case WholeDecodeSize::NoPixels: return PictureError::NotAPicture;
+    case WholeDecodeSize::TooLarge: break;
+  }
+  return PictureError::TooLarge;
 }
 
 PictureImage DecodePictureBytes(std::string&& bytes) {
   if (bytes.empty()) return Failed(PictureError::NotAPicture);
   // Refused before decoding: a decoder would allocate what the header claims.
   if (const auto claimed = ClaimedPictureSize(Data(bytes), bytes.size()); claimed)
-    if (const PictureError e = WholeDecodeVerdict(claimed->width, claimed->height, int64_t(bytes.size()));
+    if (const PictureError e = WholeDecodeError(claimed->width, claimed->height, int64_t(bytes.size()));
         e != PictureError::None)
       return Failed(e);
   std::optional<PictureError> first;

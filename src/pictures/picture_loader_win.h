@@ -29,10 +29,9 @@ struct PictureImage {
   PictureError error = PictureError::None;
 };
 
-// The size rule for a picture decoded whole, checked on the size its header
-// claims before any decoder sees it and on the decoded size: None, NotAPicture
-// for no pixels, or TooLarge past the staging budget.
-PictureError WholeDecodeVerdict(int64_t width, int64_t height, int64_t fileBytes);
+// The size rule for a whole decode (WholeDecodeVerdict of staging_budget.h) as
+// an error: None, NotAPicture for no pixels, TooLarge past the budget.
+PictureError WholeDecodeError(int64_t width, int64_t height, int64_t fileBytes);
 
 // The bytes of a whole picture file; they are released as soon as no decoder
 // wants them any more.

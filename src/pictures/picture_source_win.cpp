@@ -191,9 +191,8 @@ PictureSource PictureSource::Open(const std::wstring& path) noexcept {
       // The whole-picture decoders, as for every other kind; for a JPEG the
       // imaging component refused, the older loader may still read it.
       if (const auto claimed = ClaimedPictureSize(Data(bytes), bytes.size()); claimed) {
-        const PictureError verdict = WholeDecodeVerdict(claimed->width, claimed->height, file.size());
-        if (verdict == PictureError::TooLarge) {
-          source.error_ = verdict;  // before the rest is read
+        if (WholeDecodeVerdict(claimed->width, claimed->height, file.size()) == WholeDecodeSize::TooLarge) {
+          source.error_ = PictureError::TooLarge;  // before the rest is read
           return source;
         }
       }
