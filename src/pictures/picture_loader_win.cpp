@@ -41,7 +41,8 @@ PictureImage DecodeWithSystemLoader(std::string& bytes, bool keep) {
   if (!picture)
     return Failed(picture.status() == OleDecode::NoMemory ? PictureError::NoMemory : PictureError::NotAPicture);
   const SIZE size = picture.size();
-  if (size.cx < 0 || size.cy < 0 || GdiVerdict(size.cx, size.cy) != PictureError::None) return Failed(PictureError::TooLarge);
+  if (size.cx < 0 || size.cy < 0 || GdiVerdict(size.cx, size.cy) != PictureError::None)
+    return Failed(PictureError::TooLarge);
   // e.g. a metafile of 0 units to the inch
   if (const PictureError e = WholeDecodeError(size.cx, size.cy, fileBytes); e != PictureError::None) return Failed(e);
   PictureImage out;
