@@ -1,6 +1,5 @@
 #include "pictures/picture_loader_win.h"
 
-#include <iterator>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -17,13 +16,27 @@ namespace {
 
 const uint8_t* Data(const std::string& bytes) { return reinterpret_cast<const uint8_t*>(bytes.data()); }
 
-bool IsJpeg(const std::string& bytes) { return StartsAsJpeg(Data(bytes), bytes.size()); }
-bool AnyKind(const std::string&) { return true; }
-
 PictureImage Failed(PictureError error) {
   PictureImage out;
   out.error = error;
   return out;
+}
+
+// What every decoder is handed: the file's bytes in a stream, the one copy of
+// them, and what was sniffed from them.
+struct PictureBytes {
+  IStream* stream = nullptr;  // at its start
+  size_t size = 0;
+  bool jpeg = false;
+  std::optional<ClaimedSize> claimed;  // as the header says
+};
+
+PictureBytes Sniffed(const std::string& bytes) {
+  PictureBytes in;
+  in.size = bytes.size();
+  in.jpeg = StartsAsJpeg(Data(bytes), bytes.size());
+  in.claimed = ClaimedPictureSize(Data(bytes), bytes.size());
+  return in;
 }
 
 // Both decoders below draw into GDI bitmaps (the loader's own and ours), so the
@@ -32,19 +45,23 @@ PictureError GdiVerdict(int64_t width, int64_t height) {
   return PictureSizeAcceptable(width, height) ? PictureError::None : PictureError::TooLarge;
 }
 
-// The system's picture loader. keep: a later decoder may want the bytes.
-PictureImage DecodeWithSystemLoader(std::string& bytes, bool keep) {
-  if (const auto claimed = ClaimedPictureSize(Data(bytes), bytes.size()); claimed)
-    if (const PictureError e = GdiVerdict(claimed->width, claimed->height); e != PictureError::None) return Failed(e);
-  const int64_t fileBytes = int64_t(bytes.size());
-  const OlePicture picture = keep ? OlePicture::Decode(std::string_view(bytes)) : OlePicture::Decode(std::move(bytes));
+bool AnyKind(const PictureBytes&) { return true; }
+bool IsJpeg(const PictureBytes& in) { return in.jpeg; }
+
+// The system's picture loader.
+PictureImage DecodeWithSystemLoader(const PictureBytes& in) {
+  if (in.claimed)
+    if (const PictureError e = GdiVerdict(in.claimed->width, in.claimed->height); e != PictureError::None)
+      return Failed(e);
+  const OlePicture picture = OlePicture::Decode(in.stream, in.size);
   if (!picture)
     return Failed(picture.status() == OleDecode::NoMemory ? PictureError::NoMemory : PictureError::NotAPicture);
   const SIZE size = picture.size();
   if (size.cx < 0 || size.cy < 0 || GdiVerdict(size.cx, size.cy) != PictureError::None)
     return Failed(PictureError::TooLarge);
   // e.g. a metafile of 0 units to the inch
-  if (const PictureError e = WholeDecodeError(size.cx, size.cy, fileBytes); e != PictureError::None) return Failed(e);
+  if (const PictureError e = WholeDecodeError(size.cx, size.cy, int64_t(in.size)); e != PictureError::None)
+    return Failed(e);
   PictureImage out;
   switch (picture.Draw(RGB(0, 0, 0), out.image)) {
     case OleDecode::Ok: break;
@@ -55,12 +72,12 @@ PictureImage DecodeWithSystemLoader(std::string& bytes, bool keep) {
 }
 
 // The imaging component, for a JPEG.
-PictureImage DecodeJpegWithImagingComponent(std::string& bytes, bool) {
-  if (!IsJpeg(bytes)) return Failed(PictureError::NotAPicture);
-  const auto claimed = ClaimedPictureSize(Data(bytes), bytes.size());
-  if (!claimed || claimed->width == 0 || claimed->height == 0) return Failed(PictureError::NotAPicture);
-  if (const PictureError e = GdiVerdict(claimed->width, claimed->height); e != PictureError::None) return Failed(e);
-  const WicFrame wic = WicFrame::Open(bytes.data(), bytes.size());
+PictureImage DecodeJpegWithImagingComponent(const PictureBytes& in) {
+  if (!in.jpeg || !in.claimed || in.claimed->width == 0 || in.claimed->height == 0)
+    return Failed(PictureError::NotAPicture);
+  if (const PictureError e = GdiVerdict(in.claimed->width, in.claimed->height); e != PictureError::None)
+    return Failed(e);
+  const WicFrame wic = WicFrame::Open(in.stream);
   if (!wic || wic.width == 0 || wic.height == 0) return Failed(PictureError::NotAPicture);
   if (const PictureError e = GdiVerdict(wic.width, wic.height); e != PictureError::None) return Failed(e);
   const ComRef<IWICFormatConverter> converter = wic.Converted();
@@ -81,13 +98,25 @@ PictureImage DecodeJpegWithImagingComponent(std::string& bytes, bool) {
 // that finds the picture too large or lacks memory ends the search, and the
 // first decoder's reason is the one given.
 struct WholeDecoder {
-  bool (*takes)(const std::string& bytes);
-  PictureImage (*decode)(std::string& bytes, bool keep);
+  bool (*takes)(const PictureBytes& in);
+  PictureImage (*decode)(const PictureBytes& in);
 };
 constexpr WholeDecoder kWholeDecoders[] = {
     {AnyKind, DecodeWithSystemLoader},
     {IsJpeg, DecodeJpegWithImagingComponent},
 };
+
+// The bytes in a stream of their own; bytes are let go.
+ComRef<IStream> IntoStream(std::string& bytes) {
+  ComRef<IStream> stream = MemoryStreamOf(bytes);
+  std::string().swap(bytes);
+  return stream;
+}
+
+bool Rewind(IStream* stream) {
+  const LARGE_INTEGER start{};
+  return SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr));
+}
 
 }  // namespace
 
@@ -102,17 +131,19 @@ PictureError WholeDecodeError(int64_t width, int64_t height, int64_t fileBytes) 
 
 PictureImage DecodePictureBytes(std::string&& bytes) {
   if (bytes.empty()) return Failed(PictureError::NotAPicture);
+  PictureBytes in = Sniffed(bytes);
   // Refused before decoding: a decoder would allocate what the header claims.
-  if (const auto claimed = ClaimedPictureSize(Data(bytes), bytes.size()); claimed)
-    if (const PictureError e = WholeDecodeError(claimed->width, claimed->height, int64_t(bytes.size()));
+  if (in.claimed)
+    if (const PictureError e = WholeDecodeError(in.claimed->width, in.claimed->height, int64_t(in.size));
         e != PictureError::None)
       return Failed(e);
+  const ComRef<IStream> stream = IntoStream(bytes);
+  if (!stream) return Failed(PictureError::NoMemory);
+  in.stream = stream.get();
   std::optional<PictureError> first;
-  for (auto entry = std::begin(kWholeDecoders); entry != std::end(kWholeDecoders); ++entry) {
-    if (bytes.empty() || !entry->takes(bytes)) continue;
-    bool keep = false;
-    for (auto later = entry + 1; later != std::end(kWholeDecoders); ++later) keep = keep || later->takes(bytes);
-    PictureImage got = entry->decode(bytes, keep);
+  for (const WholeDecoder& entry : kWholeDecoders) {
+    if (!entry.takes(in)) continue;
+    PictureImage got = Rewind(in.stream) ? entry.decode(in) : Failed(PictureError::NoMemory);
     if (got.image) return got;
     if (!first) first = got.error;
     if (got.error != PictureError::NotAPicture) break;
@@ -129,7 +160,12 @@ PictureImage LoadPictureImage(const std::wstring& path) {
 PictureImage LoadJpegWithImagingComponent(const std::wstring& path) {
   std::string bytes;
   if (ReadFileBytes(path.c_str(), kMaxPictureFileBytes, bytes) != FileRead::Ok) return Failed(PictureError::Unreadable);
-  return DecodeJpegWithImagingComponent(bytes, false);
+  PictureBytes in = Sniffed(bytes);
+  if (!in.jpeg) return Failed(PictureError::NotAPicture);
+  const ComRef<IStream> stream = IntoStream(bytes);
+  if (!stream) return Failed(PictureError::NoMemory);
+  in.stream = stream.get();
+  return DecodeJpegWithImagingComponent(in);
 }
 
 }  // namespace sorvane

@@ -15,8 +15,9 @@ int ScreenDpi(int axis) {  // LOGPIXELSX or LOGPIXELSY
   return dpi > 0 ? dpi : 96;
 }
 
-// A stream of its own over a copy of the bytes.
-ComRef<IStream> StreamOf(std::string_view bytes) noexcept {
+}  // namespace
+
+ComRef<IStream> MemoryStreamOf(std::string_view bytes) noexcept {
   ComRef<IStream> stream;
   if (bytes.size() > 0x7fffffff || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.put())) || !stream)
     return {};
@@ -27,33 +28,25 @@ ComRef<IStream> StreamOf(std::string_view bytes) noexcept {
   return stream;
 }
 
-}  // namespace
-
 OlePicture::OlePicture() noexcept = default;
 OlePicture::~OlePicture() = default;
 OlePicture::OlePicture(OlePicture&& other) noexcept = default;
 OlePicture& OlePicture::operator=(OlePicture&& other) noexcept = default;
 
 OlePicture OlePicture::Decode(std::string_view bytes) noexcept {
-  ComRef<IStream> stream = StreamOf(bytes);
-  return FromStream(stream.get(), bytes.size());
+  const ComRef<IStream> stream = MemoryStreamOf(bytes);
+  return Decode(stream.get(), bytes.size());
 }
 
-OlePicture OlePicture::Decode(std::string&& bytes) noexcept {
-  ComRef<IStream> stream = StreamOf(bytes);
-  const size_t size = bytes.size();
-  std::string().swap(bytes);  // the stream has its own copy
-  return FromStream(stream.get(), size);
-}
-
-OlePicture OlePicture::FromStream(IStream* stream, size_t size) noexcept {
+OlePicture OlePicture::Decode(IStream* stream, size_t size) noexcept {
   OlePicture result;
   if (!stream) {
     result.status_ = OleDecode::NoMemory;
     return result;
   }
   ComRef<IPicture> picture;
-  if (FAILED(OleLoadPicture(stream, LONG(size), FALSE, IID_IPicture, reinterpret_cast<void**>(picture.put()))) ||
+  if (size > 0x7fffffff ||
+      FAILED(OleLoadPicture(stream, LONG(size), FALSE, IID_IPicture, reinterpret_cast<void**>(picture.put()))) ||
       !picture)
     return result;
   SHORT type = PICTYPE_UNINITIALIZED;

@@ -5,7 +5,6 @@
 // a caller with bytes from outside checks their header first.
 #include <windows.h>
 
-#include <string>
 #include <string_view>
 
 #include "platform/dib_section_win.h"
@@ -21,6 +20,11 @@ enum class OleDecode {
   NoMemory,  // no memory for the loader's stream or for the bitmap
 };
 
+// A stream of its own over a copy of bytes, at its start; empty when there is
+// no memory for it. A caller that hands it to several decoders lets its own
+// bytes go at once.
+ComRef<IStream> MemoryStreamOf(std::string_view bytes) noexcept;
+
 class OlePicture {
  public:
   OlePicture() noexcept;
@@ -31,8 +35,8 @@ class OlePicture {
   OlePicture& operator=(const OlePicture&) = delete;
 
   static OlePicture Decode(std::string_view bytes) noexcept;
-  // The same, releasing bytes as soon as the loader holds its own copy.
-  static OlePicture Decode(std::string&& bytes) noexcept;
+  // From a stream of size bytes, read from where it stands.
+  static OlePicture Decode(IStream* stream, size_t size) noexcept;
 
   explicit operator bool() const noexcept { return bool(picture_); }
   OleDecode status() const noexcept { return status_; }
@@ -49,8 +53,6 @@ class OlePicture {
   [[nodiscard]] OleDecode Draw(COLORREF background, DibSection& out) const noexcept;
 
  private:
-  static OlePicture FromStream(IStream* stream, size_t size) noexcept;
-
   ComRef<IPicture> picture_;
   SIZE size_{};
   SIZE himetric_{};

@@ -36,18 +36,6 @@ WicFrame WicFrame::Open(IStream* stream) noexcept {
   return FromDecoder(std::move(wic));
 }
 
-WicFrame WicFrame::Open(const void* bytes, size_t size) noexcept {
-  WicFrame wic;
-  if (!bytes || size == 0 || size > 0xffffffffu) return wic;
-  wic.factory = CreateWicFactory();
-  if (!wic.factory || FAILED(wic.factory->CreateStream(wic.memory.put())) || !wic.memory ||
-      FAILED(wic.memory->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(bytes)), DWORD(size))) ||
-      FAILED(wic.factory->CreateDecoderFromStream(wic.memory.get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                                  wic.decoder.put())))
-    return wic;
-  return FromDecoder(std::move(wic));
-}
-
 ComRef<IWICFormatConverter> WicFrame::Converted(const GUID& format) const noexcept {
   ComRef<IWICFormatConverter> converter;
   if (!factory || !frame || FAILED(factory->CreateFormatConverter(converter.put())) || !converter ||

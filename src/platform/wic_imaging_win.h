@@ -7,8 +7,6 @@
 #include <unknwn.h>
 #include <wincodec.h>
 
-#include <cstddef>
-
 #include "platform/handles_win.h"
 
 namespace sorvane {
@@ -44,17 +42,14 @@ ComRef<IWICImagingFactory> CreateWicFactory() noexcept;
 // component is missing, no decoder takes the bytes or the frame has no size.
 struct WicFrame {
   ComRef<IWICImagingFactory> factory;
-  ComRef<IWICStream> memory;  // over the caller's bytes, when opened from memory
   ComRef<IWICBitmapDecoder> decoder;
   ComRef<IWICBitmapFrameDecode> frame;
   UINT width = 0, height = 0;
 
   explicit operator bool() const noexcept { return bool(frame); }
 
-  // Reads a stream as it is needed; the decoder holds on to it.
+  // Reads a stream, from where it stands, as it is needed; the decoder holds on to it.
   static WicFrame Open(IStream* stream) noexcept;
-  // Reads bytes that must outlive the frame.
-  static WicFrame Open(const void* bytes, size_t size) noexcept;
 
   // The frame's pixels converted to format (32-bit BGR unless said); empty on failure.
   ComRef<IWICFormatConverter> Converted(const GUID& format = kWicPixelFormat32bppBGR) const noexcept;

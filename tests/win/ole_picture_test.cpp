@@ -42,13 +42,17 @@ TEST_F(OlePictureTest, BitmapsAndMetafilesDecodeAtTheirSize) {
   }
 }
 
-TEST_F(OlePictureTest, TheBytesAreLetGoOnceTheLoaderHasItsCopy) {
+TEST_F(OlePictureTest, AStreamOfItsOwnHoldsACopyOfTheBytes) {
   std::string bytes = Bytes("good.bmp");
   ASSERT_FALSE(bytes.empty());
-  const OlePicture p = OlePicture::Decode(std::move(bytes));
-  EXPECT_TRUE(p);
-  EXPECT_TRUE(bytes.empty());
-  EXPECT_EQ(bytes.capacity(), std::string().capacity());
+  const ComRef<IStream> stream = MemoryStreamOf(bytes);
+  ASSERT_TRUE(stream);
+  const size_t size = bytes.size();
+  std::string().swap(bytes);
+  const OlePicture p = OlePicture::Decode(stream.get(), size);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p.size().cx, 40);
+  EXPECT_EQ(OlePicture::Decode(nullptr, size).status(), OleDecode::NoMemory);
 }
 
 TEST_F(OlePictureTest, WhatTheLoaderRefusesIsRefusedAndDrawsNothing) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/com_scope_win.h"
+#include "platform/ole_picture_win.h"
 
 using namespace sorvane;
 
@@ -36,7 +37,7 @@ TEST_F(WicImaging, TheSpelledOutGuidsAreTheSdks) {
   EXPECT_TRUE(IsEqualGUID(kWicPixelFormat8bppGray, GUID_WICPixelFormat8bppGray));
 }
 
-TEST_F(WicImaging, AFrameOpensFromMemoryAndFromAStreamAndConverts) {
+TEST_F(WicImaging, AFrameOpensFromMemoryAndFromAFileStreamAndConverts) {
   const std::string jpeg = Bytes("good.jpg");
   ASSERT_FALSE(jpeg.empty());
   std::wstring path = L"Z:";
@@ -57,15 +58,14 @@ TEST_F(WicImaging, AFrameOpensFromMemoryAndFromAStreamAndConverts) {
     EXPECT_TRUE(SUCCEEDED(converter->CopyPixels(nullptr, 40 * 4, UINT(pixels.size()),
                                                 reinterpret_cast<BYTE*>(pixels.data()))));
   };
-  check(WicFrame::Open(jpeg.data(), jpeg.size()));
+  check(WicFrame::Open(MemoryStreamOf(jpeg).get()));
   check(WicFrame::Open(stream.get()));
 }
 
 TEST_F(WicImaging, BytesNoDecoderTakesOpenNothing) {
   const std::string text = Bytes("text_named.jpg");
-  EXPECT_FALSE(WicFrame::Open(text.data(), text.size()));
-  EXPECT_FALSE(WicFrame::Open(nullptr, 10));
-  EXPECT_FALSE(WicFrame::Open(text.data(), 0));
+  EXPECT_FALSE(WicFrame::Open(MemoryStreamOf(text).get()));
+  EXPECT_FALSE(WicFrame::Open(MemoryStreamOf("").get()));
   EXPECT_FALSE(WicFrame::Open(nullptr));
   EXPECT_FALSE(WicFrame().Converted());
 }
