@@ -15,6 +15,6 @@ namespace sorvane {
 // False, with dst untouched, when the frame cannot shrink usefully (no such
 // interface, as under Wine; a picture not twice dst's size; a size or a pixel
 // format it does not offer); false, dst undefined, when decoding fails.
-bool ScaleThroughDecoder(IUnknown* frame, int width, int height, const PixelPlane& dst) noexcept;
+[[nodiscard]] bool ScaleThroughDecoder(IUnknown* frame, int width, int height, const PixelPlane& dst) noexcept;
 
 }  // namespace sorvane

@@ -113,7 +113,7 @@ ComRef<IStream> IntoStream(std::string& bytes) {
   return stream;
 }
 
-bool Rewind(IStream* stream) {
+[[nodiscard]] bool Rewind(IStream* stream) {
   const LARGE_INTEGER start{};
   return SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr));
 }

@@ -16,7 +16,7 @@
 
 namespace sorvane {
 
-enum class PictureError {
+enum class [[nodiscard]] PictureError {
   None,
   Unreadable,   // missing, locked, or larger than any picture file we accept
   TooLarge,     // decoding or drawing it would need an unreasonable amount of memory

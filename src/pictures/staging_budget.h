@@ -35,7 +35,7 @@ bool WithinStagingBudget(int64_t bytes);
 // claims before any decoder sees it and again on the size decoded: no pixels
 // is no picture, and past the budget is too large. (A decoder that draws into
 // GDI bitmaps also keeps to the GDI bitmap limit of picture_header.h.)
-enum class WholeDecodeSize { Fits, NoPixels, TooLarge };
+enum class [[nodiscard]] WholeDecodeSize { Fits, NoPixels, TooLarge };
 WholeDecodeSize WholeDecodeVerdict(int64_t width, int64_t height, int64_t fileBytes);
 
 // Rows of a band read from the decoder at a time: a few megabytes, at least one row.

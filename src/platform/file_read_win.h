@@ -9,7 +9,7 @@
 
 namespace sorvane {
 
-enum class FileRead {
+enum class [[nodiscard]] FileRead {
   Ok,
   Missing,   // no such file or folder
   TooLarge,  // larger than the caller accepts

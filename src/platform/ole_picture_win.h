@@ -14,7 +14,7 @@ struct IPicture;
 
 namespace sorvane {
 
-enum class OleDecode {
+enum class [[nodiscard]] OleDecode {
   Ok,
   Refused,   // not a picture the loader reads, or it could not be drawn
   NoMemory,  // no memory for the loader's stream or for the bitmap
