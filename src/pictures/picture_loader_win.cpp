@@ -48,58 +48,65 @@ PictureError GdiVerdict(int64_t width, int64_t height) {
 bool AnyKind(const PictureBytes&) { return true; }
 bool IsJpeg(const PictureBytes& in) { return in.jpeg; }
 
+// A decoder's result; refused: it does not read these bytes, and the next
+// decoder may.
+struct Decoded {
+  PictureImage picture;
+  bool refused = false;
+};
+
+Decoded Refused() { return Decoded{Failed(PictureError::NotAPicture), true}; }
+
 // The system's picture loader.
-PictureImage DecodeWithSystemLoader(const PictureBytes& in) {
+Decoded DecodeWithSystemLoader(const PictureBytes& in) {
   if (in.claimed)
     if (const PictureError e = GdiVerdict(in.claimed->width, in.claimed->height); e != PictureError::None)
-      return Failed(e);
+      return {Failed(e)};
   const OlePicture picture = OlePicture::Decode(in.stream, in.size);
-  if (!picture)
-    return Failed(picture.status() == OleDecode::NoMemory ? PictureError::NoMemory : PictureError::NotAPicture);
+  if (!picture) return picture.status() == OleDecode::NoMemory ? Decoded{Failed(PictureError::NoMemory)} : Refused();
   const SIZE size = picture.size();
   if (size.cx < 0 || size.cy < 0 || GdiVerdict(size.cx, size.cy) != PictureError::None)
-    return Failed(PictureError::TooLarge);
+    return {Failed(PictureError::TooLarge)};
   // e.g. a metafile of 0 units to the inch
   if (const PictureError e = WholeDecodeError(size.cx, size.cy, int64_t(in.size)); e != PictureError::None)
-    return Failed(e);
-  PictureImage out;
-  switch (picture.Draw(RGB(0, 0, 0), out.image)) {
+    return {Failed(e)};
+  Decoded out;
+  switch (picture.Draw(RGB(0, 0, 0), out.picture.image)) {
     case OleDecode::Ok: break;
-    case OleDecode::NoMemory: return Failed(PictureError::NoMemory);
-    case OleDecode::Refused: return Failed(PictureError::NotAPicture);
+    case OleDecode::NoMemory: return {Failed(PictureError::NoMemory)};
+    case OleDecode::Refused: return {Failed(PictureError::NotAPicture)};  // read, but it would not draw
   }
   return out;
 }
 
 // The imaging component, for a JPEG.
-PictureImage DecodeJpegWithImagingComponent(const PictureBytes& in) {
-  if (!in.jpeg || !in.claimed || in.claimed->width == 0 || in.claimed->height == 0)
-    return Failed(PictureError::NotAPicture);
+Decoded DecodeJpegWithImagingComponent(const PictureBytes& in) {
+  if (!in.jpeg || !in.claimed || in.claimed->width == 0 || in.claimed->height == 0) return Refused();
   if (const PictureError e = GdiVerdict(in.claimed->width, in.claimed->height); e != PictureError::None)
-    return Failed(e);
+    return {Failed(e)};
   const WicFrame wic = WicFrame::Open(in.stream);
-  if (!wic || wic.width == 0 || wic.height == 0) return Failed(PictureError::NotAPicture);
-  if (const PictureError e = GdiVerdict(wic.width, wic.height); e != PictureError::None) return Failed(e);
+  if (!wic || wic.width == 0 || wic.height == 0) return Refused();
+  if (const PictureError e = GdiVerdict(wic.width, wic.height); e != PictureError::None) return {Failed(e)};
   const ComRef<IWICFormatConverter> converter = wic.Converted();
-  if (!converter) return Failed(PictureError::NotAPicture);
+  if (!converter) return Refused();
   DibSection image = DibSection::Create(int(wic.width), int(wic.height));
-  if (!image) return Failed(PictureError::NoMemory);
+  if (!image) return {Failed(PictureError::NoMemory)};
   const PixelPlane& plane = image.plane();
   const UINT stride = UINT(plane.stride);
   if (FAILED(converter->CopyPixels(nullptr, stride, stride * wic.height, plane.bits)))
-    return Failed(PictureError::NotAPicture);
-  PictureImage out;
-  out.image = std::move(image);
+    return {Failed(PictureError::NotAPicture)};
+  Decoded out;
+  out.picture.image = std::move(image);
   return out;
 }
 
 // Every way a whole picture is decoded, in the order they are tried. A decoder
 // that refuses the bytes hands them on to the next that takes their kind; one
-// that finds the picture too large or lacks memory ends the search, and the
-// first decoder's reason is the one given.
+// that read them and failed (too large, no memory, it would not draw) ends the
+// search, and the first decoder's reason is the one given.
 struct WholeDecoder {
   bool (*takes)(const PictureBytes& in);
-  PictureImage (*decode)(const PictureBytes& in);
+  Decoded (*decode)(const PictureBytes& in);
 };
 constexpr WholeDecoder kWholeDecoders[] = {
     {AnyKind, DecodeWithSystemLoader},
@@ -143,10 +150,10 @@ PictureImage DecodePictureBytes(std::string&& bytes) {
   std::optional<PictureError> first;
   for (const WholeDecoder& entry : kWholeDecoders) {
     if (!entry.takes(in)) continue;
-    PictureImage got = Rewind(in.stream) ? entry.decode(in) : Failed(PictureError::NoMemory);
-    if (got.image) return got;
-    if (!first) first = got.error;
-    if (got.error != PictureError::NotAPicture) break;
+    Decoded got = Rewind(in.stream) ? entry.decode(in) : Decoded{Failed(PictureError::NoMemory)};
+    if (got.picture.image) return std::move(got.picture);
+    if (!first) first = got.picture.error;
+    if (!got.refused) break;
   }
   return Failed(first.value_or(PictureError::NotAPicture));
 }
@@ -165,7 +172,7 @@ PictureImage LoadJpegWithImagingComponent(const std::wstring& path) {
   const ComRef<IStream> stream = IntoStream(bytes);
   if (!stream) return Failed(PictureError::NoMemory);
   in.stream = stream.get();
-  return DecodeJpegWithImagingComponent(in);
+  return DecodeJpegWithImagingComponent(in).picture;
 }
 
 }  // namespace sorvane
