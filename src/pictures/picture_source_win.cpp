@@ -173,6 +173,7 @@ PictureSource PictureSource::Open(const std::wstring& path) noexcept {
         return source;
       }
       std::string().swap(bytes);  // the decoder reads the file itself, as it needs it
+      file.Close();
       released = true;
 
       ComRef<IStream> stream;
@@ -202,6 +203,7 @@ PictureSource PictureSource::Open(const std::wstring& path) noexcept {
         source.error_ = PictureError::Unreadable;
         return source;
       }
+      file.Close();
       PictureImage image = DecodePictureBytes(std::move(bytes));
       if (!image.image) {
         source.error_ = image.error == PictureError::None ? PictureError::NotAPicture : image.error;

@@ -31,6 +31,7 @@ class FileReader {
   // Reads on until bytes holds the file's first upTo bytes, or all it still has.
   // bytes must hold what earlier calls gave; it is emptied on failure.
   [[nodiscard]] FileRead ReadTo(int64_t upTo, std::string& bytes) noexcept;
+  void Close() noexcept { file_.reset(); }
 
  private:
   UniqueFile file_;
