@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pictures/jpeg_segments.h"
+
 namespace sorvane {
 namespace {
 
 constexpr uint16_t kOrientationTag = 274;
 constexpr uint16_t kTypeShort = 3;
-
-uint32_t Be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 
 struct Tiff {
   const uint8_t* data;
@@ -49,25 +49,19 @@ Orientation FromTiff(const uint8_t* data, size_t size) {
 }  // namespace
 
 Orientation JpegExifOrientation(const uint8_t* data, size_t size) {
-  if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) return 1;
-  size_t pos = 2;
-  while (pos + 4 <= size) {
-    if (data[pos] != 0xFF) return 1;
-    const uint8_t marker = data[pos + 1];
-    if (marker == 0xFF) { ++pos; continue; }
-    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) { pos += 2; continue; }
-    if (marker == 0xDA || marker == 0xD9) return 1;  // the picture itself: no Exif block came before it
-    const size_t length = Be16(data + pos + 2);
-    if (length < 2) return 1;
-    const size_t body = pos + 4, bodySize = length - 2;
-    if (marker == 0xE1 && bodySize >= 6 && body + 6 <= size && std::memcmp(data + body, "Exif\0\0", 6) == 0) {
+  JpegSegments walk(data, size);
+  JpegSegment segment;
+  while (walk.Next(segment)) {
+    if (segment.length < 2) return 1;
+    const size_t body = segment.body, bodySize = segment.length - 2;
+    if (segment.marker == 0xE1 && bodySize >= 6 && body + 6 <= size &&
+        std::memcmp(data + body, "Exif\0\0", 6) == 0) {
       // The first Exif block decides, even when it is cut short.
       const size_t end = std::min(size, body + bodySize);
       return FromTiff(data + body + 6, end - (body + 6));
     }
-    pos = body + bodySize;
   }
-  return 1;
+  return 1;  // no Exif block before the picture itself
 }
 
 bool SwapsSides(Orientation orientation) { return orientation >= 5 && orientation <= 8; }

@@ -29,6 +29,6 @@ PixelRect StoredRectOf(Orientation orientation, int storedWidth, int storedHeigh
 // Turns stored pixels into upright ones: stored is the stored rectangle of some
 // upright rectangle (as StoredRectOf gives it) and upright is that rectangle's
 // size. Sizes that do not match the orientation write nothing and return false.
-bool TurnUpright(Orientation orientation, const PixelPlane& stored, const PixelPlane& upright);
+[[nodiscard]] bool TurnUpright(Orientation orientation, const PixelPlane& stored, const PixelPlane& upright);
 
 }  // namespace sorvane

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "pictures/jpeg_segments.h"
+
 namespace sorvane {
 namespace {
 
-uint32_t Le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
-uint32_t Be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 int64_t Magnitude(uint32_t v) { return v & 0x80000000u ? (int64_t(1) << 32) - int64_t(v) : int64_t(v); }
 
 std::optional<ClaimedSize> FromBmp(const uint8_t* d, size_t n) {
@@ -25,18 +24,11 @@ std::optional<ClaimedSize> FromBmp(const uint8_t* d, size_t n) {
 
 // Where the frame header's body starts (after marker and length), or 0.
 size_t JpegFrameAt(const uint8_t* d, size_t n) {
-  size_t pos = 2;
-  while (pos + 4 <= n) {
-    if (d[pos] != 0xFF) return 0;
-    const uint8_t marker = d[pos + 1];
-    if (marker == 0xFF) { ++pos; continue; }  // fill byte
-    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) { pos += 2; continue; }
-    if (marker == 0xDA || marker == 0xD9) return 0;  // scan before any frame header
-    const size_t length = Be16(d + pos + 2);
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame) return pos + 4;
-    if (length < 2) return 0;
-    pos += 2 + length;
+  JpegSegments walk(d, n);
+  JpegSegment segment;
+  while (walk.Next(segment)) {
+    const uint8_t m = segment.marker;
+    if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) return segment.body;
   }
   return 0;
 }
@@ -54,12 +46,12 @@ std::optional<ClaimedSize> ClaimedPictureSize(const uint8_t* data, size_t size) 
   if (size >= 2 && data[0] == 'B' && data[1] == 'M') return FromBmp(data, size);
   if (size >= 10 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F')
     return ClaimedSize{Le16(data + 6), Le16(data + 8)};
-  if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) return FromJpeg(data, size);
+  if (StartsAsJpeg(data, size)) return FromJpeg(data, size);
   return std::nullopt;
 }
 
 std::optional<ClaimedJpegFrame> ClaimedJpegFrameOf(const uint8_t* data, size_t size) {
-  if (!data || size < 2 || data[0] != 0xFF || data[1] != 0xD8) return std::nullopt;
+  if (!StartsAsJpeg(data, size)) return std::nullopt;
   const size_t at = JpegFrameAt(data, size);
   if (at == 0 || at + 6 > size) return std::nullopt;
   ClaimedJpegFrame frame;

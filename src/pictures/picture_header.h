@@ -8,10 +8,10 @@
 
 namespace sorvane {
 
-// Limits for a picture the system's loader decodes whole (every kind but JPEG,
-// which is decoded in bands under the staging budget). 40 million pixels is
-// 160 MB at 32 bits, drawn twice (the loader's bitmap and ours): a GDI bitmap's
-// size, not the process's address space, is what this keeps small.
+// The GDI bitmap limit, for a picture drawn whole into GDI bitmaps (the system
+// loader's and ours): 40 million pixels is 160 MB at 32 bits, drawn twice. A GDI
+// bitmap's size, not the process's address space, is what this keeps small; the
+// staging budget (staging_budget.h) is the size rule for every whole decode.
 constexpr int64_t kMaxPicturePixels = 40'000'000;
 constexpr int64_t kMaxPictureSide = 32767;
 // Files larger than this are not read at all.
@@ -36,8 +36,7 @@ struct ClaimedJpegFrame {
 // Empty when the bytes are no JPEG or end before the frame header.
 std::optional<ClaimedJpegFrame> ClaimedJpegFrameOf(const uint8_t* data, size_t size);
 
-// True when a picture of this many pixels may be decoded and drawn whole (the
-// system loader's way, for every kind but JPEG).
+// True when a picture of this many pixels fits the GDI bitmap limit.
 bool PictureSizeAcceptable(int64_t width, int64_t height);
 
 }  // namespace sorvane

@@ -1,204 +1,178 @@
 #include "pictures/picture_loader_win.h"
 
-#include <objbase.h>
-#include <ocidl.h>
-#include <olectl.h>
-#include <wincodec.h>
-
+#include <optional>
+#include <string_view>
 #include <utility>
-#include <vector>
 
+#include "pictures/jpeg_segments.h"
 #include "pictures/picture_header.h"
+#include "pictures/staging_budget.h"
 #include "platform/file_read_win.h"
+#include "platform/ole_picture_win.h"
+#include "platform/wic_imaging_win.h"
 
 namespace sorvane {
 namespace {
 
-// The file's bytes, up to the largest picture file we accept.
-bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
-  return ReadFileBytes(path.c_str(), kMaxPictureFileBytes, bytes) == FileRead::Ok;
-}
-
 const uint8_t* Data(const std::string& bytes) { return reinterpret_cast<const uint8_t*>(bytes.data()); }
 
-int ScreenDpi(int axis) {  // LOGPIXELSX or LOGPIXELSY
-  WindowDc screen(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen.get(), axis) : 0;
-  return dpi > 0 ? dpi : 96;
+PictureImage Failed(PictureError error) {
+  PictureImage out;
+  out.error = error;
+  return out;
 }
 
-// Spelled out here rather than taken from a library, so no import library decides.
-constexpr GUID kClsidWicImagingFactory = {0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
-constexpr GUID kWicPixelFormat32bppBGR = {0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x0e}};
+// What every decoder is handed: the file's bytes in a stream, the one copy of
+// them, and what was sniffed from them.
+struct PictureBytes {
+  IStream* stream = nullptr;  // at its start
+  size_t size = 0;
+  bool jpeg = false;
+  std::optional<ClaimedSize> claimed;  // as the header says
+};
 
-bool IsJpeg(const std::string& bytes) { return bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xD8; }
+PictureBytes Sniffed(const std::string& bytes) {
+  PictureBytes in;
+  in.size = bytes.size();
+  in.jpeg = StartsAsJpeg(Data(bytes), bytes.size());
+  in.claimed = ClaimedPictureSize(Data(bytes), bytes.size());
+  return in;
+}
+
+// Both decoders below draw into GDI bitmaps (the loader's own and ours), so the
+// GDI bitmap limit applies to them besides the budget.
+PictureError GdiVerdict(int64_t width, int64_t height) {
+  return PictureSizeAcceptable(width, height) ? PictureError::None : PictureError::TooLarge;
+}
+
+bool AnyKind(const PictureBytes&) { return true; }
+bool IsJpeg(const PictureBytes& in) { return in.jpeg; }
+
+// A decoder's result; refused: it does not read these bytes, and the next
+// decoder may.
+struct Decoded {
+  PictureImage picture;
+  bool refused = false;
+};
+
+Decoded Refused() { return Decoded{Failed(PictureError::NotAPicture), true}; }
+
+// The system's picture loader.
+Decoded DecodeWithSystemLoader(const PictureBytes& in) {
+  if (in.claimed)
+    if (const PictureError e = GdiVerdict(in.claimed->width, in.claimed->height); e != PictureError::None)
+      return {Failed(e)};
+  const OlePicture picture = OlePicture::Decode(in.stream, in.size);
+  if (!picture) return picture.status() == OleDecode::NoMemory ? Decoded{Failed(PictureError::NoMemory)} : Refused();
+  const SIZE size = picture.size();
+  if (size.cx < 0 || size.cy < 0 || GdiVerdict(size.cx, size.cy) != PictureError::None)
+    return {Failed(PictureError::TooLarge)};
+  // e.g. a metafile of 0 units to the inch
+  if (const PictureError e = WholeDecodeError(size.cx, size.cy, int64_t(in.size)); e != PictureError::None)
+    return {Failed(e)};
+  Decoded out;
+  switch (picture.Draw(RGB(0, 0, 0), out.picture.image)) {
+    case OleDecode::Ok: break;
+    case OleDecode::NoMemory: return {Failed(PictureError::NoMemory)};
+    case OleDecode::Refused: return {Failed(PictureError::NotAPicture)};  // read, but it would not draw
+  }
+  return out;
+}
+
+// The imaging component, for a JPEG.
+Decoded DecodeJpegWithImagingComponent(const PictureBytes& in) {
+  if (!in.jpeg || !in.claimed || in.claimed->width == 0 || in.claimed->height == 0) return Refused();
+  if (const PictureError e = GdiVerdict(in.claimed->width, in.claimed->height); e != PictureError::None)
+    return {Failed(e)};
+  const WicFrame wic = WicFrame::Open(in.stream);
+  if (!wic || wic.width == 0 || wic.height == 0) return Refused();
+  if (const PictureError e = GdiVerdict(wic.width, wic.height); e != PictureError::None) return {Failed(e)};
+  const ComRef<IWICFormatConverter> converter = wic.Converted();
+  if (!converter) return Refused();
+  DibSection image = DibSection::Create(int(wic.width), int(wic.height));
+  if (!image) return {Failed(PictureError::NoMemory)};
+  const PixelPlane& plane = image.plane();
+  const UINT stride = UINT(plane.stride);
+  if (FAILED(converter->CopyPixels(nullptr, stride, stride * wic.height, plane.bits)))
+    return {Failed(PictureError::NotAPicture)};
+  Decoded out;
+  out.picture.image = std::move(image);
+  return out;
+}
+
+// Every way a whole picture is decoded, in the order they are tried. A decoder
+// that refuses the bytes hands them on to the next that takes their kind; one
+// that read them and failed (too large, no memory, it would not draw) ends the
+// search, and the first decoder's reason is the one given.
+struct WholeDecoder {
+  bool (*takes)(const PictureBytes& in);
+  Decoded (*decode)(const PictureBytes& in);
+};
+constexpr WholeDecoder kWholeDecoders[] = {
+    {AnyKind, DecodeWithSystemLoader},
+    {IsJpeg, DecodeJpegWithImagingComponent},
+};
+
+// The bytes in a stream of their own; bytes are let go.
+ComRef<IStream> IntoStream(std::string& bytes) {
+  ComRef<IStream> stream = MemoryStreamOf(bytes);
+  std::string().swap(bytes);
+  return stream;
+}
+
+[[nodiscard]] bool Rewind(IStream* stream) {
+  const LARGE_INTEGER start{};
+  return SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr));
+}
 
 }  // namespace
 
-Picture::~Picture() = default;
-Picture::Picture(Picture&& other) noexcept = default;
-Picture& Picture::operator=(Picture&& other) noexcept = default;
-
-Picture Picture::Open(const std::wstring& path) {
-  Picture result;
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
-    result.error_ = PictureError::Unreadable;
-    return result;
+PictureError WholeDecodeError(int64_t width, int64_t height, int64_t fileBytes) {
+  switch (WholeDecodeVerdict(width, height, fileBytes)) {
+    case WholeDecodeSize::Fits: return PictureError::None;
+    case WholeDecodeSize::NoPixels: return PictureError::NotAPicture;
+    case WholeDecodeSize::TooLarge: break;
   }
-  if (bytes.empty()) {
-    result.error_ = PictureError::NotAPicture;
-    return result;
-  }
-  // Refuse before decoding: the decoder would allocate what the header claims.
-  if (const auto claimed = ClaimedPictureSize(Data(bytes), bytes.size());
-      claimed) {
-    if (claimed->width == 0 || claimed->height == 0) {
-      result.error_ = PictureError::NotAPicture;  // some decoders make up a 1 x 1 picture
-      return result;
-    }
-    if (!PictureSizeAcceptable(claimed->width, claimed->height)) {
-      result.error_ = PictureError::TooLarge;
-      return result;
-    }
-  }
-
-  ComRef<IStream> stream;
-  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.put())) || !stream) {
-    result.error_ = PictureError::NoMemory;
-    return result;
-  }
-  ULONG written = 0;
-  if (FAILED(stream->Write(bytes.data(), ULONG(bytes.size()), &written)) || written != bytes.size()) {
-    result.error_ = PictureError::NoMemory;
-    return result;
-  }
-  std::string().swap(bytes);  // the stream has its own copy
-  const LARGE_INTEGER start{};
-  stream->Seek(start, STREAM_SEEK_SET, nullptr);
-
-  ComRef<IPicture> picture;
-  const HRESULT hr = OleLoadPicture(stream.get(), 0, FALSE, IID_IPicture, reinterpret_cast<void**>(picture.put()));
-  if (FAILED(hr) || !picture) {
-    result.error_ = PictureError::NotAPicture;
-    return result;
-  }
-
-  SHORT type = PICTYPE_UNINITIALIZED;
-  OLE_XSIZE_HIMETRIC hmWidth = 0;
-  OLE_YSIZE_HIMETRIC hmHeight = 0;
-  if (FAILED(picture->get_Type(&type)) || FAILED(picture->get_Width(&hmWidth)) ||
-      FAILED(picture->get_Height(&hmHeight)) || type == PICTYPE_NONE || type == PICTYPE_UNINITIALIZED) {
-    result.error_ = PictureError::NotAPicture;
-    return result;
-  }
-  SIZE pixels{};
-  OLE_HANDLE handle = 0;
-  BITMAP bm{};
-  if (type == PICTYPE_BITMAP && SUCCEEDED(picture->get_Handle(&handle)) && handle &&
-      GetObjectW(reinterpret_cast<HGDIOBJ>(static_cast<UINT_PTR>(handle)), sizeof bm, &bm) == sizeof bm) {
-    pixels = {bm.bmWidth, bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight};
-  } else {
-    // HIMETRIC (1/100 mm) to pixels at the screen's resolution.
-    pixels = {MulDiv(hmWidth, ScreenDpi(LOGPIXELSX), 2540), MulDiv(hmHeight, ScreenDpi(LOGPIXELSY), 2540)};
-  }
-  if (pixels.cx < 0 || pixels.cy < 0 || !PictureSizeAcceptable(pixels.cx, pixels.cy)) {
-    result.error_ = PictureError::TooLarge;
-    return result;
-  }
-  result.picture_ = std::move(picture);
-  result.size_ = pixels;
-  result.himetric_ = {hmWidth, hmHeight};
-  return result;
+  return PictureError::TooLarge;
 }
 
-bool Picture::Render(HDC dc, const RECT& rect) const noexcept {
-  if (!picture_ || !dc) return false;
-  // Source in HIMETRIC, bottom-up: start at the height and go up by it.
-  const HRESULT hr = picture_->Render(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0,
-                                      himetric_.cy, himetric_.cx, -himetric_.cy, nullptr);
-  GdiFlush();
-  return SUCCEEDED(hr);
-}
-
-PictureImage LoadJpegWithImagingComponent(const std::wstring& path) {
-  PictureImage out;
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
-    out.error = PictureError::Unreadable;
-    return out;
+PictureImage DecodePictureBytes(std::string&& bytes) {
+  if (bytes.empty()) return Failed(PictureError::NotAPicture);
+  PictureBytes in = Sniffed(bytes);
+  // Refused before decoding: a decoder would allocate what the header claims.
+  if (in.claimed)
+    if (const PictureError e = WholeDecodeError(in.claimed->width, in.claimed->height, int64_t(in.size));
+        e != PictureError::None)
+      return Failed(e);
+  const ComRef<IStream> stream = IntoStream(bytes);
+  if (!stream) return Failed(PictureError::NoMemory);
+  in.stream = stream.get();
+  std::optional<PictureError> first;
+  for (const WholeDecoder& entry : kWholeDecoders) {
+    if (!entry.takes(in)) continue;
+    Decoded got = Rewind(in.stream) ? entry.decode(in) : Decoded{Failed(PictureError::NoMemory)};
+    if (got.picture.image) return std::move(got.picture);
+    if (!first) first = got.picture.error;
+    if (!got.refused) break;
   }
-  out.error = PictureError::NotAPicture;
-  if (!IsJpeg(bytes)) return out;
-  const auto claimed = ClaimedPictureSize(Data(bytes), bytes.size());
-  if (!claimed || claimed->width == 0 || claimed->height == 0) return out;
-  if (!PictureSizeAcceptable(claimed->width, claimed->height)) {
-    out.error = PictureError::TooLarge;
-    return out;
-  }
-  ComRef<IWICImagingFactory> factory;
-  ComRef<IWICStream> stream;
-  ComRef<IWICBitmapDecoder> decoder;
-  ComRef<IWICBitmapFrameDecode> frame;
-  ComRef<IWICFormatConverter> converter;
-  if (FAILED(CoCreateInstance(kClsidWicImagingFactory, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWICImagingFactory),
-                              reinterpret_cast<void**>(factory.put()))) ||
-      FAILED(factory->CreateStream(stream.put())) ||
-      FAILED(stream->InitializeFromMemory(reinterpret_cast<BYTE*>(bytes.data()), DWORD(bytes.size()))) ||
-      FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.put())) ||
-      FAILED(decoder->GetFrame(0, frame.put())))
-    return out;
-  UINT w = 0, h = 0;
-  if (FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0) return out;
-  if (!PictureSizeAcceptable(w, h)) {
-    out.error = PictureError::TooLarge;
-    return out;
-  }
-  if (FAILED(factory->CreateFormatConverter(converter.put())) ||
-      FAILED(converter->Initialize(frame.get(), kWicPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom)))
-    return out;
-  DibSection image = DibSection::Create(int(w), int(h));
-  if (!image) {
-    out.error = PictureError::NoMemory;
-    return out;
-  }
-  const PixelPlane& plane = image.plane();
-  const UINT stride = UINT(plane.stride);
-  if (FAILED(converter->CopyPixels(nullptr, stride, stride * h, plane.bits))) return out;
-  out.image = std::move(image);
-  out.error = PictureError::None;
-  return out;
+  return Failed(first.value_or(PictureError::NotAPicture));
 }
 
 PictureImage LoadPictureImage(const std::wstring& path) {
-  PictureImage out;
-  const Picture picture = Picture::Open(path);
-  if (!picture) {
-    if (picture.error() == PictureError::NotAPicture) {
-      PictureImage second = LoadJpegWithImagingComponent(path);
-      if (second.image) return second;
-    }
-    out.error = picture.error();
-    return out;
-  }
-  const SIZE size = picture.size();
-  if (size.cx == 0 || size.cy == 0) {
-    out.error = PictureError::NotAPicture;  // e.g. a metafile of 0 units to the inch
-    return out;
-  }
-  out.image = DibSection::Create(size.cx, size.cy);
-  if (!out.image) {
-    out.error = PictureError::NoMemory;
-    return out;
-  }
-  const RECT all{0, 0, size.cx, size.cy};
-  out.image.Fill(all, RGB(0, 0, 0));
-  if (!picture.Render(out.image.dc(), all)) {
-    out.image = DibSection();
-    out.error = PictureError::NotAPicture;
-  }
-  return out;
+  std::string bytes;
+  if (ReadFileBytes(path.c_str(), kMaxPictureFileBytes, bytes) != FileRead::Ok) return Failed(PictureError::Unreadable);
+  return DecodePictureBytes(std::move(bytes));
+}
+
+PictureImage LoadJpegWithImagingComponent(const std::wstring& path) {
+  std::string bytes;
+  if (ReadFileBytes(path.c_str(), kMaxPictureFileBytes, bytes) != FileRead::Ok) return Failed(PictureError::Unreadable);
+  PictureBytes in = Sniffed(bytes);
+  if (!in.jpeg) return Failed(PictureError::NotAPicture);
+  const ComRef<IStream> stream = IntoStream(bytes);
+  if (!stream) return Failed(PictureError::NoMemory);
+  in.stream = stream.get();
+  return DecodeJpegWithImagingComponent(in).picture;
 }
 
 }  // namespace sorvane

@@ -1,20 +1,22 @@
 #pragma once
-// Decoding a picture file (BMP, GIF's first frame, JPEG, placeable WMF) with the
-// system's own picture loader, OleLoadPicture. Every failure is a result, never
-// an exception or a crash; nothing is kept between calls.
+// Decoding a picture file whole, at its own size, from its bytes. Each way of
+// decoding is one entry of the table in picture_loader_win.cpp, tried in turn
+// for the kinds it takes: the system's picture loader (BMP, GIF's first frame,
+// JPEG, placeable WMF), then the imaging component for a JPEG the loader
+// refuses (older systems cannot read progressive ones). Every failure is a
+// result, never an exception or a crash; nothing is kept between calls.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/com_scope_win.h"
 #include "platform/dib_section_win.h"
 #include "platform/handles_win.h"
 
-struct IPicture;
-
 namespace sorvane {
 
-enum class PictureError {
+enum class [[nodiscard]] PictureError {
   None,
   Unreadable,   // missing, locked, or larger than any picture file we accept
   TooLarge,     // decoding or drawing it would need an unreasonable amount of memory
@@ -22,47 +24,23 @@ enum class PictureError {
   NoMemory,     // the bitmap to draw it on could not be made
 };
 
-// A decoded picture, not yet drawn.
-class Picture {
- public:
-  Picture() = default;
-  ~Picture();
-  Picture(Picture&& other) noexcept;
-  Picture& operator=(Picture&& other) noexcept;
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
-
-  // Loads a file; on failure the picture is empty and error() says why.
-  static Picture Open(const std::wstring& path);
-
-  PictureError error() const noexcept { return error_; }
-  explicit operator bool() const noexcept { return bool(picture_); }
-
-  // Size in pixels: a bitmap's own size, a metafile's header size at the
-  // screen's resolution.
-  SIZE size() const noexcept { return size_; }
-
-  // Draws the whole picture into rect of dc, stretched to it.
-  [[nodiscard]] bool Render(HDC dc, const RECT& rect) const noexcept;
-
- private:
-  ComRef<IPicture> picture_;
-  SIZE size_{};
-  SIZE himetric_{};
-  PictureError error_ = PictureError::None;
-};
-
 struct PictureImage {
   DibSection image;  // at the picture's own size, on black where it is transparent
   PictureError error = PictureError::None;
 };
 
-// Loads a file and draws it at its own size. A JPEG that the system's picture
-// loader refuses (older systems cannot read progressive ones) goes on to the
-// imaging component.
+// The size rule for a whole decode (WholeDecodeVerdict of staging_budget.h) as
+// an error: None, NotAPicture for no pixels, TooLarge past the budget.
+PictureError WholeDecodeError(int64_t width, int64_t height, int64_t fileBytes);
+
+// The bytes of a whole picture file; they are released as soon as no decoder
+// wants them any more.
+PictureImage DecodePictureBytes(std::string&& bytes);
+
+// Reads a file (up to kMaxPictureFileBytes) and decodes it.
 PictureImage LoadPictureImage(const std::wstring& path);
 
-// The imaging component's decoder alone, for JPEG files.
+// The imaging component's entry alone, for JPEG files.
 PictureImage LoadJpegWithImagingComponent(const std::wstring& path);
 
 }  // namespace sorvane

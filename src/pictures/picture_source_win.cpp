@@ -2,7 +2,6 @@
 
 #include <objbase.h>
 #include <shlwapi.h>
-#include <wincodec.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,17 +11,15 @@
 #include "base/plane_scale.h"
 #include "pictures/decoder_scaling_win.h"
 #include "pictures/exif_orientation.h"
+#include "pictures/jpeg_segments.h"
 #include "pictures/picture_header.h"
 #include "pictures/staging_budget.h"
 #include "platform/file_read_win.h"
 #include "platform/handles_win.h"
+#include "platform/wic_imaging_win.h"
 
 namespace sorvane {
 namespace {
-
-// Spelled out here rather than taken from a library, so no import library decides.
-constexpr GUID kClsidWicImagingFactory = {0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
-constexpr GUID kWicPixelFormat32bppBGR = {0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x0e}};
 
 // Enough for the frame header behind the usual Exif, colour profile and maker blocks.
 constexpr int64_t kHeadBytes = int64_t(1) << 20;
@@ -31,9 +28,7 @@ constexpr int64_t kLongHeadBytes = int64_t(16) << 20;
 
 const uint8_t* Data(const std::string& bytes) { return reinterpret_cast<const uint8_t*>(bytes.data()); }
 
-bool IsJpeg(const std::string& head) {
-  return head.size() >= 2 && uint8_t(head[0]) == 0xFF && uint8_t(head[1]) == 0xD8;
-}
+bool IsJpeg(const std::string& head) { return StartsAsJpeg(Data(head), head.size()); }
 
 }  // namespace
 
@@ -46,14 +41,12 @@ struct PictureSource::State {
   DibSection whole;
 
   // A JPEG: the imaging component's frame, decoded band by band when drawn.
-  ComRef<IWICImagingFactory> factory;
-  ComRef<IWICBitmapDecoder> decoder;
-  ComRef<IWICBitmapFrameDecode> frame;
+  WicFrame wic;
   int decoderBytesPerPixel = 4;
 
   const std::atomic<bool>* stop = nullptr;
 
-  bool Jpeg() const { return bool(frame); }
+  bool Jpeg() const { return bool(wic); }
   bool Stopped() const { return stop && stop->load(std::memory_order_relaxed); }
 
   // Stored pixels of rect (inside the stored picture) into plane, of rect's size.
@@ -70,11 +63,8 @@ bool PictureSource::State::ReadStored(const PixelRect& rect, const PixelPlane& p
       std::memcpy(plane.Row(y), src.At(rect.left, rect.top + y), size_t(rect.Width()) * 4);
     return true;
   }
-  ComRef<IWICFormatConverter> converter;
-  if (FAILED(factory->CreateFormatConverter(converter.put())) ||
-      FAILED(converter->Initialize(frame.get(), kWicPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom)))
-    return false;
+  const ComRef<IWICFormatConverter> converter = wic.Converted();
+  if (!converter) return false;
   const int bandRows = BandRows(rect.Width(), rect.Height());
   for (int y = 0; y < rect.Height(); y += bandRows) {
     if (Stopped()) return false;
@@ -98,13 +88,10 @@ bool PictureSource::State::ScaleStored(const PixelPlane& plane) noexcept {
     return true;
   }
   // Where the decoder can shrink while decoding (Wine's cannot), it does.
-  if (ScaleThroughDecoder(frame.get(), storedWidth, storedHeight, plane, stop)) return true;
+  if (ScaleThroughDecoder(wic.frame.get(), storedWidth, storedHeight, plane, stop)) return true;
   if (Stopped()) return false;
-  ComRef<IWICFormatConverter> converter;
-  if (FAILED(factory->CreateFormatConverter(converter.put())) ||
-      FAILED(converter->Initialize(frame.get(), kWicPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom)))
-    return false;
+  const ComRef<IWICFormatConverter> converter = wic.Converted();
+  if (!converter) return false;
   try {
     const int bandRows = BandRows(storedWidth, storedHeight);
     OwnedPlane band;
@@ -146,66 +133,69 @@ PictureSource PictureSource::Open(const std::wstring& path) noexcept {
   source.error_ = PictureError::NotAPicture;
   try {
     auto state = std::make_unique<State>();
-    std::string head;
-    int64_t fileBytes = 0;
-    if (ReadFileBytes(path.c_str(), kHeadBytes, head, true, &fileBytes) != FileRead::Ok ||
-        fileBytes > kMaxPictureFileBytes) {
+    // Read once: the head to sniff, then as much more as the decoder needs.
+    FileReader file;
+    std::string bytes;
+    if (file.Open(path.c_str()) != FileRead::Ok || file.size() > kMaxPictureFileBytes ||
+        file.ReadTo(kHeadBytes, bytes) != FileRead::Ok) {
       source.error_ = PictureError::Unreadable;
       return source;
     }
-    if (head.empty()) return source;
+    if (bytes.empty()) return source;
 
-    if (IsJpeg(head)) {
-      auto claimed = ClaimedPictureSize(Data(head), head.size());
-      if (!claimed && fileBytes > int64_t(head.size())) {
-        if (ReadFileBytes(path.c_str(), kLongHeadBytes, head, true) != FileRead::Ok) {
+    bool released = false;
+    if (IsJpeg(bytes)) {
+      auto claimed = ClaimedPictureSize(Data(bytes), bytes.size());
+      if (!claimed && file.size() > int64_t(bytes.size())) {
+        if (file.ReadTo(kLongHeadBytes, bytes) != FileRead::Ok) {
           source.error_ = PictureError::Unreadable;
           return source;
         }
-        claimed = ClaimedPictureSize(Data(head), head.size());
+        claimed = ClaimedPictureSize(Data(bytes), bytes.size());
       }
       if (!claimed || claimed->width == 0 || claimed->height == 0) return source;
-      state->orientation = JpegExifOrientation(Data(head), head.size());
+      state->orientation = JpegExifOrientation(Data(bytes), bytes.size());
       // Refuse before decoding: some decoders take the whole picture at once.
-      const ClaimedJpegFrame coding = ClaimedJpegFrameOf(Data(head), head.size()).value_or(ClaimedJpegFrame{});
+      const ClaimedJpegFrame coding = ClaimedJpegFrameOf(Data(bytes), bytes.size()).value_or(ClaimedJpegFrame{});
       state->decoderBytesPerPixel =
           JpegDecoderBytesPerPixel(coding.components, coding.progressive, coding.sampleBlocks, coding.mcuBlocks);
       if (!WithinStagingBudget(JpegStagingBytes(claimed->width, claimed->height, state->decoderBytesPerPixel, 0))) {
         source.error_ = PictureError::TooLarge;
         return source;
       }
-      std::string().swap(head);
+      std::string().swap(bytes);  // the decoder reads the file itself, as it needs it
+      file.Close();
+      released = true;
 
       ComRef<IStream> stream;
-      UINT w = 0, h = 0;
       if (SUCCEEDED(SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, FILE_ATTRIBUTE_NORMAL,
-                                           FALSE, nullptr, stream.put())) &&
-          SUCCEEDED(CoCreateInstance(kClsidWicImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                     __uuidof(IWICImagingFactory),
-                                     reinterpret_cast<void**>(state->factory.put()))) &&
-          SUCCEEDED(state->factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                                            state->decoder.put())) &&
-          SUCCEEDED(state->decoder->GetFrame(0, state->frame.put())) && state->frame &&
-          SUCCEEDED(state->frame->GetSize(&w, &h)) && int64_t(w) == claimed->width &&
-          int64_t(h) == claimed->height) {
-        state->storedWidth = int(w);
-        state->storedHeight = int(h);
+                                           FALSE, nullptr, stream.put())))
+        state->wic = WicFrame::Open(stream.get());
+      if (state->wic && int64_t(state->wic.width) == claimed->width && int64_t(state->wic.height) == claimed->height) {
+        state->storedWidth = int(state->wic.width);
+        state->storedHeight = int(state->wic.height);
       } else {
-        state->frame.reset();
-        state->decoder.reset();
+        state->wic = WicFrame();
       }
     }
 
     if (!state->Jpeg()) {
-      // The system's picture loader, as for every other kind; for a JPEG the
+      // The whole-picture decoders, as for every other kind; for a JPEG the
       // imaging component refused, the older loader may still read it.
-      if (const auto claimed = ClaimedPictureSize(Data(head), head.size());
-          claimed && claimed->width > 0 && claimed->height > 0 &&
-          !WithinStagingBudget(WholePictureStagingBytes(claimed->width, claimed->height, fileBytes))) {
-        source.error_ = PictureError::TooLarge;
+      if (const auto claimed = ClaimedPictureSize(Data(bytes), bytes.size()); claimed) {
+        if (WholeDecodeVerdict(claimed->width, claimed->height, file.size()) == WholeDecodeSize::TooLarge) {
+          source.error_ = PictureError::TooLarge;  // before the rest is read
+          return source;
+        }
+      }
+      // A JPEG's head was let go for the imaging component: read from the start again.
+      if ((released && file.Open(path.c_str()) != FileRead::Ok) || file.size() > kMaxPictureFileBytes ||
+          file.ReadTo(kMaxPictureFileBytes, bytes) != FileRead::Ok) {
+        source.error_ = PictureError::Unreadable;
         return source;
       }
-      PictureImage image = LoadPictureImage(path);
+      file.Close();
+      PictureImage image = DecodePictureBytes(std::move(bytes));
       if (!image.image) {
         source.error_ = image.error == PictureError::None ? PictureError::NotAPicture : image.error;
         return source;

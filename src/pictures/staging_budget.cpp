@@ -39,6 +39,12 @@ int64_t WholePictureStagingBytes(int64_t width, int64_t height, int64_t fileByte
 
 bool WithinStagingBudget(int64_t bytes) { return bytes >= 0 && bytes <= kStagingBudgetBytes; }
 
+WholeDecodeSize WholeDecodeVerdict(int64_t width, int64_t height, int64_t fileBytes) {
+  if (width == 0 || height == 0) return WholeDecodeSize::NoPixels;  // some decoders make up a 1 x 1 picture
+  return WithinStagingBudget(WholePictureStagingBytes(width, height, fileBytes)) ? WholeDecodeSize::Fits
+                                                                                : WholeDecodeSize::TooLarge;
+}
+
 int BandRows(int64_t width, int64_t height) {
   if (width <= 0 || height <= 0) return 1;
   return int(std::clamp<int64_t>(kBandBytes / (width * 4), 1, std::min<int64_t>(height, 1 << 16)));

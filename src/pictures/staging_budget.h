@@ -31,6 +31,13 @@ int64_t WholePictureStagingBytes(int64_t width, int64_t height, int64_t fileByte
 
 bool WithinStagingBudget(int64_t bytes);
 
+// The size rule for every picture decoded whole, checked on the size its header
+// claims before any decoder sees it and again on the size decoded: no pixels
+// is no picture, and past the budget is too large. (A decoder that draws into
+// GDI bitmaps also keeps to the GDI bitmap limit of picture_header.h.)
+enum class [[nodiscard]] WholeDecodeSize { Fits, NoPixels, TooLarge };
+WholeDecodeSize WholeDecodeVerdict(int64_t width, int64_t height, int64_t fileBytes);
+
 // Rows of a band read from the decoder at a time: a few megabytes, at least one row.
 int BandRows(int64_t width, int64_t height);
 

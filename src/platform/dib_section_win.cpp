@@ -19,6 +19,13 @@ DibSection& DibSection::operator=(DibSection&& other) noexcept {
   return *this;
 }
 
+UniqueBitmap DibSection::TakeBitmap() noexcept {
+  selection_.Restore();
+  dc_.reset();
+  plane_ = PixelPlane{};
+  return std::move(bitmap_);
+}
+
 UniqueBitmap CreateTopDownDib(int width, int height, void** bits) {
   *bits = nullptr;
   if (width <= 0 || height <= 0) return {};

@@ -40,6 +40,9 @@ class DibSection {
   // Fills a rectangle with one colour, a COLORREF (0x00BBGGRR, as RGB() makes it).
   void Fill(const RECT& r, COLORREF colour) noexcept;
 
+  // The bitmap alone, out of the DC, for an owner that keeps no DC; this is left empty.
+  UniqueBitmap TakeBitmap() noexcept;
+
  private:
   struct Selection {
     HDC dc = nullptr;

@@ -1,13 +1,15 @@
 #pragma once
-// Reading a file's bytes in one go, shared with other readers and writers.
+// Reading a file's bytes, shared with other readers and writers.
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
 
+#include "platform/handles_win.h"
+
 namespace sorvane {
 
-enum class FileRead {
+enum class [[nodiscard]] FileRead {
   Ok,
   Missing,   // no such file or folder
   TooLarge,  // larger than the caller accepts
@@ -19,5 +21,22 @@ enum class FileRead {
 // gives what it still held. fileBytes, when given, receives the file's size.
 FileRead ReadFileBytes(const wchar_t* path, int64_t maxBytes, std::string& bytes, bool headOnly = false,
                        int64_t* fileBytes = nullptr);
+
+// A file read from its start in steps, for a reader that looks at the head
+// before it knows whether it wants the rest: no byte is read twice.
+class FileReader {
+ public:
+  [[nodiscard]] FileRead Open(const wchar_t* path) noexcept;
+  int64_t size() const noexcept { return size_; }  // as it was when opened
+  // Reads on until bytes holds the file's first upTo bytes, or all it still has.
+  // bytes must hold what earlier calls gave; it is emptied on failure.
+  [[nodiscard]] FileRead ReadTo(int64_t upTo, std::string& bytes) noexcept;
+  void Close() noexcept { file_.reset(); }
+
+ private:
+  UniqueFile file_;
+  int64_t size_ = 0;
+  bool ended_ = false;
+};
 
 }  // namespace sorvane

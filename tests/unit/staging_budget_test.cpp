@@ -94,4 +94,20 @@ TEST(StagingBudget, TheDecoderShrinksNoFurtherThanTheWantedSize) {
   EXPECT_EQ(DividedSide(640, 8), 80);
 }
 
+TEST(StagingBudget, OneSizeRuleForEveryWholeDecode) {
+  struct Case { int64_t w, h, fileBytes; WholeDecodeSize verdict; };
+  const Case cases[] = {
+      {3840, 2160, 1 << 20, WholeDecodeSize::Fits},
+      {0, 100, 10, WholeDecodeSize::NoPixels},       {100, 0, 10, WholeDecodeSize::NoPixels},
+      {0, 0, 0, WholeDecodeSize::NoPixels},
+      // Two 32-bit copies of the picture and the file's bytes under a gigabyte.
+      {8192, 8192, 512ll << 20, WholeDecodeSize::Fits},  {8192, 8192, (512ll << 20) + 1, WholeDecodeSize::TooLarge},
+      {11585, 11585, 0, WholeDecodeSize::Fits},         {11586, 11586, 0, WholeDecodeSize::TooLarge},
+      {60000, 60000, 100, WholeDecodeSize::TooLarge},   {40, 2147483648LL, 100, WholeDecodeSize::TooLarge},
+      {-1, 10, 10, WholeDecodeSize::TooLarge},          {10, 10, -1, WholeDecodeSize::TooLarge},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WholeDecodeVerdict(c.w, c.h, c.fileBytes), c.verdict) << c.w << " x " << c.h << " + " << c.fileBytes;
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/handles_win.h"
@@ -52,6 +53,31 @@ TEST(ReadFileBytes, WholeHeadTooLargeAndMissing) {
   writer.reset();
   DeleteFileW(path.c_str());
   DeleteFileW(empty.c_str());
+}
+
+TEST(FileReader, ReadsOnInStepsToTheSameBytesAsAWholeRead) {
+  std::string content;
+  for (int i = 0; i < 5000; ++i) content += char('a' + i % 26);
+  const std::wstring path = TempFile(L"steps.bin", content);
+  FileReader file;
+  ASSERT_EQ(file.Open(path.c_str()), FileRead::Ok);
+  EXPECT_EQ(file.size(), 5000);
+  std::string bytes;
+  size_t held = 0;
+  // A step back or to where it already is reads nothing; past the end stops at it.
+  for (int64_t upTo : {int64_t(10), int64_t(4), int64_t(10), int64_t(1000), int64_t(4096), int64_t(1) << 40}) {
+    ASSERT_EQ(file.ReadTo(upTo, bytes), FileRead::Ok) << upTo;
+    const size_t want = size_t(std::min<int64_t>(std::max<int64_t>(upTo, int64_t(held)), 5000));
+    held = bytes.size();
+    ASSERT_EQ(bytes.size(), want) << upTo;
+    EXPECT_EQ(bytes, content.substr(0, want)) << upTo;
+  }
+  FileReader missing;
+  EXPECT_EQ(missing.Open((path + L".missing").c_str()), FileRead::Missing);
+  std::string none = "left over";
+  EXPECT_EQ(missing.ReadTo(10, none), FileRead::Failed);
+  EXPECT_EQ(none, "");
+  DeleteFileW(path.c_str());
 }
 
 }  // namespace

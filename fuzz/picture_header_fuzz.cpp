@@ -1,0 +1,57 @@
+// The picture header reader over arbitrary file heads: never reads past the
+// bytes, and what it claims is the same however much of the file follows the
+// header it read.
+// Seeds: tests/fixtures/bad_pictures tests/fixtures/jpeg_colours tests/fixtures/orientation
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "pictures/jpeg_segments.h"
+#include "pictures/picture_header.h"
+#include "pictures/staging_budget.h"
+
+using namespace sorvane;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // An exact copy, so AddressSanitizer sees any read past the end.
+  const std::vector<uint8_t> bytes(data, data + size);
+  const uint8_t* d = bytes.data();
+
+  const auto claimed = ClaimedPictureSize(d, size);
+  const auto frame = ClaimedJpegFrameOf(d, size);
+  if (claimed) {
+    if (claimed->width < 0 || claimed->height < 0) std::abort();
+    (void)PictureSizeAcceptable(claimed->width, claimed->height);
+    (void)WithinStagingBudget(WholePictureStagingBytes(claimed->width, claimed->height, int64_t(size)));
+    (void)WithinStagingBudget(JpegStagingBytes(claimed->width, claimed->height, 3, 1920));
+  }
+  if (frame) {
+    if (frame->components < 0 || frame->components > 255 || frame->sampleBlocks < 0 || frame->mcuBlocks < 0)
+      std::abort();
+    if (JpegDecoderBytesPerPixel(frame->components, frame->progressive, frame->sampleBlocks, frame->mcuBlocks) <= 0)
+      std::abort();
+    if (!StartsAsJpeg(d, size)) std::abort();
+  }
+
+  // Bytes after a found header change nothing: the same file with more after
+  // it claims the same.
+  if (claimed) {
+    const std::vector<uint8_t> longer = [&] {
+      std::vector<uint8_t> b(bytes);
+      b.insert(b.end(), 64, 0xFF);
+      return b;
+    }();
+    const auto again = ClaimedPictureSize(longer.data(), longer.size());
+    if (!again || again->width != claimed->width || again->height != claimed->height) std::abort();
+  }
+
+  // The walker stays inside the bytes and only moves forward.
+  JpegSegments walk(d, size);
+  JpegSegment segment;
+  size_t last = 0;
+  while (walk.Next(segment)) {
+    if (segment.body < last + 4 || segment.body > size) std::abort();
+    last = segment.body;
+  }
+  return 0;
+}
