@@ -330,14 +330,16 @@ void StageWindow::BeginStaging(PictureStager& stager) noexcept {
   // The primary takes the next position, the other monitors the ones after it.
   std::vector<std::optional<std::wstring>> files;
   try {
-    files.resize(layout_.monitors.size());
-    for (std::optional<std::wstring>& file : files) {
-      const std::optional<int16_t> index = order_.Next();
+    std::vector<std::optional<int16_t>> indexes(layout_.monitors.size());
+    NextPictures(order_, indexes);
+    files.resize(indexes.size());
+    for (size_t i = 0; i < indexes.size(); ++i) {
+      const std::optional<int16_t>& index = indexes[i];
       if (!index || size_t(*index) >= pictures_.files.size()) continue;
       try {
-        file = ListedFilePath(ToWide(pictures_.files[size_t(*index)]));
+        files[i] = ListedFilePath(ToWide(pictures_.files[size_t(*index)]));
       } catch (...) {
-        file.reset();  // out of memory for the path: this monitor shows the plain desktop
+        files[i].reset();  // out of memory for the path: this monitor shows the plain desktop
       }
     }
   } catch (...) {
