@@ -151,7 +151,17 @@ PixelRect ShowScene::Dirty() const noexcept {
   return all;
 }
 
-PixelRect ShowScene::pasted() const noexcept { return screens_.empty() ? PixelRect{} : screens_[0].pasted; }
+PixelRect ShowScene::pasted() const noexcept { return pasted(0); }
+
+PixelRect ShowScene::pasted(int screen) const noexcept {
+  if (screen < 0 || size_t(screen) >= screens_.size()) return PixelRect{};
+  return screens_[size_t(screen)].pasted;
+}
+
+PixelPlane ShowScene::picture(int screen) const noexcept {
+  if (screen < 0 || size_t(screen) >= screens_.size()) return PixelPlane{};
+  return screens_[size_t(screen)].picture;
+}
 
 void ShowScene::Presented() noexcept {
   lastStrength_ = strength_;

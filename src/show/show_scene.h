@@ -74,6 +74,9 @@ class ShowScene {
   // blends from as the last hand-off gave it.
   PixelRect pasted() const noexcept;
   const PixelPlane& picture() const noexcept { return picture_; }
+  // Any screen's, the same way (empty beyond the last screen).
+  PixelRect pasted(int screen) const noexcept;
+  PixelPlane picture(int screen) const noexcept;
 
  private:
   struct Screen {
