@@ -26,6 +26,7 @@
 #include "show/desktop_capture_win.h"
 #include "show/dismissal.h"
 #include "show/frame_pacing.h"
+#include "show/input_looks.h"
 #include "show/monitor_layout.h"
 #include "show/picture_stager_win.h"
 #include "show/show_trace_win.h"
@@ -40,9 +41,6 @@ constexpr wchar_t kClassName[] = L"Sorvane_Show";
 constexpr wchar_t kNoPicturesText[] = L"画像ﾌｧｲﾙを設定して下さい ！";
 constexpr wchar_t kNoPicturesTitle[] = L"Sorvane(スクリーンセーバー)";
 constexpr UINT kNoPicturesStyle = 48;  // MB_ICONEXCLAMATION, OK only
-// The longest a frame's computation goes without asking the queue for input: a
-// few columns' worth of double arithmetic per channel, far below what anyone notices.
-constexpr int64_t kInputLookMicroseconds = 250;
 // The longest the ended show waits for the stager's thread to leave a decode.
 constexpr DWORD kStagerEndMilliseconds = 300;
 
@@ -142,8 +140,7 @@ class StageWindow : public ui::BaseWindow<StageWindow> {
   ShowTrace trace_;
   const PictureStager* stager_ = nullptr;  // while the frames run
   LARGE_INTEGER frequency_{};
-  int64_t lastLook_ = 0;
-  int64_t lookInterval_ = 0;  // counter ticks between two looks at the queue
+  InputLooks looks_{0};
 };
 
 int64_t StageWindow::NowMs() const noexcept {
@@ -307,7 +304,7 @@ bool StageWindow::LayoutChanged() noexcept {
 bool StageWindow::Prepare() noexcept {
   BecomeDpiAware();
   QueryPerformanceFrequency(&frequency_);
-  lookInterval_ = frequency_.QuadPart * kInputLookMicroseconds / 1'000'000;
+  looks_ = InputLooks(frequency_.QuadPart * kInputLookMicroseconds / 1'000'000);
   // Before the window exists, so the copy shows the screen as the user left it.
   return AdoptLayout(MeasureLayout());
 }
@@ -367,22 +364,23 @@ bool StageWindow::WaitForStaging(PictureStager& stager, ShowScene& scene) noexce
 }
 
 bool StageWindow::LookAtInput() noexcept {
-  // Asking the queue is a round trip to the server under Wine (once per row it
-  // cost more CPU than the blend), so between two asks at least a short time passes.
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
-  if (now.QuadPart - lastLook_ < lookInterval_) return true;
-  lastLook_ = now.QuadPart;
+  if (!looks_.Due(now.QuadPart)) return !over_;
   if (HIWORD(GetQueueStatus(QS_INPUT)) != 0) PumpPending();
   return !over_;
 }
 
 bool StageWindow::ComputeFrame(ShowScene& scene) noexcept {
   GdiFlush();  // no blit may still be reading the frame we overwrite
-  // Input is looked at after every column's worth of pixels (the stage's
-  // height), however wide or narrow the rectangle is.
-  const int perLook = std::max(1, layout_.StageHeight());
-  while (!scene.Blend(perLook))
+  // Bands of rows of the widest monitor, however wide or narrow the pictures are.
+  int widest = 1;
+  for (const Monitor& m : layout_.monitors) widest = std::max(widest, m.Width());
+  const int band = widest * kBlendBandRows;
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  looks_.FrameBegins(now.QuadPart);
+  while (!scene.Blend(band))
     if (!LookAtInput()) return false;
   return !over_;
 }
