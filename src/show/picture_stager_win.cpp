@@ -42,18 +42,15 @@ void CopyRectExcept(const PixelPlane& from, const PixelPlane& to, const PixelRec
 }
 
 bool DrawOnMonitor(PictureSource& source, const MonitorPlacement& place, const PixelRect& cut, bool fitted,
-                   const PixelPlane& target, const std::atomic<bool>* stop, std::vector<uint8_t>* scratch) {
+                   const PixelPlane& target, const std::atomic<bool>* stop) {
   const PixelPlane dst = Part(target, cut);
   const PixelRect inPicture{cut.left - place.x, cut.top - place.y, cut.right - place.x, cut.bottom - place.y};
   if (!fitted) return source.DrawRegion(inPicture, dst);
   if (cut.left == place.x && cut.top == place.y && cut.Width() == place.width && cut.Height() == place.height)
     return source.DrawScaled(dst);
   // The fitted picture reaches off the monitor: scaled whole, then the part on it.
-  std::vector<uint8_t> own;
-  std::vector<uint8_t>& bytes = scratch ? *scratch : own;
-  const size_t need = size_t(place.width) * size_t(place.height) * 4;
-  if (bytes.size() < need) bytes.resize(need);  // kept for the next picture that needs as much
-  const PixelPlane all{bytes.data(), place.width, place.height, ptrdiff_t(place.width) * 4};
+  const OwnedPlane whole(place.width, place.height);
+  const PixelPlane& all = whole.plane();
   if (!source.DrawScaled(all)) return false;
   if (stop && stop->load(std::memory_order_relaxed)) return false;
   for (int y = 0; y < dst.height; ++y)
@@ -64,8 +61,8 @@ bool DrawOnMonitor(PictureSource& source, const MonitorPlacement& place, const P
 }  // namespace
 
 PixelRect PasteOntoMonitor(const std::optional<std::wstring>& file, bool fitted, const PixelPlane& desktop,
-                           const PixelPlane& target, const PixelRect& stale, const std::atomic<bool>* stop,
-                           std::vector<uint8_t>* scratch) noexcept {
+                           const PixelPlane& target, const PixelRect& stale,
+                           const std::atomic<bool>* stop) noexcept {
   PixelRect cut;
   bool drawn = false;
   if (file) {
@@ -79,7 +76,7 @@ PixelRect PasteOntoMonitor(const std::optional<std::wstring>& file, bool fitted,
           cut = CutToMonitor(target.width, target.height, *place).visible;
           // The old picture goes where the new one will not cover it.
           CopyRectExcept(desktop, target, stale, cut);
-          if (!cut.Empty()) drawn = DrawOnMonitor(source, *place, cut, fitted, target, stop, scratch);
+          if (!cut.Empty()) drawn = DrawOnMonitor(source, *place, cut, fitted, target, stop);
         }
       }
     } catch (...) {
@@ -117,7 +114,6 @@ struct PictureStager::Shared {
   std::shared_ptr<const DibSection> desktop;
   bool fitted = false;
   std::vector<MonitorPlanes> monitors;
-  std::vector<uint8_t> scratch;  // the thread's: a fitted picture scaled whole before its cut
   UniqueKernelHandle ready;
   UniqueKernelHandle ended;  // set once the thread has left the imaging component
   std::atomic<bool> stop{false};
@@ -147,8 +143,7 @@ struct PictureStager::Shared {
         m.stale[plane] = PixelRect{};
       }
       const std::optional<std::wstring> none;
-      m.result =
-          PasteOntoMonitor(i < paths.size() ? paths[i] : none, fitted, mine, t, m.stale[plane], &stop, &scratch);
+      m.result = PasteOntoMonitor(i < paths.size() ? paths[i] : none, fitted, mine, t, m.stale[plane], &stop);
       m.stale[plane] = m.result;
     }
   }

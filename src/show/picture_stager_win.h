@@ -43,14 +43,11 @@ namespace sorvane {
 // picture is placed against the monitor and cut at its edges; every stale pixel
 // it does not cover goes back to the desktop. The pasted rectangle in monitor
 // coordinates; empty, with target left as the plain desktop, when nothing could
-// be pasted or the decode gave up because *stop became true. A fitted picture
-// that reaches off the monitor is scaled whole into scratch first (grown as
-// needed and kept, so the next one reuses it). For any thread that holds a
-// ComScope.
+// be pasted or the decode gave up because *stop became true. For any thread
+// that holds a ComScope.
 PixelRect PasteOntoMonitor(const std::optional<std::wstring>& file, bool fitted, const PixelPlane& desktop,
                            const PixelPlane& target, const PixelRect& stale,
-                           const std::atomic<bool>* stop = nullptr,
-                           std::vector<uint8_t>* scratch = nullptr) noexcept;
+                           const std::atomic<bool>* stop = nullptr) noexcept;
 
 // The same on the primary monitor of a stage: target holds the plain desktop
 // and is the stage's size; the pasted rectangle is in stage coordinates.

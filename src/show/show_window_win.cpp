@@ -261,7 +261,7 @@ ScreenLayout ScreensOf(const MonitorLayout& layout) {
 }  // namespace
 
 bool StageWindow::AdoptLayout(MonitorLayout layout) noexcept {
-  const MonitorLayout old = layout_;
+  const PixelRect oldStage = layout_.stage;
   std::shared_ptr<DibSection> oldDesktop = desktop_;
   try {
     screens_ = ScreensOf(layout);
@@ -281,13 +281,14 @@ bool StageWindow::AdoptLayout(MonitorLayout layout) noexcept {
   if (oldDesktop && *oldDesktop) {
     // What the window covered is the show itself on the screen: the last copy
     // of the desktop stands there.
-    BitBlt(desktop_->dc(), old.stage.left - layout_.stage.left, old.stage.top - layout_.stage.top,
+    BitBlt(desktop_->dc(), oldStage.left - layout_.stage.left, oldStage.top - layout_.stage.top,
            oldDesktop->width(), oldDesktop->height(), oldDesktop->dc(), 0, 0, SRCCOPY);
     GdiFlush();
   }
   if (!frame_.CopyFrom(*desktop_)) return false;
   if (hwnd()) {
-    SetWindowPos(hwnd(), HWND_TOPMOST, layout_.stage.left, layout_.stage.top, layout_.StageWidth(), layout_.StageHeight(), SWP_NOACTIVATE);
+    SetWindowPos(hwnd(), HWND_TOPMOST, layout_.stage.left, layout_.stage.top, layout_.StageWidth(),
+                 layout_.StageHeight(), SWP_NOACTIVATE);
     InvalidateRect(hwnd(), nullptr, FALSE);
     UpdateWindow(hwnd());
     movement_.Forget();  // the pointer stands elsewhere in the moved window
