@@ -1,7 +1,8 @@
-// The show's hot path on a 1920 x 1080 stage, without a window: a photo staged
-// on the stager's thread and handed to the scene, then a cycle's frames blended
-// in the show's steps (a column's worth of pixels per step).
-//   show_bench.exe photo [cycles]
+// The show's hot path without a window, on one 1920 x 1080 monitor or the
+// monitors given (WIDTHxHEIGHT@LEFT,TOP, the first the primary): the photo
+// staged for every monitor on the stager's thread and handed to the scene, then
+// a cycle's frames blended in the show's steps (bands of rows of the widest monitor).
+//   show_bench.exe photo [cycles [monitor...]]
 // prints "staging MEDIAN_MS" and "frame MEDIAN_MS" over all cycles.
 #include <windows.h>
 
@@ -14,6 +15,8 @@
 
 #include "platform/com_scope_win.h"
 #include "platform/dib_section_win.h"
+#include "show/input_looks.h"
+#include "show/monitor_layout.h"
 #include "show/picture_stager_win.h"
 #include "show/show_scene.h"
 
@@ -21,7 +24,6 @@ using namespace sorvane;
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
 
 double Now() {
   LARGE_INTEGER f, t;
@@ -45,6 +47,22 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring photo = argv[1];
   const int cycles = argc > 2 ? std::max(1, _wtoi(argv[2])) : 5;
+  std::vector<MonitorArea> areas;
+  for (int i = 3; i < argc; ++i) {
+    int w = 0, h = 0, x = 0, y = 0;
+    if (swscanf(argv[i], L"%dx%d@%d,%d", &w, &h, &x, &y) != 4) return 2;
+    areas.push_back(MonitorArea{PixelRect{x, y, x + w, y + h}, areas.empty()});
+  }
+  if (areas.empty()) areas.push_back(MonitorArea{PixelRect{0, 0, 1920, 1080}, true});
+  const MonitorLayout layout = ArrangeMonitors(areas);
+  if (layout.monitors.empty()) return 2;
+  const int kWidth = layout.StageWidth(), kHeight = layout.StageHeight();
+  std::vector<PixelRect> monitors;
+  int widest = 1;
+  for (const Monitor& m : layout.monitors) {
+    monitors.push_back(m.stage);
+    widest = std::max(widest, m.Width());
+  }
   const ComScope com;
   auto desktop = std::make_shared<DibSection>(DibSection::Create(kWidth, kHeight));
   OwnedPlane frame(kWidth, kHeight);
@@ -54,9 +72,9 @@ int wmain(int argc, wchar_t** argv) {
     for (int x = 0; x < kWidth * 4; ++x) d.Row(y)[x] = uint8_t(x * 7 + y * 3);
   for (int y = 0; y < kHeight; ++y) std::copy_n(d.Row(y), size_t(kWidth) * 4, frame.plane().Row(y));
 
-  const StageGeometry stage{kWidth, kHeight, PixelRect{0, 0, kWidth, kHeight}};
-  PictureStager stager(desktop, stage, true);
-  ShowScene scene(20, 100, desktop->plane(), frame.plane());
+  PictureStager stager(desktop, monitors, true);
+  ShowScene scene(20, 100, desktop->plane(), frame.plane(), monitors);
+  const std::vector<std::optional<std::wstring>> photos(monitors.size(), photo);
   if (!stager) return 2;
   std::vector<double> stagings, frames;
   int pictures = 0;
@@ -66,13 +84,13 @@ int wmain(int argc, wchar_t** argv) {
     if (want == ShowScene::Want::Picture) {
       if (++pictures > cycles) break;
       const double start = Now();
-      if (!stager.Begin(photo)) return 2;
+      if (!stager.Begin(photos)) return 2;
       while (!stager.HandTo(scene)) WaitForSingleObject(stager.ready(), 1000);
       stagings.push_back(Now() - start);
     }
     if (want == ShowScene::Want::Keep) continue;
     const double start = Now();
-    while (!scene.Blend(kHeight)) {
+    while (!scene.Blend(widest * kBlendBandRows)) {
     }
     scene.Presented();
     frames.push_back(Now() - start);

@@ -28,6 +28,21 @@ BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT rect, LPARAM param) {
   }
 }
 
+BOOL CALLBACK CollectMonitorArea(HMONITOR monitor, HDC, LPRECT rect, LPARAM param) {
+  try {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    MonitorArea area;
+    const RECT r = GetMonitorInfoW(monitor, &info) ? info.rcMonitor : *rect;
+    area.screen = PixelRect{int(r.left), int(r.top), int(r.right), int(r.bottom)};
+    area.primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+    reinterpret_cast<std::vector<MonitorArea>*>(param)->push_back(area);
+    return TRUE;
+  } catch (...) {
+    return FALSE;  // nothing may unwind through the system's frames
+  }
+}
+
 void DrawWallpaperInto(HDC dc, const DibSection& wallpaper, WallpaperStyle style, const RECT& area) {
   const int mw = area.right - area.left, mh = area.bottom - area.top;
   const int w = wallpaper.width(), h = wallpaper.height();
@@ -60,6 +75,12 @@ ScreenLayout MeasureScreens() {
   if (s.Width() <= 0 || s.Height() <= 0) s.virtualScreen = s.primary;
   EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&s.monitors));
   return s;
+}
+
+std::vector<MonitorArea> MeasureMonitors() {
+  std::vector<MonitorArea> areas;
+  EnumDisplayMonitors(nullptr, nullptr, CollectMonitorArea, reinterpret_cast<LPARAM>(&areas));
+  return areas;
 }
 
 bool OnSeparateDesktop() {

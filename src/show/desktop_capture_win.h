@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dib_section_win.h"
+#include "show/monitor_layout.h"
 
 namespace sorvane {
 
@@ -18,6 +19,10 @@ struct ScreenLayout {
 };
 
 ScreenLayout MeasureScreens();
+
+// Every monitor as the system reports it now, in physical pixels (for a
+// process that is per-monitor aware).
+std::vector<MonitorArea> MeasureMonitors();
 
 // True when this thread runs on a desktop of its own (newer Windows may start
 // a saver on one), where a screen copy would show nothing of the user's screen.

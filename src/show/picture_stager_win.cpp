@@ -6,9 +6,12 @@
 #include <mutex>
 #include <thread>
 
+#include <algorithm>
+
 #include "pictures/picture_loader_win.h"
 #include "pictures/picture_source_win.h"
 #include "platform/handles_win.h"
+#include "show/monitor_layout.h"
 #include "show/show_trace_win.h"
 
 namespace sorvane {
@@ -23,58 +26,94 @@ void CopyRect(const PixelPlane& from, const PixelPlane& to, const PixelRect& r) 
     std::memcpy(to.At(r.left, y), from.At(r.left, y), size_t(r.Width()) * 4);
 }
 
-bool DrawOnStage(PictureSource& source, const Placement& place, const PixelRect& onStage, bool fitted,
-                 const PixelPlane& target, const std::atomic<bool>* stop) {
-  const PixelPlane dst = Part(target, onStage);
-  if (!fitted) {
-    const PixelRect region{onStage.left - place.x, onStage.top - place.y, onStage.right - place.x,
-                           onStage.bottom - place.y};
-    return source.DrawRegion(region, dst);
+// Copies from into to over r, except where keep lies: at most four bands.
+void CopyRectExcept(const PixelPlane& from, const PixelPlane& to, const PixelRect& r, const PixelRect& keep) {
+  if (r.Empty()) return;
+  const PixelRect k{std::max(keep.left, r.left), std::max(keep.top, r.top), std::min(keep.right, r.right),
+                    std::min(keep.bottom, r.bottom)};
+  if (k.Empty()) {
+    CopyRect(from, to, r);
+    return;
   }
-  if (onStage.left == place.x && onStage.top == place.y && onStage.Width() == place.width &&
-      onStage.Height() == place.height)
+  CopyRect(from, to, PixelRect{r.left, r.top, r.right, k.top});
+  CopyRect(from, to, PixelRect{r.left, k.bottom, r.right, r.bottom});
+  CopyRect(from, to, PixelRect{r.left, k.top, k.left, k.bottom});
+  CopyRect(from, to, PixelRect{k.right, k.top, r.right, k.bottom});
+}
+
+bool DrawOnMonitor(PictureSource& source, const MonitorPlacement& place, const PixelRect& cut, bool fitted,
+                   const PixelPlane& target, const std::atomic<bool>* stop) {
+  const PixelPlane dst = Part(target, cut);
+  const PixelRect inPicture{cut.left - place.x, cut.top - place.y, cut.right - place.x, cut.bottom - place.y};
+  if (!fitted) return source.DrawRegion(inPicture, dst);
+  if (cut.left == place.x && cut.top == place.y && cut.Width() == place.width && cut.Height() == place.height)
     return source.DrawScaled(dst);
-  // The fitted picture reaches off the stage: scaled whole, then the part on it.
+  // The fitted picture reaches off the monitor: scaled whole, then the part on it.
   const OwnedPlane whole(place.width, place.height);
   const PixelPlane& all = whole.plane();
   if (!source.DrawScaled(all)) return false;
   if (stop && stop->load(std::memory_order_relaxed)) return false;
-  const PixelRect inAll{onStage.left - place.x, onStage.top - place.y, onStage.right - place.x,
-                        onStage.bottom - place.y};
   for (int y = 0; y < dst.height; ++y)
-    std::memcpy(dst.Row(y), all.At(inAll.left, inAll.top + y), size_t(dst.width) * 4);
+    std::memcpy(dst.Row(y), all.At(inPicture.left, inPicture.top + y), size_t(dst.width) * 4);
   return true;
 }
 
 }  // namespace
 
-PixelRect PasteOntoStage(const std::optional<std::wstring>& file, bool fitted, const StageGeometry& stage,
-                         const PixelPlane& desktop, const PixelPlane& target,
-                         const std::atomic<bool>* stop) noexcept {
-  if (!file) return PixelRect{};
-  PixelRect onStage;
-  try {
-    PictureSource source = PictureSource::Open(*file);
-    if (!source) return PixelRect{};
-    source.StopWhen(stop);
-    const auto place = PlacePicture(stage, float(source.width()), float(source.height()), fitted);
-    if (!place || place->width <= 0 || place->height <= 0) return PixelRect{};
-    onStage = ClipToStage(stage, *place);
-    if (onStage.Empty()) return PixelRect{};
-    if (DrawOnStage(source, *place, onStage, fitted, target, stop)) return onStage;
-  } catch (...) {
-    // Out of memory for a path or the scaled picture: as if it failed to draw.
+PixelRect PasteOntoMonitor(const std::optional<std::wstring>& file, bool fitted, const PixelPlane& desktop,
+                           const PixelPlane& target, const PixelRect& stale,
+                           const std::atomic<bool>* stop) noexcept {
+  PixelRect cut;
+  bool drawn = false;
+  if (file) {
+    try {
+      PictureSource source = PictureSource::Open(*file);
+      if (source) {
+        source.StopWhen(stop);
+        const auto place =
+            PlaceOnMonitor(target.width, target.height, float(source.width()), float(source.height()), fitted);
+        if (place && place->width > 0 && place->height > 0) {
+          cut = CutToMonitor(target.width, target.height, *place).visible;
+          // The old picture goes where the new one will not cover it.
+          CopyRectExcept(desktop, target, stale, cut);
+          if (!cut.Empty()) drawn = DrawOnMonitor(source, *place, cut, fitted, target, stop);
+        }
+      }
+    } catch (...) {
+      // Out of memory for a path or the scaled picture: as if it failed to draw.
+    }
   }
-  // A picture that failed part way leaves the plain desktop behind it.
-  if (!onStage.Empty()) CopyRect(desktop, target, onStage);
+  if (drawn) return cut;
+  // A picture that failed, also part way, leaves the plain desktop behind it.
+  CopyRect(desktop, target, stale);
+  CopyRect(desktop, target, cut);
   return PixelRect{};
 }
 
+PixelRect PasteOntoStage(const std::optional<std::wstring>& file, bool fitted, const StageGeometry& stage,
+                         const PixelPlane& desktop, const PixelPlane& target,
+                         const std::atomic<bool>* stop) noexcept {
+  const PixelRect monitor{std::max(stage.primary.left, 0), std::max(stage.primary.top, 0),
+                          std::min({stage.primary.right, stage.width, desktop.width, target.width}),
+                          std::min({stage.primary.bottom, stage.height, desktop.height, target.height})};
+  if (monitor.Empty()) return PixelRect{};
+  const PixelRect r = PasteOntoMonitor(file, fitted, Part(desktop, monitor), Part(target, monitor), PixelRect{}, stop);
+  if (r.Empty()) return r;
+  return PixelRect{r.left + monitor.left, r.top + monitor.top, r.right + monitor.left, r.bottom + monitor.top};
+}
+
 struct PictureStager::Shared {
+  struct MonitorPlanes {
+    PixelRect area;           // on the desktop
+    OwnedPlane planes[2];     // the monitor's size
+    PixelRect stale[2];       // where each plane differs from the desktop
+    bool filled[2] = {false, false};  // holds the desktop (but for stale) at all
+    PixelRect result;
+  };
+
   std::shared_ptr<const DibSection> desktop;
-  StageGeometry stage;
   bool fitted = false;
-  OwnedPlane planes[2];
+  std::vector<MonitorPlanes> monitors;
   UniqueKernelHandle ready;
   UniqueKernelHandle ended;  // set once the thread has left the imaging component
   std::atomic<bool> stop{false};
@@ -84,27 +123,36 @@ struct PictureStager::Shared {
   bool quit = false;
   bool jobWaiting = false;
   bool working = false;
-  std::optional<std::wstring> file;
+  std::vector<std::optional<std::wstring>> files;
   int target = 0;
   bool resultWaiting = false;
   int resultPlane = 0;
-  PixelRect result;
   int64_t finishedAt = 0;
 
-  // Runs one job; a fresh copy of the desktop first, so a failure shows the plain desktop.
-  PixelRect Stage(const std::optional<std::wstring>& path, int plane) noexcept {
+  // Runs one job: every monitor in turn, each from its own part of the desktop.
+  void Stage(const std::vector<std::optional<std::wstring>>& paths, int plane) noexcept {
     const PixelPlane& d = desktop->plane();
-    const PixelPlane& t = planes[plane].plane();
-    for (int y = 0; y < d.height; ++y) std::memcpy(t.Row(y), d.Row(y), size_t(d.width) * 4);
-    return PasteOntoStage(path, fitted, stage, d, t, &stop);
+    for (size_t i = 0; i < monitors.size(); ++i) {
+      MonitorPlanes& m = monitors[i];
+      const PixelPlane mine = Part(d, m.area);
+      const PixelPlane& t = m.planes[plane].plane();
+      if (!m.filled[plane]) {
+        // The first use: the whole desktop once; later only what a picture covered.
+        CopyRect(mine, t, PixelRect{0, 0, t.width, t.height});
+        m.filled[plane] = true;
+        m.stale[plane] = PixelRect{};
+      }
+      const std::optional<std::wstring> none;
+      m.result = PasteOntoMonitor(i < paths.size() ? paths[i] : none, fitted, mine, t, m.stale[plane], &stop);
+      m.stale[plane] = m.result;
+    }
   }
 
-  void Publish(int plane, const PixelRect& pasted) noexcept {
+  void Publish(int plane) noexcept {
     {
       std::lock_guard<std::mutex> hold(lock);
       working = false;
       if (quit) return;  // stopped: no one takes it
-      result = pasted;
       resultPlane = plane;
       resultWaiting = true;
       finishedAt = ShowTrace::NowMicroseconds();
@@ -124,38 +172,62 @@ struct PictureStager::Shared {
   static void Run(std::shared_ptr<Shared> self) noexcept {
     {
       const ComScope com;  // the decoders need it on this thread
+      std::vector<std::optional<std::wstring>> paths;
       for (;;) {
-        std::optional<std::wstring> path;
         int plane = 0;
         {
           std::unique_lock<std::mutex> hold(self->lock);
           self->wake.wait(hold, [&] { return self->quit || self->jobWaiting; });
           if (self->quit) break;
           self->jobWaiting = false;
-          path = std::move(self->file);
-          self->file.reset();
+          paths.swap(self->files);
+          self->files.clear();
           plane = self->target;
         }
-        const PixelRect pasted = self->Stage(path, plane);
+        self->Stage(paths, plane);
         if (self->stop.load(std::memory_order_relaxed)) break;  // cut short: no one takes it
-        self->Publish(plane, pasted);
+        self->Publish(plane);
       }
     }
     SetEvent(self->ended.get());
   }
 };
 
+namespace {
+
+std::vector<PixelRect> PrimaryOf(const StageGeometry& stage) {
+  const PixelRect p{std::max(stage.primary.left, 0), std::max(stage.primary.top, 0),
+                    std::min(stage.primary.right, stage.width), std::min(stage.primary.bottom, stage.height)};
+  if (p.Empty()) return {};
+  return {p};
+}
+
+}  // namespace
+
 PictureStager::PictureStager(std::shared_ptr<const DibSection> desktop, const StageGeometry& stage,
+                             bool fitted) noexcept
+    : PictureStager(std::move(desktop), std::span<const PixelRect>(PrimaryOf(stage)), fitted) {}
+
+PictureStager::PictureStager(std::shared_ptr<const DibSection> desktop, std::span<const PixelRect> monitors,
                              bool fitted) noexcept {
-  if (!desktop || !*desktop) return;
+  if (!desktop || !*desktop || monitors.empty()) return;
   try {
     auto shared = std::make_shared<Shared>();
     shared->desktop = std::move(desktop);
-    shared->stage = stage;
     shared->fitted = fitted;
-    const int w = shared->desktop->width(), h = shared->desktop->height();
-    for (OwnedPlane& plane : shared->planes)
-      if (!plane.Make(w, h)) return;
+    const PixelRect all{0, 0, shared->desktop->width(), shared->desktop->height()};
+    shared->monitors.resize(monitors.size());
+    for (size_t i = 0; i < monitors.size(); ++i) {
+      Shared::MonitorPlanes& m = shared->monitors[i];
+      const PixelRect& r = monitors[i];
+      m.area = PixelRect{std::max(r.left, all.left), std::max(r.top, all.top), std::min(r.right, all.right),
+                         std::min(r.bottom, all.bottom)};
+      if (m.area.Empty()) return;
+      for (OwnedPlane& plane : m.planes)
+        if (!plane.Make(m.area.Width(), m.area.Height())) return;
+    }
+    shared->files.reserve(monitors.size());
+    handed_.resize(monitors.size());
     shared->ready.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     shared->ended.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!shared->ready || !shared->ended) return;
@@ -196,17 +268,28 @@ bool PictureStager::Working() const noexcept {
 }
 
 bool PictureStager::Begin(std::optional<std::wstring> file) noexcept {
+  try {
+    std::vector<std::optional<std::wstring>> files;
+    files.push_back(std::move(file));
+    return Begin(std::move(files));
+  } catch (...) {
+    return Begin(std::vector<std::optional<std::wstring>>{});  // the plain desktop
+  }
+}
+
+bool PictureStager::Begin(std::vector<std::optional<std::wstring>> files) noexcept {
   if (!Idle()) return false;
   Shared& s = *shared_;
   if (s.stop.load(std::memory_order_relaxed)) return false;
   const int target = held_ == 1 ? 0 : 1;
   if (!threaded_) {
-    s.Publish(target, s.Stage(file, target));
+    s.Stage(files, target);
+    s.Publish(target);
     return true;
   }
   {
     std::lock_guard<std::mutex> hold(s.lock);
-    s.file = std::move(file);
+    s.files.swap(files);
     s.target = target;
     s.jobWaiting = true;
     s.working = true;
@@ -218,19 +301,21 @@ bool PictureStager::Begin(std::optional<std::wstring> file) noexcept {
 bool PictureStager::HandTo(ShowScene& scene) noexcept {
   if (!shared_) return false;
   int plane = 0;
-  PixelRect pasted;
   {
     std::lock_guard<std::mutex> hold(shared_->lock);
     if (!shared_->resultWaiting) return false;
     shared_->resultWaiting = false;
     plane = shared_->resultPlane;
-    pasted = shared_->result;
     finishedAt_ = shared_->finishedAt;
   }
-  // Idle now, and only this thread can begin a staging: the plane stays the
+  // Idle now, and only this thread can begin a staging: the planes stay the
   // scene's until the next hand-off, which Begin's target always avoids.
   held_ = plane;
-  scene.TakePicture(shared_->planes[plane].plane(), pasted);
+  for (size_t i = 0; i < handed_.size(); ++i) {
+    const Shared::MonitorPlanes& m = shared_->monitors[i];
+    handed_[i] = StagedScreen{m.planes[plane].plane(), m.result};
+  }
+  scene.TakePictures(handed_);
   return true;
 }
 

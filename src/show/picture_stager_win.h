@@ -1,14 +1,16 @@
 #pragma once
-// Stages the show's pictures on a thread of its own: opens the file, pastes
-// the picture onto a fresh copy of the desktop, and says when it is done. The
+// Stages the show's pictures on a thread of its own: for every monitor it
+// opens that monitor's file and pastes the picture onto the monitor's copy of
+// the desktop, and says when all are done. The
 // window's thread only hands out jobs and passes results to the scene, so it
 // never waits on a decode, however large the photo.
 //
-// Two planes: the scene blends from one, the thread writes the other. A result
-// reaches the scene only through HandTo, which also records that the scene now
-// holds its plane; Begin is refused until the last result has been handed on
-// and always writes the plane the scene does not hold. No order of calls lets
-// the thread write the plane being blended.
+// Two planes for each monitor, of the monitor's size: the scene blends from
+// one set, the thread writes the other. A result (every monitor's) reaches the
+// scene only through HandTo, which also records that the scene now holds that
+// set; Begin is refused until the last result has been handed on and always
+// writes the set the scene does not hold. No order of calls lets the thread
+// write a plane being blended.
 //
 // Ending: the thread is detached and holds everything it touches by shared
 // ownership, so it may outlive the stager; the destructor never waits. Once the
@@ -24,7 +26,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "base/pixel_plane.h"
 #include "platform/dib_section_win.h"
@@ -34,10 +38,19 @@
 namespace sorvane {
 
 // Pastes the picture of file (empty: the position could not be looked up) onto
-// target, which must hold the plain desktop and be the stage's size. The
-// pasted rectangle on the stage; empty, with target left as the plain desktop,
-// when nothing could be pasted or the decode gave up because *stop became
-// true. For any thread that holds a ComScope.
+// one monitor: desktop and target are the monitor's size, and target holds the
+// desktop except within stale (what it showed before; may be empty). The
+// picture is placed against the monitor and cut at its edges; every stale pixel
+// it does not cover goes back to the desktop. The pasted rectangle in monitor
+// coordinates; empty, with target left as the plain desktop, when nothing could
+// be pasted or the decode gave up because *stop became true. For any thread
+// that holds a ComScope.
+PixelRect PasteOntoMonitor(const std::optional<std::wstring>& file, bool fitted, const PixelPlane& desktop,
+                           const PixelPlane& target, const PixelRect& stale,
+                           const std::atomic<bool>* stop = nullptr) noexcept;
+
+// The same on the primary monitor of a stage: target holds the plain desktop
+// and is the stage's size; the pasted rectangle is in stage coordinates.
 PixelRect PasteOntoStage(const std::optional<std::wstring>& file, bool fitted, const StageGeometry& stage,
                          const PixelPlane& desktop, const PixelPlane& target,
                          const std::atomic<bool>* stop = nullptr) noexcept;
@@ -45,7 +58,11 @@ PixelRect PasteOntoStage(const std::optional<std::wstring>& file, bool fitted, c
 class PictureStager {
  public:
   // desktop is read by the thread for as long as it runs, also after the
-  // stager is gone; fitted is the size mode.
+  // stager is gone; monitors are the monitors' rectangles on it, in the order
+  // the scene's screens take them; fitted is the size mode.
+  PictureStager(std::shared_ptr<const DibSection> desktop, std::span<const PixelRect> monitors,
+                bool fitted) noexcept;
+  // One monitor: the stage's primary.
   PictureStager(std::shared_ptr<const DibSection> desktop, const StageGeometry& stage, bool fitted) noexcept;
   // Asks the thread to stop and end, and returns at once.
   ~PictureStager();
@@ -59,13 +76,16 @@ class PictureStager {
   bool Idle() const noexcept;
   // A staging has begun and not yet finished.
   bool Working() const noexcept;
-  // Starts staging a file (empty: the plain desktop) into the plane the scene
+  // Starts staging one file for each monitor, in order (empty: the plain
+  // desktop; monitors beyond the list show it too) into the planes the scene
   // does not hold. False, doing nothing, unless idle. Without a thread the
   // staging runs here and now.
+  [[nodiscard]] bool Begin(std::vector<std::optional<std::wstring>> files) noexcept;
+  // The same for the first monitor alone.
   [[nodiscard]] bool Begin(std::optional<std::wstring> file) noexcept;
   // Gives the finished staging, if there is one, to the scene (its
-  // TakePicture), which holds that plane until the next hand-off. False, the
-  // scene untouched, when no result is ready.
+  // TakePictures), which holds those planes until the next hand-off. False,
+  // the scene untouched, when no result is ready.
   [[nodiscard]] bool HandTo(ShowScene& scene) noexcept;
   // When the stager finished the result handed on last, in performance-counter microseconds.
   int64_t finishedAt() const noexcept { return finishedAt_; }
@@ -81,7 +101,8 @@ class PictureStager {
 
  private:
   std::shared_ptr<Shared> shared_;
-  int held_ = -1;  // the plane the scene blends from; none before the first hand-off
+  int held_ = -1;  // the set of planes the scene blends from; none before the first hand-off
+  std::vector<StagedScreen> handed_;  // made once, filled at each hand-off
   int64_t finishedAt_ = 0;
   bool threaded_ = false;
 };

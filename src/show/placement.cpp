@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "show/monitor_layout.h"
+
 namespace sorvane {
 namespace {
 
@@ -11,42 +13,16 @@ int32_t FloorHalf(int32_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 }  // namespace
 
 std::optional<Placement> PlacePicture(const StageGeometry& stage, float w, float h, bool fitted) {
-  const float sw = static_cast<float>(stage.primary.Width());
-  const float sh = static_cast<float>(stage.primary.Height());
-  float dw = w, dh = h;
-  if (fitted) {
-    // Only the picture's own orientation decides which side meets the monitor.
-    if (w > h) {
-      dw = sw;
-      const float scaled = h * sw;  // the multiplication first, each step in single precision
-      dh = scaled / w;
-    } else {
-      if (h == 0.0f) return std::nullopt;
-      const float scaled = w * sh;
-      dw = scaled / h;
-      dh = sh;
-    }
-  }
-  const float halfX = (sw - dw) / 2.0f;
-  const float halfY = (sh - dh) / 2.0f;
-  // Placement values go to BitBlt as 32-bit integers; a value outside their range
-  // cannot be placed.
-  const auto x = RoundHalfEvenChecked(halfX), y = RoundHalfEvenChecked(halfY), width = RoundHalfEvenChecked(dw),
-             height = RoundHalfEvenChecked(dh);
-  if (!x || !y || !width || !height) return std::nullopt;
-  const int64_t left = int64_t(stage.primary.left) + *x, top = int64_t(stage.primary.top) + *y;
+  // The primary is a monitor like any other: its rule, moved to its corner.
+  const auto p = PlaceOnMonitor(stage.primary.Width(), stage.primary.Height(), w, h, fitted);
+  if (!p) return std::nullopt;
+  const int64_t left = int64_t(stage.primary.left) + p->x, top = int64_t(stage.primary.top) + p->y;
   if (left < INT32_MIN || left > INT32_MAX || top < INT32_MIN || top > INT32_MAX) return std::nullopt;
-  return Placement{int32_t(left), int32_t(top), *width, *height};
+  return Placement{int32_t(left), int32_t(top), p->width, p->height};
 }
 
 PixelRect ClipToStage(const StageGeometry& stage, const Placement& p) {
-  PixelRect r;
-  r.left = int32_t(std::clamp<int64_t>(p.x, 0, stage.width));
-  r.top = int32_t(std::clamp<int64_t>(p.y, 0, stage.height));
-  r.right = int32_t(std::clamp<int64_t>(int64_t(p.x) + std::max(p.width, 0), 0, stage.width));
-  r.bottom = int32_t(std::clamp<int64_t>(int64_t(p.y) + std::max(p.height, 0), 0, stage.height));
-  if (r.Empty()) return PixelRect{};
-  return r;
+  return CutToMonitor(stage.width, stage.height, MonitorPlacement{p.x, p.y, p.width, p.height}).visible;
 }
 
 WallpaperStyle WallpaperStyleOf(int32_t wallpaperStyle, int32_t tileWallpaper) {

@@ -1,6 +1,9 @@
 // The full-screen show: one topmost popup over the virtual screen, painted from
-// a frame DIB that the scene updates in place, only where the staged picture
-// lies. The window waits, pumps, pastes and presents; the scene decides.
+// a frame DIB that the scene updates in place, only where the staged pictures
+// lie (one on each monitor). The window waits, pumps, pastes and presents; the
+// scene decides. A change of the monitors (WM_DISPLAYCHANGE) is taken at the
+// next frame: the show measures again, copies the desktop again and begins a
+// fresh cycle over the new layout.
 #include "show/show_window_win.h"
 
 #include "base/window_captions.h"
@@ -23,6 +26,8 @@
 #include "show/desktop_capture_win.h"
 #include "show/dismissal.h"
 #include "show/frame_pacing.h"
+#include "show/input_looks.h"
+#include "show/monitor_layout.h"
 #include "show/picture_stager_win.h"
 #include "show/show_trace_win.h"
 #include "show/show_scene.h"
@@ -36,9 +41,6 @@ constexpr wchar_t kClassName[] = L"Sorvane_Show";
 constexpr wchar_t kNoPicturesText[] = L"画像ﾌｧｲﾙを設定して下さい ！";
 constexpr wchar_t kNoPicturesTitle[] = L"Sorvane(スクリーンセーバー)";
 constexpr UINT kNoPicturesStyle = 48;  // MB_ICONEXCLAMATION, OK only
-// The longest a frame's computation goes without asking the queue for input: a
-// few columns' worth of double arithmetic per channel, far below what anyone notices.
-constexpr int64_t kInputLookMicroseconds = 250;
 // The longest the ended show waits for the stager's thread to leave a decode.
 constexpr DWORD kStagerEndMilliseconds = 300;
 
@@ -92,17 +94,26 @@ class StageWindow : public ui::BaseWindow<StageWindow> {
 
   [[nodiscard]] bool Prepare() noexcept;
   [[nodiscard]] bool CreateStage() noexcept;
-  void RunFrames(ShowScene& scene, PictureStager& stager) noexcept;
+  // The monitors as they are now; never empty.
+  MonitorLayout MeasureLayout() const noexcept;
+  // Takes a new layout: the desktop copied again (where the window covered it,
+  // from the last copy), the frame and the window made to fit. False when the
+  // memory for the new stage cannot be had.
+  [[nodiscard]] bool AdoptLayout(MonitorLayout layout) noexcept;
+  // True when the monitors changed since they were measured.
+  bool LayoutChanged() noexcept;
+  enum class FramesEnd { Over, NewLayout };
+  FramesEnd RunFrames(ShowScene& scene, PictureStager& stager) noexcept;
   // Hands the next picture of the order to the stager.
   void BeginStaging(PictureStager& stager) noexcept;
   // Waits, handling input at once, until the stager has handed the next
-  // picture to the scene; false once the show is over.
+  // pictures to the scene; false once the show is over or the monitors changed.
   bool WaitForStaging(PictureStager& stager, ShowScene& scene) noexcept;
   // Blends the scene's frame, looking at input between steps; false once the show is over.
   bool ComputeFrame(ShowScene& scene) noexcept;
   // Handles pending input; false once the show is over.
   bool LookAtInput() noexcept;
-  void Present(const PixelRect& rect) noexcept;
+  void Present(const ShowScene& scene) noexcept;
   // Processes every pending message; false once the show is over.
   bool PumpPending() noexcept;
   // Waits, handling input at once, until the frame shown at shownAt has had its time.
@@ -118,17 +129,18 @@ class StageWindow : public ui::BaseWindow<StageWindow> {
   MovementRule movement_;
   bool over_ = false;
   bool ending_ = false;  // inside EndShow: the password dialog may pump our messages
+  bool displayChanged_ = false;  // WM_DISPLAYCHANGE came: measure again at the next frame
 
+  MonitorLayout layout_;
+  std::vector<PixelRect> monitorAreas_;  // each monitor on the stage, in layout order
   ScreenLayout screens_;
-  StageGeometry stage_;
   // The captured desktop; shared with the stager's thread, which may outlive the window.
   std::shared_ptr<DibSection> desktop_;
   DibSection frame_;  // what the window shows
   ShowTrace trace_;
   const PictureStager* stager_ = nullptr;  // while the frames run
   LARGE_INTEGER frequency_{};
-  int64_t lastLook_ = 0;
-  int64_t lookInterval_ = 0;  // counter ticks between two looks at the queue
+  InputLooks looks_{0};
 };
 
 int64_t StageWindow::NowMs() const noexcept {
@@ -160,6 +172,9 @@ LRESULT StageWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SYSCOMMAND:
       if ((wp & 0xFFF0) == SC_SCREENSAVE) return 0;  // we are the screen saver
       break;
+    case WM_DISPLAYCHANGE:
+      displayChanged_ = true;
+      return 0;
     case WM_DESTROY:
       over_ = true;
       trace_.WindowDestroyed();
@@ -213,31 +228,92 @@ void StageWindow::HoldFrom(int64_t shownAt) noexcept {
   }
 }
 
-bool StageWindow::Prepare() noexcept {
-  BecomeDpiAware();
-  QueryPerformanceFrequency(&frequency_);
-  lookInterval_ = frequency_.QuadPart * kInputLookMicroseconds / 1'000'000;
-  screens_ = MeasureScreens();
-  const int w = screens_.Width(), h = screens_.Height();
-  const RECT& p = screens_.primary;
-  const LONG ox = screens_.virtualScreen.left, oy = screens_.virtualScreen.top;
-  stage_ = StageGeometry{w, h, PixelRect{int(p.left - ox), int(p.top - oy), int(p.right - ox), int(p.bottom - oy)}};
+MonitorLayout StageWindow::MeasureLayout() const noexcept {
   try {
+    const std::vector<MonitorArea> areas = MeasureMonitors();
+    MonitorLayout layout = ArrangeMonitors(areas);
+    if (!layout.monitors.empty()) return layout;
+    // No monitor to be listed: the primary screen's size.
+    const MonitorArea primary{PixelRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, true};
+    layout = ArrangeMonitors(std::span<const MonitorArea>(&primary, 1));
+    if (!layout.monitors.empty()) return layout;
+  } catch (...) {
+  }
+  MonitorLayout one;
+  one.stage = PixelRect{0, 0, 640, 480};
+  one.monitors.push_back(Monitor{one.stage, one.stage, true});
+  return one;
+}
+
+namespace {
+
+ScreenLayout ScreensOf(const MonitorLayout& layout) {
+  ScreenLayout s;
+  const PixelRect& v = layout.stage;
+  s.virtualScreen = RECT{v.left, v.top, v.right, v.bottom};
+  const PixelRect& p = layout.monitors.front().screen;
+  s.primary = RECT{p.left, p.top, p.right, p.bottom};
+  for (const Monitor& m : layout.monitors)
+    s.monitors.push_back(RECT{m.screen.left, m.screen.top, m.screen.right, m.screen.bottom});
+  return s;
+}
+
+}  // namespace
+
+bool StageWindow::AdoptLayout(MonitorLayout layout) noexcept {
+  const PixelRect oldStage = layout_.stage;
+  std::shared_ptr<DibSection> oldDesktop = desktop_;
+  try {
+    screens_ = ScreensOf(layout);
+    monitorAreas_.clear();
+    for (const Monitor& m : layout.monitors) monitorAreas_.push_back(m.stage);
+    layout_ = std::move(layout);
+    const int w = layout_.StageWidth(), h = layout_.StageHeight();
+    GdiFlush();
+    frame_ = DibSection();
     desktop_ = std::make_shared<DibSection>(DibSection::Create(w, h));
+    frame_ = DibSection::Create(w, h);
   } catch (...) {
     return false;
   }
-  frame_ = DibSection::Create(w, h);
   if (!*desktop_ || !frame_) return false;
-  // Before the window exists, so the copy shows the screen as the user left it.
   CaptureDesktop(*desktop_, screens_);
-  return frame_.CopyFrom(*desktop_);
+  if (oldDesktop && *oldDesktop) {
+    // What the window covered is the show itself on the screen: the last copy
+    // of the desktop stands there.
+    BitBlt(desktop_->dc(), oldStage.left - layout_.stage.left, oldStage.top - layout_.stage.top,
+           oldDesktop->width(), oldDesktop->height(), oldDesktop->dc(), 0, 0, SRCCOPY);
+    GdiFlush();
+  }
+  if (!frame_.CopyFrom(*desktop_)) return false;
+  if (hwnd()) {
+    SetWindowPos(hwnd(), HWND_TOPMOST, layout_.stage.left, layout_.stage.top, layout_.StageWidth(),
+                 layout_.StageHeight(), SWP_NOACTIVATE);
+    InvalidateRect(hwnd(), nullptr, FALSE);
+    UpdateWindow(hwnd());
+    movement_.Forget();  // the pointer stands elsewhere in the moved window
+  }
+  return true;
+}
+
+bool StageWindow::LayoutChanged() noexcept {
+  if (!displayChanged_) return false;
+  displayChanged_ = false;
+  return !SameLayout(MeasureLayout(), layout_);
+}
+
+bool StageWindow::Prepare() noexcept {
+  BecomeDpiAware();
+  QueryPerformanceFrequency(&frequency_);
+  looks_ = InputLooks(frequency_.QuadPart * kInputLookMicroseconds / 1'000'000);
+  // Before the window exists, so the copy shows the screen as the user left it.
+  return AdoptLayout(MeasureLayout());
 }
 
 bool StageWindow::CreateStage() noexcept {
   if (!RegisterClassOnce(kClassName) ||
-      !CreateAs(kClassName, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WS_POPUP, AsWide(kShowCaption), screens_.virtualScreen.left,
-                screens_.virtualScreen.top, screens_.Width(), screens_.Height(), nullptr))
+      !CreateAs(kClassName, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WS_POPUP, AsWide(kShowCaption), layout_.stage.left,
+                layout_.stage.top, layout_.StageWidth(), layout_.StageHeight(), nullptr))
     return false;
   const HWND wnd = hwnd();
   ShowWindow(wnd, SW_SHOWNORMAL);
@@ -249,22 +325,32 @@ bool StageWindow::CreateStage() noexcept {
 
 void StageWindow::BeginStaging(PictureStager& stager) noexcept {
   if (!stager.Idle()) return;  // before the order moves on: a busy stager takes no job
-  const std::optional<int16_t> index = order_.Next();
-  std::optional<std::wstring> file;
-  if (index && size_t(*index) < pictures_.files.size()) {
-    try {
-      file = ListedFilePath(ToWide(pictures_.files[size_t(*index)]));
-    } catch (...) {
-      file.reset();  // out of memory for the path: this cycle shows the plain desktop
+  // The primary takes the next position, the other monitors the ones after it.
+  std::vector<std::optional<std::wstring>> files;
+  try {
+    std::vector<std::optional<int16_t>> indexes(layout_.monitors.size());
+    NextPictures(order_, indexes);
+    files.resize(indexes.size());
+    for (size_t i = 0; i < indexes.size(); ++i) {
+      const std::optional<int16_t>& index = indexes[i];
+      if (!index || size_t(*index) >= pictures_.files.size()) continue;
+      try {
+        files[i] = ListedFilePath(ToWide(pictures_.files[size_t(*index)]));
+      } catch (...) {
+        files[i].reset();  // out of memory for the path: this monitor shows the plain desktop
+      }
     }
+  } catch (...) {
+    files.clear();  // every monitor shows its plain desktop this cycle
   }
   trace_.StagingBegins();
-  (void)stager.Begin(std::move(file));  // idle, so it is taken
+  (void)stager.Begin(std::move(files));  // idle, so it is taken
 }
 
 bool StageWindow::WaitForStaging(PictureStager& stager, ShowScene& scene) noexcept {
   const HANDLE ready = stager.ready();
   while (!over_) {
+    if (LayoutChanged()) return false;
     GdiFlush();  // the hand-off writes the frame: no blit may still be reading it
     if (stager.HandTo(scene)) {
       trace_.StagingEnds(stager.finishedAt());
@@ -279,36 +365,44 @@ bool StageWindow::WaitForStaging(PictureStager& stager, ShowScene& scene) noexce
 }
 
 bool StageWindow::LookAtInput() noexcept {
-  // Asking the queue is a round trip to the server under Wine (once per row it
-  // cost more CPU than the blend), so between two asks at least a short time passes.
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
-  if (now.QuadPart - lastLook_ < lookInterval_) return true;
-  lastLook_ = now.QuadPart;
+  if (!looks_.Due(now.QuadPart)) return !over_;
   if (HIWORD(GetQueueStatus(QS_INPUT)) != 0) PumpPending();
   return !over_;
 }
 
 bool StageWindow::ComputeFrame(ShowScene& scene) noexcept {
   GdiFlush();  // no blit may still be reading the frame we overwrite
-  // Input is looked at after every column's worth of pixels (the stage's
-  // height), however wide or narrow the rectangle is.
-  const int perLook = std::max(1, stage_.height);
-  while (!scene.Blend(perLook))
+  // Bands of rows of the widest monitor, however wide or narrow the pictures are.
+  int widest = 1;
+  for (const Monitor& m : layout_.monitors) widest = std::max(widest, m.Width());
+  const int band = widest * kBlendBandRows;
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  looks_.FrameBegins(now.QuadPart);
+  while (!scene.Blend(band))
     if (!LookAtInput()) return false;
   return !over_;
 }
 
-void StageWindow::Present(const PixelRect& rect) noexcept {
-  if (rect.Empty() || !hwnd()) return;
-  const RECT r = ToRect(rect);
-  InvalidateRect(hwnd(), &r, FALSE);
-  UpdateWindow(hwnd());
+void StageWindow::Present(const ShowScene& scene) noexcept {
+  if (!hwnd()) return;
+  // One paint for each monitor's rectangle: together they would be painted as
+  // the box around them all.
+  for (int i = 0; i < scene.screenCount(); ++i) {
+    const PixelRect rect = scene.Dirty(i);
+    if (rect.Empty()) continue;
+    const RECT r = ToRect(rect);
+    InvalidateRect(hwnd(), &r, FALSE);
+    UpdateWindow(hwnd());
+  }
 }
 
-void StageWindow::RunFrames(ShowScene& scene, PictureStager& stager) noexcept {
+StageWindow::FramesEnd StageWindow::RunFrames(ShowScene& scene, PictureStager& stager) noexcept {
   int64_t shownAt = NowMs() - kMinFrameMilliseconds;
   while (!over_) {
+    if (LayoutChanged()) return FramesEnd::NewLayout;
     const ShowScene::Want want = scene.NextFrame();
     if (want == ShowScene::Want::Nothing) {
       // Settings that give no frame at all: the desktop stays, input is still handled.
@@ -320,13 +414,16 @@ void StageWindow::RunFrames(ShowScene& scene, PictureStager& stager) noexcept {
       // Staging runs while the last frame is still on screen, so it counts
       // towards that frame's time; it usually began during the falling frames.
       BeginStaging(stager);
-      if (!WaitForStaging(stager, scene)) break;
+      if (!WaitForStaging(stager, scene)) {
+        if (over_) break;
+        return FramesEnd::NewLayout;
+      }
     }
     HoldFrom(shownAt);
     if (over_) break;
     if (want != ShowScene::Want::Keep) {
       if (!ComputeFrame(scene)) break;
-      Present(scene.Dirty());
+      Present(scene);
       scene.Presented();
     }
     shownAt = NowMs();
@@ -335,6 +432,7 @@ void StageWindow::RunFrames(ShowScene& scene, PictureStager& stager) noexcept {
     if (scene.NextPictureWanted()) BeginStaging(stager);
     PumpPending();
   }
+  return FramesEnd::Over;
 }
 
 int StageWindow::Run() noexcept {
@@ -353,17 +451,34 @@ int StageWindow::Run() noexcept {
   const ComScope com;
   bool shown = false;
   if (Prepare() && CreateStage()) {
-    ShowScene scene(settings_.EmergeCuts, settings_.EmergeDegree, desktop_->plane(), frame_.plane());
-    PictureStager stager(desktop_, stage_, settings_.SizeMode != 0);
-    if (stager) {
+    for (;;) {
+      std::optional<ShowScene> scene;
+      try {
+        scene.emplace(settings_.EmergeCuts, settings_.EmergeDegree, desktop_->plane(), frame_.plane(),
+                      std::span<const PixelRect>(monitorAreas_));
+      } catch (...) {
+        break;
+      }
+      PictureStager stager(desktop_, monitorAreas_, settings_.SizeMode != 0);
+      if (!stager) break;
       stager_ = &stager;
-      RunFrames(scene, stager);
+      const FramesEnd end = RunFrames(*scene, stager);
       stager_ = nullptr;
       shown = true;
+      if (end == FramesEnd::NewLayout && !over_) {
+        // A staging for the old layout is dropped: its thread ends alone, on
+        // the old desktop copy it holds.
+        (void)stager.Stop(0);
+        scene.reset();
+        if (AdoptLayout(MeasureLayout())) continue;
+        shown = false;  // no memory for the new stage: leave as if dismissed
+        break;
+      }
       // The window is gone, so no one waits on this: a decode still running is
       // stopped, and given a short while to leave before the process ends.
       if (hwnd()) DestroyWindow(hwnd());
       (void)stager.Stop(kStagerEndMilliseconds);
+      break;
     }
   }
   if (!shown && !over_) {

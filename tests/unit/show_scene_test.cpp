@@ -144,3 +144,58 @@ TEST(ShowScene, ANewPictureGivesTheLastOnesAreaBackToTheDesktop) {
     last = c.pasted;
   }
 }
+
+TEST(ShowScene, EveryScreenBlendsItsOwnPictureAndNothingCrossesItsEdges) {
+  // A stage of 30 x 12 with three screens side by side (the last shorter) and a
+  // strip on no screen below it.
+  constexpr int kW = 30, kH = 12;
+  const PixelRect screens[] = {{10, 0, 20, 10}, {0, 0, 10, 10}, {20, 0, 30, 6}};
+  struct Staging {
+    PixelRect pasted[3];  // screen coordinates; reaching past a screen is cut there
+    PixelRect dirty[3];   // stage coordinates, the first frame
+  };
+  const Staging stagings[] = {
+      {{{2, 2, 8, 8}, {0, 0, 10, 10}, {1, 1, 9, 5}}, {{12, 2, 18, 8}, {0, 0, 10, 10}, {21, 1, 29, 5}}},
+      {{{-5, 3, 15, 7}, {}, {0, 4, 10, 20}}, {{10, 2, 20, 8}, {0, 0, 10, 10}, {20, 1, 30, 6}}},  // cut; a failure
+      {{{4, 4, 6, 6}, {3, 3, 4, 4}, {}}, {{10, 3, 20, 7}, {3, 3, 4, 4}, {20, 4, 30, 6}}},
+  };
+  Plane desktop(kW, kH, 1), frame(kW, kH, 1);
+  // Each screen's picture: a plane of the screen's size, bytes its own.
+  Plane pictures[3] = {Plane(10, 10, 5), Plane(10, 10, 6), Plane(10, 6, 7)};
+  ShowScene scene(1, 100, desktop.plane(), frame.plane(), screens);  // strengths 0, 100, 100, 0
+  ASSERT_EQ(scene.screenCount(), 3);
+  for (const Staging& s : stagings) {
+    ASSERT_EQ(scene.NextFrame(), ShowScene::Want::Picture);
+    StagedScreen staged[3];
+    for (int i = 0; i < 3; ++i) staged[i] = StagedScreen{pictures[i].plane(), s.pasted[i]};
+    scene.TakePictures(staged);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Same(scene.Dirty(i), s.dirty[i])) << "screen " << i;
+    while (!scene.Blend(1)) {
+    }
+    scene.Presented();
+    ASSERT_EQ(scene.NextFrame(), ShowScene::Want::Blend);
+    ASSERT_EQ(scene.strength(), 100);
+    while (!scene.Blend(7)) {
+    }
+    scene.Presented();
+    // At full strength: each screen's picture inside its cut, the desktop everywhere else.
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const uint8_t* want = desktop.plane().At(x, y);
+        for (int i = 0; i < 3; ++i) {
+          const PixelRect& a = screens[i];
+          if (x < a.left || x >= a.right || y < a.top || y >= a.bottom) continue;
+          const PixelRect& p = s.pasted[i];
+          const int sx = x - a.left, sy = y - a.top;
+          if (sx >= p.left && sx < p.right && sy >= p.top && sy < p.bottom) want = pictures[i].plane().At(sx, sy);
+        }
+        // The fourth byte is the frame's own.
+        ASSERT_EQ(0, std::memcmp(frame.plane().At(x, y), want, 3)) << x << "," << y;
+      }
+    ASSERT_EQ(scene.NextFrame(), ShowScene::Want::Keep);
+    ASSERT_EQ(scene.NextFrame(), ShowScene::Want::Blend);
+    while (!scene.Blend(1000)) {
+    }
+    scene.Presented();
+  }
+}

@@ -13,6 +13,7 @@
 
 #include "pictures/picture_loader_win.h"
 #include "pictures/picture_source_win.h"
+#include "show/monitor_layout.h"
 #include "show/show_scene.h"
 #include "win/block_jpeg.h"
 
@@ -329,4 +330,65 @@ TEST_F(PictureStagerTest, StopEndsTheThreadMidStagingWithinItsBoundAndHandsNothi
   while (desktop.use_count() > 1 && GetTickCount() - waitStart < 60000) Sleep(10);
   EXPECT_EQ(desktop.use_count(), 1) << "a staging thread never ended";
   DeleteFileW(bmp.c_str());
+}
+
+TEST_F(PictureStagerTest, EveryMonitorStagesItsOwnPictureOverItsOwnDesktopAlsoWhenAPlaneIsReused) {
+  // A landscape monitor and a portrait one beside it, and a strip on neither.
+  const PixelRect monitors[] = {{40, 0, 100, 40}, {0, 0, 40, 60}};
+  auto desktop = std::make_shared<DibSection>(DibSection::Create(100, 64));
+  ASSERT_TRUE(*desktop);
+  const PixelPlane& d = desktop->plane();
+  for (int y = 0; y < d.height; ++y)
+    for (int x = 0; x < d.width * 4; ++x) d.Row(y)[x] = uint8_t(x * 7 + y * 3);
+  OwnedPlane frame(100, 64);
+  ShowScene scene(20, 100, d, frame.plane(), monitors);
+  const std::wstring small = WriteBmp(L"mon_small.bmp", 20, 10), big = WriteBmp(L"mon_big.bmp", 90, 70),
+                     missing = TempFile(L"mon_missing.bmp");
+  PictureStager stager(desktop, monitors, false);
+  ASSERT_TRUE(stager);
+  // Each plane is written twice, so what its last picture left must go.
+  using Job = std::vector<std::optional<std::wstring>>;
+  const Job jobs[] = {{big, small}, {small, big}, {std::nullopt, small}, {small, missing}, {big}};
+  for (size_t j = 0; j < std::size(jobs); ++j) {
+    SCOPED_TRACE("job " + std::to_string(j));
+    ASSERT_TRUE(stager.Begin(jobs[j]));
+    ASSERT_TRUE(HandOn(stager, scene));
+    for (int m = 0; m < 2; ++m) {
+      SCOPED_TRACE("monitor " + std::to_string(m));
+      const PixelRect& area = monitors[m];
+      const int mw = area.Width(), mh = area.Height();
+      // What the monitor's plane must hold: its desktop, and its picture cut at its edges.
+      std::vector<uint8_t> want(size_t(mw) * mh * 4);
+      for (int y = 0; y < mh; ++y) std::memcpy(&want[size_t(y) * mw * 4], d.At(area.left, area.top + y), size_t(mw) * 4);
+      PixelRect pasted;
+      const std::optional<std::wstring> file = size_t(m) < jobs[j].size() ? jobs[j][size_t(m)] : std::nullopt;
+      if (file && *file != missing) {
+        PictureSource source = PictureSource::Open(*file);
+        ASSERT_TRUE(source);
+        const auto place = PlaceOnMonitor(mw, mh, float(source.width()), float(source.height()), false);
+        ASSERT_TRUE(place.has_value());
+        const MonitorCut cut = CutToMonitor(mw, mh, *place);
+        pasted = cut.visible;
+        const OwnedPlane part(pasted.Width(), pasted.Height());
+        ASSERT_TRUE(source.DrawRegion(PixelRect{cut.fromX, cut.fromY, cut.fromX + pasted.Width(),
+                                                cut.fromY + pasted.Height()},
+                                      part.plane()));
+        for (int y = 0; y < pasted.Height(); ++y)
+          std::memcpy(&want[(size_t(pasted.top + y) * mw + size_t(pasted.left)) * 4], part.plane().Row(y),
+                      size_t(pasted.Width()) * 4);
+      }
+      EXPECT_TRUE(SameRect(scene.pasted(m), pasted.Empty() ? PixelRect{}
+                                                          : PixelRect{pasted.left + area.left, pasted.top + area.top,
+                                                                      pasted.right + area.left,
+                                                                      pasted.bottom + area.top}));
+      const PixelPlane held = scene.picture(m);
+      ASSERT_EQ(held.width, mw);
+      ASSERT_EQ(held.height, mh);
+      std::vector<uint8_t> got(size_t(mw) * mh * 4);
+      for (int y = 0; y < mh; ++y) std::memcpy(&got[size_t(y) * mw * 4], held.Row(y), size_t(mw) * 4);
+      EXPECT_TRUE(got == want) << "the monitor's plane";
+    }
+  }
+  DeleteFileW(small.c_str());
+  DeleteFileW(big.c_str());
 }
