@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
     for (const Contender& c : contenders) {
       char line[160];
       const double ms = MsPerFrame(c);
-      std::snprintf(line, sizeof line, "%s%s %s %.3f %.2f", c.comment_only ? "# " : "", size.c_str(), c.name.c_str(),
+      std::snprintf(line, sizeof line, "%s%s %s %.4f %.2f", c.comment_only ? "# " : "", size.c_str(), c.name.c_str(),
                     ms, ms / limit);
       table.push_back(line);
     }
