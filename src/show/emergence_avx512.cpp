@@ -69,9 +69,9 @@ int FloorDiv100(int a) { return a >= 0 ? a / 100 : -((99 - a) / 100); }
 
 bool IsTieD(int d, int k) { return ((d * k) % 100 + 100) % 100 == 50; }
 
-// keys: the number of entries (64 or 128); key_of(d): the lane's key at a tie d.
-// With check_ties the table's tie entry must tell every d from the ties by
-// d modulo 256 and its key alone.
+// keys: the number of entries (64 or 128); key_of(d): a lane's key, a function
+// of its d at least at the ties. With check_ties it is one at every d, and the
+// tie entry must tell each d from the ties by its key and d modulo 256 alone.
 template <typename KeyOf>
 KeyedTable BuildKeyed(int k, int keys, bool check_ties, KeyOf key_of) {
   const TieTable& t = TieTables()[k];
@@ -119,7 +119,8 @@ struct KeyedTables {
   KeyedTable avg25, avg75;   // keys mid - q and p - q
   KeyedTables() {
     for (int k = 0; k <= 100; ++k)
-      quotient[k] = BuildKeyed(k, 64, true, [k](int d) { return FloorDiv100(k * d + 50); });
+      if (TieTables()[k].has_flips)
+        quotient[k] = BuildKeyed(k, 64, true, [k](int d) { return FloorDiv100(k * d + 50); });
     // mid = b + floor(d / 2) and q = b + (k d + 50) / 100 at a tie.
     const auto half = [](int d) { return d >= 0 ? d / 2 : -((1 - d) / 2); };
     avg25 = BuildKeyed(25, 128, false, [half](int d) { return half(d) - FloorDiv100(25 * d + 50); });
