@@ -128,6 +128,16 @@ struct KeyedTables {
   }
 };
 
+// Strengths without flips keep clear of the tables' initialisation guard.
+const KeyedTable kNoKeyed;
+
+// Out of line, as is Copy512, so that the dispatcher, run once a row, keeps a
+// small frame.
+__attribute__((noinline)) const KeyedTable& KeyedFor(int k) {
+  static const KeyedTables tables;
+  return k == 25 ? tables.avg25 : k == 75 ? tables.avg75 : tables.quotient[k];
+}
+
 template <Path kPath, bool kFifths>
 inline __m512i Quotient(__m512i x) {
   if (kFifths) return _mm512_mulhi_epu16(x, _mm512_set1_epi16(kDiv20Multiplier));
@@ -215,7 +225,7 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
 }
 
 // k = 0 and k = 100 take one input as it is.
-void Copy512(const uint8_t* source, uint8_t* frame, int bytes, bool ahead) {
+__attribute__((noinline)) void Copy512(const uint8_t* source, uint8_t* frame, int bytes, bool ahead) {
   for (int i = 0; i + 64 <= bytes; i += 64) {
     if (ahead) {
       PrefetchAhead(source, i);
@@ -229,9 +239,7 @@ void Copy512(const uint8_t* source, uint8_t* frame, int bytes, bool ahead) {
 
 void BlendRowAvx512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k) {
   const TieTable& t = TieTables()[k];
-  static const KeyedTables keyed_tables;
-  const KeyedTable& keyed =
-      k == 25 ? keyed_tables.avg25 : k == 75 ? keyed_tables.avg75 : keyed_tables.quotient[k];
+  const KeyedTable& keyed = t.has_flips ? KeyedFor(k) : kNoKeyed;
   const bool signed_flips = t.has_flips && t.signed_fits;
   const bool flips50 = k == 50 && t.coarse_shift == 1;  // ties at every odd d
   if (t.irregular || t.unfoldable || (t.has_flips && !signed_flips && !flips50))
