@@ -239,9 +239,9 @@ __attribute__((noinline)) void Copy512(const uint8_t* source, uint8_t* frame, in
 
 void BlendRowAvx512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k) {
   const TieTable& t = TieTables()[k];
-  const KeyedTable& keyed = t.has_flips ? KeyedFor(k) : kNoKeyed;
   const bool signed_flips = t.has_flips && t.signed_fits;
   const bool flips50 = k == 50 && t.coarse_shift == 1;  // ties at every odd d
+  const KeyedTable& keyed = t.has_flips && !flips50 ? KeyedFor(k) : kNoKeyed;
   if (t.irregular || t.unfoldable || (t.has_flips && !signed_flips && !flips50))
     return BlendRowAvx2(desktop, picture, frame, n, k);
   const int bytes = 4 * n;
