@@ -250,10 +250,29 @@ int main(int argc, char** argv) {
     double limit = 0;
     for (const Contender& c : contenders)
       if (c.name == "limit") limit = MsPerFrame(c);
+    // Each strength of the cycle against the fastest library at that strength,
+    // the cost of the blend's exceptional ties showing by strength.
+    std::vector<const Contender*> libraries;
+    const Contender* ours = nullptr;
+    for (const Contender& c : contenders) {
+      if (c.name == "opencv" || c.name == "pixman" || c.name == "libyuv") libraries.push_back(&c);
+      if (c.name == "sorvane") ours = &c;
+    }
+    if (ours && !libraries.empty()) {
+      std::string by_strength = "# " + size + " sorvane/best library by strength:";
+      for (int r = 0; r < 21; ++r) {
+        double best_library = 1e300;
+        for (const Contender* c : libraries) best_library = std::min(best_library, Median(c->ms[r]));
+        char part[32];
+        std::snprintf(part, sizeof part, " %d:%.2f", StrengthOfRound(r), Median(ours->ms[r]) / best_library);
+        by_strength += part;
+      }
+      table.push_back(by_strength);
+    }
     for (const Contender& c : contenders) {
       char line[160];
       const double ms = MsPerFrame(c);
-      std::snprintf(line, sizeof line, "%s%s %s %.3f %.2f", c.comment_only ? "# " : "", size.c_str(), c.name.c_str(),
+      std::snprintf(line, sizeof line, "%s%s %s %.4f %.2f", c.comment_only ? "# " : "", size.c_str(), c.name.c_str(),
                     ms, ms / limit);
       table.push_back(line);
     }

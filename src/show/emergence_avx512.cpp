@@ -31,14 +31,19 @@ inline void Prefetch(const uint8_t* desktop, const uint8_t* picture, const uint8
 //  Flips25, Flips75   the same with q = (3 b + p + 2) / 4 or (b + 3 p + 2) / 4
 //            from two byte averages;
 //  Flips50   k = 50: q is the byte average, a tie an odd d, flips keyed by
-//            |d| >> 1 (d >> 1 would take 256 entries).
+//            |d| >> 1 (d >> 1 would take 256 entries);
+//  Keyed     as Signed, but keyed by q - b, which at a tie is a function of d
+//            alone, (k d + 50) / 100: one subtraction instead of three steps,
+//            and where no two tie d share it modulo 64, 64-entry tables.
+// Flips25 and Flips75 key by mid - q and p - q likewise, and as their ties are
+// exactly the d = 2 modulo 4, that is b ^ p = 2 modulo 4, need no tie table.
 // With N + 50 = 100 q at a tie, bit 2 of it is the parity of q.
 //
 // At a tie the result is q minus one bit. Half-even takes q's own parity; the
 // q that flip are those up to some largest L of L's parity, which take the
 // complement of L's. Both are the parity of max(q, L + 1), so the tables give
 // L + 1 ("above"): 1 where nothing flips, as q >= 1 at every tie.
-enum class Path { Plain, EvenMask, Even, Signed, Flips25, Flips75, Flips50 };
+enum class Path { Plain, EvenMask, Even, Signed, Flips25, Flips75, Flips50, Keyed };
 
 // For k a multiple of 5 the numerator divides by 5: q = (N / 5 + 10) / 20, whose
 // high multiply leaves q in the low byte without a shift.
@@ -50,6 +55,88 @@ constexpr bool Div20IsExact() {
   return true;
 }
 static_assert(Div20IsExact());
+
+// The flips of one strength keyed by a function of d at its ties, kept to the
+// low bits a byte permute reads.
+struct KeyedTable {
+  bool fits = false;
+  alignas(64) uint8_t tie[128] = {};    // d modulo 256 of the key's tie, if any
+  alignas(64) uint8_t above[128] = {};  // its L + 1 (see above)
+};
+
+// floor(a / 100) for negative a too.
+int FloorDiv100(int a) { return a >= 0 ? a / 100 : -((99 - a) / 100); }
+
+bool IsTieD(int d, int k) { return ((d * k) % 100 + 100) % 100 == 50; }
+
+// keys: the number of entries (64 or 128); key_of(d): a lane's key, a function
+// of its d at least at the ties. With check_ties it is one at every d, and the
+// tie entry must tell each d from the ties by its key and d modulo 256 alone.
+template <typename KeyOf>
+KeyedTable BuildKeyed(int k, int keys, bool check_ties, KeyOf key_of) {
+  const TieTable& t = TieTables()[k];
+  KeyedTable table;
+  bool taken[128] = {};
+  table.fits = true;
+  for (int j = 0; j < 128; ++j) {
+    table.above[j] = 1;
+    table.tie[j] = 0;
+  }
+  for (int d = -255; d <= 255 && table.fits; ++d) {
+    if (!IsTieD(d, k)) continue;
+    const int j = key_of(d) & (keys - 1);
+    const int largest = t.flip_max[128 + (d >> 1)];
+    if (taken[j] || largest >= 255) table.fits = false;
+    taken[j] = true;
+    table.tie[j] = static_cast<uint8_t>(d);
+    table.above[j] = static_cast<uint8_t>(largest + 1);
+  }
+  if (check_ties) {
+    // A key without a tie must match no d: give it a d modulo 256 that none of
+    // its lanes has, if there is one.
+    for (int j = 0; j < keys && table.fits; ++j) {
+      if (taken[j]) continue;
+      bool used[256] = {};
+      for (int d = -255; d <= 255; ++d)
+        if ((key_of(d) & (keys - 1)) == j) used[d & 0xFF] = true;
+      int free_u = 0;
+      while (free_u < 256 && used[free_u]) ++free_u;
+      if (free_u == 256) table.fits = false;
+      else table.tie[j] = static_cast<uint8_t>(free_u);
+    }
+    for (int d = -255; d <= 255 && table.fits; ++d)
+      if ((table.tie[key_of(d) & (keys - 1)] == (d & 0xFF)) != IsTieD(d, k)) table.fits = false;
+  }
+  for (int j = keys; j < 128; ++j) {
+    table.tie[j] = table.tie[j - keys];
+    table.above[j] = table.above[j - keys];
+  }
+  return table;
+}
+
+struct KeyedTables {
+  KeyedTable quotient[101];  // key q - b
+  KeyedTable avg25, avg75;   // keys mid - q and p - q
+  KeyedTables() {
+    for (int k = 0; k <= 100; ++k)
+      if (TieTables()[k].has_flips)
+        quotient[k] = BuildKeyed(k, 64, true, [k](int d) { return FloorDiv100(k * d + 50); });
+    // mid = b + floor(d / 2) and q = b + (k d + 50) / 100 at a tie.
+    const auto half = [](int d) { return d >= 0 ? d / 2 : -((1 - d) / 2); };
+    avg25 = BuildKeyed(25, 128, false, [half](int d) { return half(d) - FloorDiv100(25 * d + 50); });
+    avg75 = BuildKeyed(75, 128, false, [](int d) { return d - FloorDiv100(75 * d + 50); });
+  }
+};
+
+// Strengths without flips keep clear of the tables' initialisation guard.
+const KeyedTable kNoKeyed;
+
+// Out of line, as is Copy512, so that the dispatcher, run once a row, keeps a
+// small frame.
+__attribute__((noinline)) const KeyedTable& KeyedFor(int k) {
+  static const KeyedTables tables;
+  return k == 25 ? tables.avg25 : k == 75 ? tables.avg75 : tables.quotient[k];
+}
 
 template <Path kPath, bool kFifths>
 inline __m512i Quotient(__m512i x) {
@@ -71,9 +158,9 @@ inline void Store(uint8_t* frame, __m512i r, bool ahead) {
 // kFifths: N / 5 instead of N, for k a multiple of 5 whose ties need no bit 2.
 template <Path kPath, bool kFifths>
 void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k, const TieTable& t,
-              bool ahead) {
+              const KeyedTable& keyed, bool ahead) {
   constexpr bool kAverages = kPath == Path::Flips50 || kPath == Path::Flips25 || kPath == Path::Flips75;
-  constexpr bool kSigned = kPath == Path::Signed || kPath == Path::Flips25 || kPath == Path::Flips75;
+  constexpr bool kSigned = kPath == Path::Signed;
   const int scale = kFifths ? 5 : 1;
   const __m512i weights = _mm512_set1_epi16(static_cast<short>(((k / scale) << 8) | ((100 - k) / scale)));
   const __m512i half = _mm512_set1_epi16(static_cast<short>(50 / scale));
@@ -83,6 +170,9 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
   const uint8_t* above_table = kSigned ? t.signed_above : t.fold;
   const __m512i above_lo = _mm512_loadu_si512(above_table), above_hi = _mm512_loadu_si512(above_table + 64);
   const __m512i tie_lo = _mm512_loadu_si512(t.signed_tie), tie_hi = _mm512_loadu_si512(t.signed_tie + 64);
+  const __m512i keyed_tie = _mm512_loadu_si512(keyed.tie);
+  const __m512i keyed_lo = _mm512_loadu_si512(keyed.above), keyed_hi = _mm512_loadu_si512(keyed.above + 64);
+  const __m512i two = _mm512_set1_epi8(2);
   for (int i = 0; i + 64 <= bytes; i += 64) {
     const __m512i b = _mm512_loadu_si512(desktop + i);
     const __m512i p = _mm512_loadu_si512(picture + i);
@@ -92,8 +182,13 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
       q = _mm512_avg_epu8(b, p);
     } else if (kAverages) {
       // (b + p) / 2 rounded down, then averaged up with the heavier input.
-      const __m512i mid = _mm512_sub_epi8(_mm512_avg_epu8(b, p), _mm512_and_si512(_mm512_xor_si512(b, p), one));
+      const __m512i x = _mm512_xor_si512(b, p);
+      const __m512i mid = _mm512_sub_epi8(_mm512_avg_epu8(b, p), _mm512_and_si512(x, one));
       q = _mm512_avg_epu8(kPath == Path::Flips25 ? b : p, mid);
+      const __m512i key = kPath == Path::Flips25 ? _mm512_sub_epi8(mid, q) : _mm512_sub_epi8(p, q);
+      const __mmask64 tie = _mm512_mask_test_epi8_mask(_mm512_testn_epi8_mask(x, one), x, two);
+      const __m512i above = _mm512_permutex2var_epi8(keyed_lo, key, keyed_hi);
+      q = _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one));
     } else {
       const __m512i x_lo = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(b, p), weights), half);
       const __m512i x_hi = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(b, p), weights), half);
@@ -108,6 +203,12 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
       const __mmask64 tie =
           _mm512_cmpeq_epi8_mask(_mm512_permutex2var_epi8(tie_lo, key, tie_hi), _mm512_sub_epi8(p, b));
       const __m512i above = _mm512_permutex2var_epi8(above_lo, key, above_hi);
+      q = _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one));
+    } else if (kPath == Path::Keyed) {
+      // vpermb reads index bits 0-5 only.
+      const __m512i key = _mm512_sub_epi8(q, b);
+      const __mmask64 tie = _mm512_cmpeq_epi8_mask(_mm512_permutexvar_epi8(key, keyed_tie), _mm512_sub_epi8(p, b));
+      const __m512i above = _mm512_permutexvar_epi8(key, keyed_lo);
       q = _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one));
     } else if (kPath == Path::Flips50) {
       const __m512i up = _mm512_subs_epu8(p, b);
@@ -124,7 +225,7 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
 }
 
 // k = 0 and k = 100 take one input as it is.
-void Copy512(const uint8_t* source, uint8_t* frame, int bytes, bool ahead) {
+__attribute__((noinline)) void Copy512(const uint8_t* source, uint8_t* frame, int bytes, bool ahead) {
   for (int i = 0; i + 64 <= bytes; i += 64) {
     if (ahead) {
       PrefetchAhead(source, i);
@@ -140,23 +241,25 @@ void BlendRowAvx512(const uint8_t* desktop, const uint8_t* picture, uint8_t* fra
   const TieTable& t = TieTables()[k];
   const bool signed_flips = t.has_flips && t.signed_fits;
   const bool flips50 = k == 50 && t.coarse_shift == 1;  // ties at every odd d
+  const KeyedTable& keyed = t.has_flips && !flips50 ? KeyedFor(k) : kNoKeyed;
   if (t.irregular || t.unfoldable || (t.has_flips && !signed_flips && !flips50))
     return BlendRowAvx2(desktop, picture, frame, n, k);
   const int bytes = 4 * n;
   const bool ahead = n >= kPrefetchRow;
   const auto run = [&](auto path) {
     constexpr Path kPath = decltype(path)::value;
-    if (k % 5 == 0) Blend512<kPath, true>(desktop, picture, frame, bytes, k, t, ahead);
-    else Blend512<kPath, false>(desktop, picture, frame, bytes, k, t, ahead);
+    if (k % 5 == 0) Blend512<kPath, true>(desktop, picture, frame, bytes, k, t, keyed, ahead);
+    else Blend512<kPath, false>(desktop, picture, frame, bytes, k, t, keyed, ahead);
   };
   using P = Path;
   if (k == 0 || k == 100) Copy512(k == 0 ? desktop : picture, frame, bytes, ahead);
-  else if (flips50) Blend512<P::Flips50, false>(desktop, picture, frame, bytes, k, t, ahead);
-  else if (signed_flips && k == 25) Blend512<P::Flips25, false>(desktop, picture, frame, bytes, k, t, ahead);
-  else if (signed_flips && k == 75) Blend512<P::Flips75, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (flips50) Blend512<P::Flips50, false>(desktop, picture, frame, bytes, k, t, keyed, ahead);
+  else if (k == 25 && keyed.fits) Blend512<P::Flips25, false>(desktop, picture, frame, bytes, k, t, keyed, ahead);
+  else if (k == 75 && keyed.fits) Blend512<P::Flips75, false>(desktop, picture, frame, bytes, k, t, keyed, ahead);
+  else if (t.has_flips && keyed.fits) run(std::integral_constant<P, P::Keyed>());
   else if (signed_flips) run(std::integral_constant<P, P::Signed>());
-  else if (t.has_ties && k % 5 == 0) Blend512<P::EvenMask, false>(desktop, picture, frame, bytes, k, t, ahead);
-  else if (t.has_ties) Blend512<P::Even, false>(desktop, picture, frame, bytes, k, t, ahead);
+  else if (t.has_ties && k % 5 == 0) Blend512<P::EvenMask, false>(desktop, picture, frame, bytes, k, t, keyed, ahead);
+  else if (t.has_ties) Blend512<P::Even, false>(desktop, picture, frame, bytes, k, t, keyed, ahead);
   else run(std::integral_constant<P, P::Plain>());
   const int done = bytes & ~63;
   if (done < bytes) BlendRowAvx2(desktop + done, picture + done, frame + done, (bytes - done) / 4, k);
