@@ -34,13 +34,16 @@ bool DrawOnStage(PictureSource& source, const Placement& place, const PixelRect&
   if (onStage.left == place.x && onStage.top == place.y && onStage.Width() == place.width &&
       onStage.Height() == place.height)
     return source.DrawScaled(dst);
-  // The fitted picture reaches off the stage: scaled whole, then the part on it.
+  // The fitted picture reaches off the stage: scaled whole, over the desktop
+  // where it is on the stage, then that part.
   const OwnedPlane whole(place.width, place.height);
   const PixelPlane& all = whole.plane();
-  if (!source.DrawScaled(all)) return false;
-  if (stop && stop->load(std::memory_order_relaxed)) return false;
   const PixelRect inAll{onStage.left - place.x, onStage.top - place.y, onStage.right - place.x,
                         onStage.bottom - place.y};
+  for (int y = 0; y < dst.height; ++y)
+    std::memcpy(all.At(inAll.left, inAll.top + y), dst.Row(y), size_t(dst.width) * 4);
+  if (!source.DrawScaled(all)) return false;
+  if (stop && stop->load(std::memory_order_relaxed)) return false;
   for (int y = 0; y < dst.height; ++y)
     std::memcpy(dst.Row(y), all.At(inAll.left, inAll.top + y), size_t(dst.width) * 4);
   return true;
