@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include <atomic>
 #include <utility>
 
 namespace sorvane {
@@ -16,7 +17,26 @@ WicFrame FromDecoder(WicFrame wic) noexcept {
   return wic;
 }
 
+std::atomic<WicDecoderStandIn> standInDecoder{nullptr};
+
+// The stand-in's decoder, or the component's for the stream.
+HRESULT DecoderFor(IWICImagingFactory* factory, IStream* stream, IWICBitmapDecoder** decoder) noexcept {
+  if (const WicDecoderStandIn standIn = standInDecoder.load()) {
+    const LARGE_INTEGER start{};
+    ULARGE_INTEGER at{};
+    if (SUCCEEDED(stream->Seek(start, STREAM_SEEK_CUR, &at))) {
+      if (SUCCEEDED(standIn(stream, decoder)) && *decoder) return S_OK;
+      LARGE_INTEGER back{};
+      back.QuadPart = LONGLONG(at.QuadPart);
+      if (FAILED(stream->Seek(back, STREAM_SEEK_SET, nullptr))) return E_FAIL;
+    }
+  }
+  return factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, decoder);
+}
+
 }  // namespace
+
+void SetWicDecoderStandIn(WicDecoderStandIn standIn) noexcept { standInDecoder.store(standIn); }
 
 ComRef<IWICImagingFactory> CreateWicFactory() noexcept {
   ComRef<IWICImagingFactory> factory;
@@ -30,9 +50,7 @@ WicFrame WicFrame::Open(IStream* stream) noexcept {
   WicFrame wic;
   if (!stream) return wic;
   wic.factory = CreateWicFactory();
-  if (!wic.factory ||
-      FAILED(wic.factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, wic.decoder.put())))
-    return wic;
+  if (!wic.factory || FAILED(DecoderFor(wic.factory.get(), stream, wic.decoder.put()))) return wic;
   return FromDecoder(std::move(wic));
 }
 
@@ -43,8 +61,7 @@ WicFrame WicFrame::OpenMemory(const void* bytes, size_t size) noexcept {
   ComRef<IWICStream> stream;
   if (!wic.factory || FAILED(wic.factory->CreateStream(stream.put())) || !stream ||
       FAILED(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(bytes)), DWORD(size))) ||
-      FAILED(wic.factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                                  wic.decoder.put())))
+      FAILED(DecoderFor(wic.factory.get(), stream.get(), wic.decoder.put())))
     return wic;
   return FromDecoder(std::move(wic));
 }

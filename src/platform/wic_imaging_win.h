@@ -42,6 +42,12 @@ constexpr GUID kIidWicSourceTransform = {0x3b16811b, 0x6a43, 0x4ec9, {0xb7, 0x13
 // The imaging component's factory; empty where the component is missing.
 ComRef<IWICImagingFactory> CreateWicFactory() noexcept;
 
+// For tests of formats the component lacks here (HEIC, WebP under Wine): a
+// decoder asked before the component's own, given the stream at the picture's
+// start. A failure falls through to the component. Null: none (the default).
+using WicDecoderStandIn = HRESULT (*)(IStream* stream, IWICBitmapDecoder** decoder);
+void SetWicDecoderStandIn(WicDecoderStandIn standIn) noexcept;
+
 // A picture's first frame and what keeps it readable. Empty (false) when the
 // component is missing, no decoder takes the bytes or the frame has no size.
 struct WicFrame {
