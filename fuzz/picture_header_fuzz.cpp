@@ -1,7 +1,7 @@
 // The picture header reader over arbitrary file heads: never reads past the
 // bytes, and what it claims is the same however much of the file follows the
 // header it read.
-// Seeds: tests/fixtures/bad_pictures tests/fixtures/jpeg_colours tests/fixtures/orientation tests/fixtures/imaging
+// Seeds: tests/fixtures/bad_pictures tests/fixtures/jpeg_colours tests/fixtures/orientation tests/fixtures/imaging tests/fixtures/bad_imaging
 #include <cstdint>
 #include <cstdlib>
 #include <vector>

@@ -12,8 +12,8 @@ using namespace sorvane;
 
 namespace {
 
-std::vector<uint8_t> Fixture(const std::string& name) {
-  std::ifstream in(std::string(SORVANE_TEST_FIXTURES) + "/bad_pictures/" + name, std::ios::binary);
+std::vector<uint8_t> Fixture(const std::string& name, const char* folder = "bad_pictures") {
+  std::ifstream in(std::string(SORVANE_TEST_FIXTURES) + "/" + folder + "/" + name, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -56,7 +56,7 @@ TEST(PictureHeader, SizesAndDecodedBytesClaimedByPngTiffAndWebpHeaders) {
       {"truncated.tif", 40, 30, 0},    {"huge_declared.webp", 1 << 24, 1 << 24, 4},
   };
   for (const auto& c : cases) {
-    const auto bytes = Fixture(c.file);
+    const auto bytes = Fixture(c.file, "bad_imaging");
     ASSERT_FALSE(bytes.empty()) << c.file;
     const auto size = ClaimedPictureSize(bytes.data(), bytes.size());
     ASSERT_TRUE(size.has_value()) << c.file;
@@ -79,7 +79,7 @@ TEST(PictureHeader, SizesAndDecodedBytesClaimedByPngTiffAndWebpHeaders) {
 
 TEST(PictureHeader, PngTiffAndWebpHeadersCutShortClaimNothing) {
   for (const char* file : {"good.png", "good.tif", "huge_declared.webp"}) {
-    const auto bytes = Fixture(file);
+    const auto bytes = Fixture(file, "bad_imaging");
     const auto whole = ClaimedPictureSize(bytes.data(), bytes.size());
     ASSERT_TRUE(whole) << file;
     // Every cut before the size is read claims nothing; none reads past its end.
@@ -94,7 +94,7 @@ TEST(PictureHeader, PngTiffAndWebpHeadersCutShortClaimNothing) {
     EXPECT_FALSE(ClaimedPictureSize(bytes.data(), 7)) << file;
   }
   for (const char* file : {"zero_bytes.png", "zero_bytes.tif", "text_named.png", "broken.webp"}) {
-    const auto bytes = Fixture(file);
+    const auto bytes = Fixture(file, "bad_imaging");
     EXPECT_FALSE(ClaimedPictureSize(bytes.data(), bytes.size()).has_value()) << file;
   }
 }

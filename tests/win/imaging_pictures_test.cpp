@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -139,20 +140,42 @@ TEST_F(ImagingPictures, ATiffStandsUprightByItsExifOrientation) {
   }
 }
 
+TEST_F(ImagingPictures, ColourProfilesAreConvertedToSrgbWhereTheComponentCan) {
+  // An sRGB profile changes nothing either way.
+  PictureSource srgb = PictureSource::Open(Fixture("imaging/srgb_profile.png"));
+  ASSERT_TRUE(srgb);
+  OwnedPlane out(8, 4);
+  ASSERT_TRUE(srgb.DrawRegion(PixelRect{0, 0, 8, 4}, out.plane()));
+  EXPECT_EQ(out.plane().At(3, 2)[0], 0);
+  EXPECT_EQ(out.plane().At(3, 2)[1], 0);
+  EXPECT_EQ(out.plane().At(3, 2)[2], 255);
+  // Red under swapped primaries: green once converted, red where the
+  // component only passes the pixels through.
+  PictureSource swapped = PictureSource::Open(Fixture("imaging/swapped_primaries.png"));
+  ASSERT_TRUE(swapped);
+  ASSERT_TRUE(swapped.DrawRegion(PixelRect{0, 0, 8, 4}, out.plane()));
+  const uint8_t* px = out.plane().At(3, 2);
+  const bool converted = px[1] > 200 && px[2] < 60;
+  const bool passedThrough = px[1] == 0 && px[2] == 255;
+  EXPECT_TRUE(converted || passedThrough) << int(px[2]) << "," << int(px[1]) << "," << int(px[0]);
+  std::printf("  colour profile: %s (pixel %d,%d,%d)\n", converted ? "converted to sRGB" : "passed through",
+              px[2], px[1], px[0]);
+}
+
 TEST_F(ImagingPictures, HostileHeadersAreRefusedBeforeDecodingAndBrokenFilesFailCleanly) {
   struct Case {
     const char* file;
     PictureError error;
   };
   const Case cases[] = {
-      {"bad_pictures/huge_declared.png", PictureError::TooLarge},
-      {"bad_pictures/huge_declared.tif", PictureError::TooLarge},
-      {"bad_pictures/huge_declared.webp", PictureError::TooLarge},
-      {"bad_pictures/zero_size.png", PictureError::NotAPicture},
-      {"bad_pictures/zero_bytes.png", PictureError::NotAPicture},
-      {"bad_pictures/text_named.png", PictureError::NotAPicture},
-      {"bad_pictures/garbage_idat.png", PictureError::NotAPicture},
-      {"bad_pictures/broken.webp", PictureError::NotAPicture},
+      {"bad_imaging/huge_declared.png", PictureError::TooLarge},
+      {"bad_imaging/huge_declared.tif", PictureError::TooLarge},
+      {"bad_imaging/huge_declared.webp", PictureError::TooLarge},
+      {"bad_imaging/zero_size.png", PictureError::NotAPicture},
+      {"bad_imaging/zero_bytes.png", PictureError::NotAPicture},
+      {"bad_imaging/text_named.png", PictureError::NotAPicture},
+      {"bad_imaging/garbage_idat.png", PictureError::NotAPicture},
+      {"bad_imaging/broken.webp", PictureError::NotAPicture},
   };
   for (const auto& c : cases) {
     PictureSource p = PictureSource::Open(Fixture(c.file));
@@ -160,8 +183,8 @@ TEST_F(ImagingPictures, HostileHeadersAreRefusedBeforeDecodingAndBrokenFilesFail
     EXPECT_EQ(p.error(), c.error) << c.file;
   }
   // Opened or not, a broken file stages the plain desktop.
-  for (const char* file : {"bad_pictures/truncated.png", "bad_pictures/truncated.tif",
-                           "bad_pictures/strip_past_end.tif", "bad_pictures/zero_size.tif"}) {
+  for (const char* file : {"bad_imaging/truncated.png", "bad_imaging/truncated.tif",
+                           "bad_imaging/strip_past_end.tif", "bad_imaging/zero_size.tif"}) {
     const StageGeometry stage{64, 48, PixelRect{0, 0, 64, 48}};
     const Desktop desktop(64, 48);
     for (bool fitted : {false, true}) {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "pictures/picture_kinds.h"
 #include "win/block_jpeg.h"
 
 using namespace sorvane;
@@ -269,10 +268,8 @@ TEST_F(PictureSourceTest, EveryBrokenFixtureOpensOrFailsCleanlyAsTheLoaderDoes) 
     const std::string name(data.cFileName, data.cFileName + wcslen(data.cFileName));
     PictureSource p = PictureSource::Open(path);
     const PictureImage loaded = LoadPictureImage(path);
-    // Other classic kinds go through the same loader; a JPEG may be read by
-    // another decoder, and the imaging component's kinds are decoded band by
-    // band only when drawn.
-    if (!name.ends_with(".jpg") && KindOfPath(std::u16string(name.begin(), name.end())) != PictureKind::Imaging) {
+    // Other kinds go through the same loader; a JPEG may be read by another decoder.
+    if (!name.ends_with(".jpg")) {
       EXPECT_EQ(bool(p), bool(loaded.image)) << name;
       if (!p) EXPECT_EQ(p.error(), loaded.error) << name;
     }
