@@ -1,4 +1,5 @@
-// Staging time and peak working set of fitting JPEG photos to a 1920 x 1080
+// Staging time and peak working set of fitting photos (JPEG, and PNG, TIFF, ...
+// of the imaging component's kind) to a 1920 x 1080
 // stage: the whole-picture loader with the nearest-neighbour stretch it had,
 // against PictureSource's banded decode into the area-mean scaler. Each picture
 // and way runs in a process of its own, so each peak is its own.

@@ -1,7 +1,7 @@
 // The picture header reader over arbitrary file heads: never reads past the
 // bytes, and what it claims is the same however much of the file follows the
 // header it read.
-// Seeds: tests/fixtures/bad_pictures tests/fixtures/jpeg_colours tests/fixtures/orientation
+// Seeds: tests/fixtures/bad_pictures tests/fixtures/jpeg_colours tests/fixtures/orientation tests/fixtures/imaging tests/fixtures/bad_imaging
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -24,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)PictureSizeAcceptable(claimed->width, claimed->height);
     (void)WithinStagingBudget(WholePictureStagingBytes(claimed->width, claimed->height, int64_t(size)));
     (void)WithinStagingBudget(JpegStagingBytes(claimed->width, claimed->height, 3, 1920));
+    if (claimed->decodedBytesPerPixel < 0 || claimed->decodedBytesPerPixel > 8) std::abort();
+    (void)WithinStagingBudget(ImagingStagingBytes(claimed->width, claimed->height,
+                                                  claimed->decodedBytesPerPixel ? claimed->decodedBytesPerPixel : 4,
+                                                  1920, 1080, true));
   }
   if (frame) {
     if (frame->components < 0 || frame->components > 255 || frame->sampleBlocks < 0 || frame->mcuBlocks < 0)

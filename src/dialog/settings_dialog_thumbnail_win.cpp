@@ -13,6 +13,18 @@
 #include "ui/cursors_win.h"
 
 namespace sorvane::dialog {
+namespace {
+
+// A picture with alpha is laid over what the plane holds: the thumbnail box's background.
+void FillWithBoxBackground(const PixelPlane& plane) {
+  const uint32_t c = FindControl(role::kThumbnailBox)->backColour;
+  const COLORREF rgb = c == kNoColour ? GetSysColor(COLOR_BTNFACE) : c & kSystemColour ? GetSysColor(int(c & 0xFF)) : c;
+  for (int y = 0; y < plane.height; ++y)
+    for (uint8_t* p = plane.Row(y); p < plane.Row(y) + 4 * plane.width; p += 4)
+      p[0] = GetBValue(rgb), p[1] = GetGValue(rgb), p[2] = GetRValue(rgb), p[3] = 0;
+}
+
+}  // namespace
 
 void SettingsDialog::StepList(ListStep step) {
   const int selected = fileList_.Selected();
@@ -38,6 +50,7 @@ void SettingsDialog::Preview() {
     const bool whole = keep.pixelWidth >= source.width() || keep.pixelHeight >= source.height();
     DibSection kept = whole ? DibSection::Create(source.width(), source.height())
                             : DibSection::Create(keep.pixelWidth, keep.pixelHeight);
+    if (kept) FillWithBoxBackground(kept.plane());
     if (kept && (whole ? source.DrawRegion(PixelRect{0, 0, source.width(), source.height()}, kept.plane())
                        : source.DrawScaled(kept.plane()))) {
       loadingBox_ = std::move(kept);

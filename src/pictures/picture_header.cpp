@@ -39,6 +39,75 @@ std::optional<ClaimedSize> FromJpeg(const uint8_t* d, size_t n) {
   return ClaimedSize{Be16(d + at + 3), Be16(d + at + 1)};
 }
 
+uint32_t Be32(const uint8_t* p) { return Be16(p) << 16 | Be16(p + 2); }
+
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool StartsWith(const uint8_t* d, size_t n, const char* text, size_t at = 0) {
+  for (size_t i = 0; text[i]; ++i)
+    if (at + i >= n || d[at + i] != uint8_t(text[i])) return false;
+  return true;
+}
+
+// The IHDR chunk comes first: width, height, bit depth, colour type.
+std::optional<ClaimedSize> FromPng(const uint8_t* d, size_t n) {
+  if (n < 8 + 8 + 10 || !StartsWith(d, n, "IHDR", 12)) return std::nullopt;
+  ClaimedSize size{Be32(d + 16), Be32(d + 20)};
+  const int depth = d[24], type = d[25];
+  const int channels = type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 1;
+  size.decodedBytesPerPixel = channels * (depth > 8 ? 2 : 1);
+  return size;
+}
+
+// Tags 256 (width) and 257 (height) of the first directory, short or long.
+std::optional<ClaimedSize> FromTiff(const uint8_t* d, size_t n) {
+  const bool little = d[0] == 'I';
+  const auto u16 = [&](size_t at) { return little ? Le16(d + at) : Be16(d + at); };
+  const auto u32 = [&](size_t at) { return little ? Le32(d + at) : Be32(d + at); };
+  if (n < 8) return std::nullopt;
+  const uint64_t ifd = u32(4);
+  if (ifd < 8 || ifd + 2 > n) return std::nullopt;
+  const uint32_t entries = u16(size_t(ifd));
+  int64_t width = -1, height = -1;
+  for (uint32_t i = 0; i < entries; ++i) {
+    const uint64_t at = ifd + 2 + uint64_t(i) * 12;
+    if (at + 12 > n) return std::nullopt;
+    const uint32_t tag = u16(size_t(at)), type = u16(size_t(at + 2));
+    if (tag != 256 && tag != 257) continue;
+    if (type != 3 && type != 4) return std::nullopt;
+    const int64_t v = type == 3 ? u16(size_t(at + 8)) : u32(size_t(at + 8));
+    (tag == 256 ? width : height) = v;
+    if (width >= 0 && height >= 0) return ClaimedSize{width, height};
+  }
+  return std::nullopt;
+}
+
+// RIFF....WEBP and its first chunk: extended (VP8X), lossless (VP8L) or lossy (VP8).
+std::optional<ClaimedSize> FromWebp(const uint8_t* d, size_t n) {
+  if (n < 30) return std::nullopt;
+  ClaimedSize size;
+  size.decodedBytesPerPixel = 4;
+  if (StartsWith(d, n, "VP8X", 12)) {
+    size.width = int64_t(Le16(d + 24) | uint32_t(d[26]) << 16) + 1;
+    size.height = int64_t(Le16(d + 27) | uint32_t(d[29]) << 16) + 1;
+    return size;
+  }
+  if (StartsWith(d, n, "VP8L", 12)) {
+    if (d[20] != 0x2F) return std::nullopt;
+    const uint32_t bits = Le32(d + 21);
+    size.width = int64_t(bits & 0x3FFF) + 1;
+    size.height = int64_t((bits >> 14) & 0x3FFF) + 1;
+    return size;
+  }
+  if (StartsWith(d, n, "VP8 ", 12)) {
+    if (d[23] != 0x9D || d[24] != 0x01 || d[25] != 0x2A) return std::nullopt;
+    size.width = Le16(d + 26) & 0x3FFF;
+    size.height = Le16(d + 28) & 0x3FFF;
+    return size;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<ClaimedSize> ClaimedPictureSize(const uint8_t* data, size_t size) {
@@ -47,6 +116,10 @@ std::optional<ClaimedSize> ClaimedPictureSize(const uint8_t* data, size_t size) 
   if (size >= 10 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F')
     return ClaimedSize{Le16(data + 6), Le16(data + 8)};
   if (StartsAsJpeg(data, size)) return FromJpeg(data, size);
+  if (size >= 8 && std::equal(kPngSignature, kPngSignature + 8, data)) return FromPng(data, size);
+  if (size >= 4 && (StartsWith(data, size, "II*") && data[3] == 0)) return FromTiff(data, size);
+  if (size >= 4 && StartsWith(data, size, "MM") && data[2] == 0 && data[3] == '*') return FromTiff(data, size);
+  if (StartsWith(data, size, "RIFF") && StartsWith(data, size, "WEBP", 8)) return FromWebp(data, size);
   return std::nullopt;
 }
 

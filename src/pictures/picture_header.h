@@ -19,10 +19,14 @@ constexpr int64_t kMaxPictureFileBytes = 256ll * 1024 * 1024;
 
 struct ClaimedSize {
   int64_t width = 0, height = 0;
+  // Bytes per pixel a decoder holding the whole decoded picture keeps, where the
+  // header tells (a PNG's); 0 when it does not.
+  int decodedBytesPerPixel = 0;
 };
 
-// Width and height from a BMP, GIF or JPEG header; empty when the bytes are none
-// of those or the header is cut short before the size.
+// Width and height from a BMP, GIF, JPEG, PNG, TIFF or WebP header (a TIFF's
+// first directory); empty when the bytes are none of those or the header is
+// cut short before the size.
 std::optional<ClaimedSize> ClaimedPictureSize(const uint8_t* data, size_t size);
 
 // What a JPEG's frame header says of how it is coded.

@@ -28,13 +28,22 @@ struct PictureBytes {
   IStream* stream = nullptr;  // at its start
   size_t size = 0;
   bool jpeg = false;
+  bool classic = false;  // starts as a BMP, GIF or metafile, which the system's loader reads
   std::optional<ClaimedSize> claimed;  // as the header says
 };
+
+bool StartsAsClassicNonJpeg(const uint8_t* d, size_t n) {
+  if (n >= 2 && d[0] == 'B' && d[1] == 'M') return true;
+  if (n >= 3 && d[0] == 'G' && d[1] == 'I' && d[2] == 'F') return true;
+  if (n >= 4 && d[0] == 0xD7 && d[1] == 0xCD && d[2] == 0xC6 && d[3] == 0x9A) return true;  // placeable metafile
+  return n >= 4 && (d[0] == 1 || d[0] == 2) && d[1] == 0 && d[2] == 9 && d[3] == 0;    // plain metafile
+}
 
 PictureBytes Sniffed(const std::string& bytes) {
   PictureBytes in;
   in.size = bytes.size();
   in.jpeg = StartsAsJpeg(Data(bytes), bytes.size());
+  in.classic = StartsAsClassicNonJpeg(Data(bytes), bytes.size());
   in.claimed = ClaimedPictureSize(Data(bytes), bytes.size());
   return in;
 }
@@ -46,7 +55,8 @@ PictureError GdiVerdict(int64_t width, int64_t height) {
 }
 
 bool AnyKind(const PictureBytes&) { return true; }
-bool IsJpeg(const PictureBytes& in) { return in.jpeg; }
+// The imaging component reads a JPEG the loader refuses, and every format beyond the classic ones.
+bool ForImagingComponent(const PictureBytes& in) { return in.jpeg || !in.classic; }
 
 // A decoder's result; refused: it does not read these bytes, and the next
 // decoder may.
@@ -79,15 +89,34 @@ Decoded DecodeWithSystemLoader(const PictureBytes& in) {
   return out;
 }
 
-// The imaging component, for a JPEG.
-Decoded DecodeJpegWithImagingComponent(const PictureBytes& in) {
-  if (!in.jpeg || !in.claimed || in.claimed->width == 0 || in.claimed->height == 0) return Refused();
-  if (const PictureError e = GdiVerdict(in.claimed->width, in.claimed->height); e != PictureError::None)
-    return {Failed(e)};
-  const WicFrame wic = WicFrame::Open(in.stream);
+// The imaging component: its first frame, on black where it is transparent
+// (premultiplied), colours in sRGB where the component converts them.
+Decoded DecodeWithImagingComponent(const PictureBytes& in) {
+  if (in.jpeg && !in.claimed) return Refused();
+  if (in.claimed && (in.claimed->width == 0 || in.claimed->height == 0)) return Refused();
+  if (in.claimed)
+    if (const PictureError e = GdiVerdict(in.claimed->width, in.claimed->height); e != PictureError::None)
+      return {Failed(e)};
+  // The stream's own memory, read through the component's memory stream.
+  HGLOBAL memory = nullptr;
+  if (FAILED(GetHGlobalFromStream(in.stream, &memory)) || !memory) return {Failed(PictureError::NoMemory)};
+  const void* bytes = GlobalLock(memory);
+  if (!bytes) return {Failed(PictureError::NoMemory)};
+  const struct Unlock {
+    HGLOBAL memory;
+    ~Unlock() { GlobalUnlock(memory); }
+  } unlock{memory};
+  const WicFrame wic = WicFrame::OpenMemory(bytes, in.size);
   if (!wic || wic.width == 0 || wic.height == 0) return Refused();
   if (const PictureError e = GdiVerdict(wic.width, wic.height); e != PictureError::None) return {Failed(e)};
-  const ComRef<IWICFormatConverter> converter = wic.Converted();
+  if (const PictureError e = WholeDecodeError(wic.width, wic.height, int64_t(in.size)); e != PictureError::None)
+    return {Failed(e)};
+  ComRef<IWICBitmapSource> converter;
+  if (!in.jpeg) {
+    converter = wic.ConvertedToSrgb(kWicPixelFormat32bppPBGRA);
+  } else if (const ComRef<IWICFormatConverter> jpeg = wic.Converted()) {
+    jpeg->QueryInterface(__uuidof(IWICBitmapSource), reinterpret_cast<void**>(converter.put()));
+  }
   if (!converter) return Refused();
   DibSection image = DibSection::Create(int(wic.width), int(wic.height));
   if (!image) return {Failed(PictureError::NoMemory)};
@@ -110,7 +139,7 @@ struct WholeDecoder {
 };
 constexpr WholeDecoder kWholeDecoders[] = {
     {AnyKind, DecodeWithSystemLoader},
-    {IsJpeg, DecodeJpegWithImagingComponent},
+    {ForImagingComponent, DecodeWithImagingComponent},
 };
 
 // The bytes in a stream of their own; bytes are let go.
@@ -172,7 +201,7 @@ PictureImage LoadJpegWithImagingComponent(const std::wstring& path) {
   const ComRef<IStream> stream = IntoStream(bytes);
   if (!stream) return Failed(PictureError::NoMemory);
   in.stream = stream.get();
-  return DecodeJpegWithImagingComponent(in).picture;
+  return DecodeWithImagingComponent(in).picture;
 }
 
 }  // namespace sorvane

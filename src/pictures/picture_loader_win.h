@@ -3,7 +3,8 @@
 // decoding is one entry of the table in picture_loader_win.cpp, tried in turn
 // for the kinds it takes: the system's picture loader (BMP, GIF's first frame,
 // JPEG, placeable WMF), then the imaging component for a JPEG the loader
-// refuses (older systems cannot read progressive ones). Every failure is a
+// refuses (older systems cannot read progressive ones) and for every format
+// beyond the classic ones. Every failure is a
 // result, never an exception or a crash; nothing is kept between calls.
 #include <windows.h>
 

@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/alpha_composite.h"
 #include "base/plane_scale.h"
 #include "pictures/decoder_scaling_win.h"
 #include "pictures/exif_orientation.h"
 #include "pictures/jpeg_segments.h"
 #include "pictures/picture_header.h"
+#include "pictures/picture_kinds.h"
 #include "pictures/staging_budget.h"
 #include "platform/file_read_win.h"
 #include "platform/handles_win.h"
@@ -30,6 +32,28 @@ const uint8_t* Data(const std::string& bytes) { return reinterpret_cast<const ui
 
 bool IsJpeg(const std::string& head) { return StartsAsJpeg(Data(head), head.size()); }
 
+PictureKind KindOf(const std::wstring& path) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  return KindOfPath(std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), path.size()));
+}
+
+ComRef<IStream> FileStream(const std::wstring& path) {
+  ComRef<IStream> stream;
+  if (FAILED(SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, FILE_ATTRIBUTE_NORMAL, FALSE,
+                                    nullptr, stream.put())))
+    stream.reset();
+  return stream;
+}
+
+// A band's alpha as a grey picture, for a scaler of its own.
+void AlphaAsGrey(const PixelPlane& from, const PixelPlane& to) {
+  for (int y = 0; y < from.height; ++y) {
+    const uint8_t* s = from.Row(y);
+    uint8_t* d = to.Row(y);
+    for (int x = 0; x < from.width; ++x, s += 4, d += 4) d[0] = d[1] = d[2] = s[3];
+  }
+}
+
 }  // namespace
 
 struct PictureSource::State {
@@ -40,13 +64,32 @@ struct PictureSource::State {
   // by the system's picture loader when opened.
   DibSection whole;
 
-  // A JPEG: the imaging component's frame, decoded band by band when drawn.
+  // A JPEG, and every picture of the imaging component's kind: the
+  // component's frame, decoded band by band when drawn.
   WicFrame wic;
   int decoderBytesPerPixel = 4;
+
+  // The imaging component's kind: read in this format, laid over what lies
+  // beneath by its alpha where it has one (premultiplied or straight).
+  bool imaging = false;
+  GUID format = kWicPixelFormat32bppBGR;
+  bool alpha = false;
+  bool premultiplied = false;
 
   const std::atomic<bool>* stop = nullptr;
 
   bool Jpeg() const { return bool(wic); }
+  ComRef<IWICBitmapSource> Pixels() const {
+    if (imaging) return wic.ConvertedToSrgb(format);
+    ComRef<IWICBitmapSource> out;
+    if (const ComRef<IWICFormatConverter> converter = wic.Converted())
+      converter->QueryInterface(__uuidof(IWICBitmapSource), reinterpret_cast<void**>(out.put()));
+    return out;
+  }
+  int64_t StagingBytes(int64_t destWidth, int64_t destHeight) const {
+    return imaging ? ImagingStagingBytes(storedWidth, storedHeight, decoderBytesPerPixel, destWidth, destHeight, alpha)
+                   : JpegStagingBytes(storedWidth, storedHeight, decoderBytesPerPixel, destWidth);
+  }
   bool Stopped() const { return stop && stop->load(std::memory_order_relaxed); }
 
   // Stored pixels of rect (inside the stored picture) into plane, of rect's size.
@@ -63,7 +106,7 @@ bool PictureSource::State::ReadStored(const PixelRect& rect, const PixelPlane& p
       std::memcpy(plane.Row(y), src.At(rect.left, rect.top + y), size_t(rect.Width()) * 4);
     return true;
   }
-  const ComRef<IWICFormatConverter> converter = wic.Converted();
+  const ComRef<IWICBitmapSource> converter = Pixels();
   if (!converter) return false;
   const int bandRows = BandRows(rect.Width(), rect.Height());
   for (int y = 0; y < rect.Height(); y += bandRows) {
@@ -88,24 +131,44 @@ bool PictureSource::State::ScaleStored(const PixelPlane& plane) noexcept {
     return true;
   }
   // Where the decoder can shrink while decoding (Wine's cannot), it does.
-  if (ScaleThroughDecoder(wic.frame.get(), storedWidth, storedHeight, plane, stop)) return true;
+  if (!imaging && ScaleThroughDecoder(wic.frame.get(), storedWidth, storedHeight, plane, stop)) return true;
   if (Stopped()) return false;
-  const ComRef<IWICFormatConverter> converter = wic.Converted();
+  const ComRef<IWICBitmapSource> converter = Pixels();
   if (!converter) return false;
   try {
     const int bandRows = BandRows(storedWidth, storedHeight);
-    OwnedPlane band;
+    OwnedPlane band, alphaBand, alphaPlane;
     if (!band.Make(storedWidth, bandRows)) return false;
+    // With alpha: colours scaled premultiplied (no fringes of the colour
+    // under transparent pixels), the alpha scaled alike beside them.
+    if (alpha && (!alphaBand.Make(storedWidth, bandRows) || !alphaPlane.Make(plane.width, plane.height)))
+      return false;
     PlaneScaler scaler(storedWidth, storedHeight, plane);
+    std::unique_ptr<PlaneScaler> alphaScaler;
+    if (alpha) alphaScaler = std::make_unique<PlaneScaler>(storedWidth, storedHeight, alphaPlane.plane());
     for (int y = 0; y < storedHeight; y += bandRows) {
       if (Stopped()) return false;
       const int rows = std::min(bandRows, storedHeight - y);
       const WICRect part{0, y, storedWidth, rows};
       const UINT stride = UINT(band.plane().stride);
       if (FAILED(converter->CopyPixels(&part, stride, stride * UINT(rows), band.data()))) return false;
-      scaler.AddRows(PixelPlane{band.data(), storedWidth, rows, band.plane().stride});
+      const PixelPlane rowsRead{band.data(), storedWidth, rows, band.plane().stride};
+      if (alpha) {
+        if (!premultiplied) PremultiplyPlane(rowsRead);
+        const PixelPlane alphaRows{alphaBand.data(), storedWidth, rows, alphaBand.plane().stride};
+        AlphaAsGrey(rowsRead, alphaRows);
+        alphaScaler->AddRows(alphaRows);
+      }
+      scaler.AddRows(rowsRead);
     }
-    return scaler.Done();
+    if (!scaler.Done() || (alpha && !alphaScaler->Done())) return false;
+    if (alpha)
+      for (int y = 0; y < plane.height; ++y) {
+        const uint8_t* a = alphaPlane.plane().Row(y);
+        uint8_t* p = plane.Row(y);
+        for (int x = 0; x < plane.width; ++x) p[4 * x + 3] = a[4 * x];
+      }
+    return true;
   } catch (...) {
     return false;
   }
@@ -144,7 +207,40 @@ PictureSource PictureSource::Open(const std::wstring& path) noexcept {
     if (bytes.empty()) return source;
 
     bool released = false;
-    if (IsJpeg(bytes)) {
+    if (KindOf(path) == PictureKind::Imaging) {
+      // Refused before decoding where the header tells: some decoders (Wine's
+      // PNG decoder) decode the whole picture as soon as they are opened.
+      if (const auto claimed = ClaimedPictureSize(Data(bytes), bytes.size()); claimed) {
+        if (claimed->width == 0 || claimed->height == 0) return source;
+        const int perPixel = claimed->decodedBytesPerPixel > 0 ? claimed->decodedBytesPerPixel : 4;
+        if (!WithinStagingBudget(ImagingStagingBytes(claimed->width, claimed->height, perPixel, 0, 0, false))) {
+          source.error_ = PictureError::TooLarge;
+          return source;
+        }
+      }
+      std::string().swap(bytes);
+      file.Close();
+      const ComRef<IStream> stream = FileStream(path);
+      if (stream) state->wic = WicFrame::Open(stream.get());
+      if (!state->wic || state->wic.width == 0 || state->wic.height == 0) return source;
+      const WicFrame::Format native = state->wic.NativeFormat();
+      state->imaging = true;
+      state->alpha = native.alpha;
+      state->premultiplied = native.alpha && native.premultiplied;
+      state->format = !native.alpha       ? kWicPixelFormat32bppBGR
+                      : native.premultiplied ? kWicPixelFormat32bppPBGRA
+                                             : kWicPixelFormat32bppBGRA;
+      state->decoderBytesPerPixel = native.bytesPerPixel;
+      state->storedWidth = int(std::min<UINT>(state->wic.width, INT32_MAX / 8));
+      state->storedHeight = int(std::min<UINT>(state->wic.height, INT32_MAX / 8));
+      if (!WithinStagingBudget(ImagingStagingBytes(state->wic.width, state->wic.height, native.bytesPerPixel, 0, 0,
+                                                   false))) {
+        source.error_ = PictureError::TooLarge;
+        return source;
+      }
+      const int turn = state->wic.ExifOrientation();
+      state->orientation = turn >= 1 && turn <= 8 ? turn : 1;
+    } else if (IsJpeg(bytes)) {
       auto claimed = ClaimedPictureSize(Data(bytes), bytes.size());
       if (!claimed && file.size() > int64_t(bytes.size())) {
         if (file.ReadTo(kLongHeadBytes, bytes) != FileRead::Ok) {
@@ -218,9 +314,23 @@ PictureSource PictureSource::Open(const std::wstring& path) noexcept {
 bool PictureSource::DrawScaled(const PixelPlane& dst) noexcept {
   if (!state_ || !dst.bits || dst.width <= 0 || dst.height <= 0) return false;
   State& s = *state_;
-  if (s.Jpeg() && !WithinStagingBudget(JpegStagingBytes(s.storedWidth, s.storedHeight, s.decoderBytesPerPixel,
-                                                        dst.width)))
-    return false;
+  if (s.Jpeg() && !WithinStagingBudget(s.StagingBytes(dst.width, dst.height))) return false;
+  if (s.alpha) {
+    // Drawn premultiplied with its alpha, then laid over dst.
+    OwnedPlane over;
+    if (!over.Make(dst.width, dst.height)) return false;
+    if (s.orientation == 1) {
+      if (!s.ScaleStored(over.plane())) return false;
+    } else {
+      const bool swap = SwapsSides(s.orientation);
+      OwnedPlane stored;
+      if (!stored.Make(swap ? dst.height : dst.width, swap ? dst.width : dst.height) ||
+          !s.ScaleStored(stored.plane()) || !TurnUpright(s.orientation, stored.plane(), over.plane()))
+        return false;
+    }
+    CompositeOver(dst, over.plane(), true);
+    return true;
+  }
   if (s.orientation == 1) return s.ScaleStored(dst);
   // Scaling then turning gives what turning then scaling would: both axes are
   // resampled independently and symmetrically.
@@ -229,6 +339,8 @@ bool PictureSource::DrawScaled(const PixelPlane& dst) noexcept {
   if (!stored.Make(swap ? dst.height : dst.width, swap ? dst.width : dst.height)) return false;
   return s.ScaleStored(stored.plane()) && TurnUpright(s.orientation, stored.plane(), dst);
 }
+
+bool PictureSource::HasAlpha() const noexcept { return state_ && state_->alpha; }
 
 void PictureSource::StopWhen(const std::atomic<bool>* stop) noexcept {
   if (state_) state_->stop = stop;
@@ -241,9 +353,22 @@ bool PictureSource::DrawRegion(const PixelRect& region, const PixelPlane& dst) n
   State& s = *state_;
   const PixelRect stored = StoredRectOf(s.orientation, s.storedWidth, s.storedHeight, region);
   const int64_t turned = s.orientation == 1 ? 0 : int64_t(stored.Width()) * stored.Height() * 4;
-  if (s.Jpeg() && !WithinStagingBudget(JpegStagingBytes(s.storedWidth, s.storedHeight, s.decoderBytesPerPixel, 0) +
-                                       turned))
+  if (s.Jpeg() && !WithinStagingBudget(s.StagingBytes(s.alpha ? dst.width : 0, s.alpha ? dst.height : 0) + turned))
     return false;
+  if (s.alpha) {
+    OwnedPlane over;
+    if (!over.Make(dst.width, dst.height)) return false;
+    if (s.orientation == 1) {
+      if (!s.ReadStored(stored, over.plane())) return false;
+    } else {
+      OwnedPlane part;
+      if (!part.Make(stored.Width(), stored.Height()) || !s.ReadStored(stored, part.plane()) ||
+          !TurnUpright(s.orientation, part.plane(), over.plane()))
+        return false;
+    }
+    CompositeOver(dst, over.plane(), s.premultiplied);
+    return true;
+  }
   if (s.orientation == 1) return s.ReadStored(stored, dst);
   OwnedPlane part;
   if (!part.Make(stored.Width(), stored.Height())) return false;

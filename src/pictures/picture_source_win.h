@@ -27,12 +27,16 @@ class PictureSource {
   // Once *stop is true, a draw gives up at its next band, failing; for a thread
   // asked to end while it decodes. stop outlives the source.
   void StopWhen(const std::atomic<bool>* stop) noexcept;
+  // Drawn by its alpha over what the target holds, so the target must hold only the desktop there.
+  bool HasAlpha() const noexcept;
 
   // The whole upright picture scaled to exactly dst's size (area mean when shrinking, smooth when
-  // growing), transparent parts on black. False on failure (decoder error, over the memory budget).
+  // growing). A picture of the imaging component with an alpha channel is laid over what dst holds
+  // by its alpha; the classic kinds' transparent parts are black. False on failure (decoder error,
+  // over the memory budget), dst then undefined.
   [[nodiscard]] bool DrawScaled(const PixelPlane& dst) noexcept;
   // The part `region` (upright picture pixels, inside the picture) at its own size into dst (the
-  // region's size), pixel for pixel. False on failure.
+  // region's size), pixel for pixel, laid over dst by its alpha as above. False on failure.
   [[nodiscard]] bool DrawRegion(const PixelRect& region, const PixelPlane& dst) noexcept;
 
   struct State;

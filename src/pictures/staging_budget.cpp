@@ -24,6 +24,18 @@ int64_t JpegStagingBytes(int64_t width, int64_t height, int decoderBytesPerPixel
   return decoder + band + scaler;
 }
 
+int64_t ImagingStagingBytes(int64_t width, int64_t height, int decoderBytesPerPixel, int64_t destWidth,
+                            int64_t destHeight, bool alpha) {
+  if (!SaneSides(width, height) || decoderBytesPerPixel <= 0 || decoderBytesPerPixel > 64 || destWidth < 0 ||
+      destHeight < 0 || destWidth > kLargestSide || destHeight > kLargestSide)
+    return INT64_MAX;
+  const int64_t decoder = width * height * decoderBytesPerPixel;
+  const int64_t band = width * 4 * BandRows(width, height);
+  const int64_t scaler = destWidth * 4 * 8 * 4;
+  if (!alpha) return decoder + band + scaler;
+  return decoder + 2 * band + 2 * scaler + destWidth * destHeight * 4;
+}
+
 int JpegDecoderBytesPerPixel(int components, bool progressive, int sampleBlocks, int mcuBlocks) {
   const int decoded = std::clamp(components, 1, 4);
   if (!progressive) return decoded;

@@ -18,6 +18,14 @@ constexpr int64_t kMaxJpegSide = 65535;
 // to the scaler and the scaler's own rows for a destination of destWidth pixels.
 int64_t JpegStagingBytes(int64_t width, int64_t height, int decoderBytesPerPixel, int64_t destWidth);
 
+// Bytes held while a picture of the imaging component's kind (PNG, TIFF, ...)
+// is staged: the decoder may keep the whole decoded picture at its format's
+// bytes per pixel (Wine's PNG decoder does), the band in flight, the scaler's
+// rows, and for a picture with alpha a second scaler and the drawn picture of
+// dest's size to lay over what lies beneath.
+int64_t ImagingStagingBytes(int64_t width, int64_t height, int decoderBytesPerPixel, int64_t destWidth,
+                            int64_t destHeight, bool alpha);
+
 // Bytes per pixel a JPEG decoder may hold: its decoded picture, a byte per
 // component (Wine's decoder keeps all of it from the start); for a progressive
 // JPEG every coefficient of every block, two bytes each, until the last scan,

@@ -48,9 +48,13 @@ bool DrawOnMonitor(PictureSource& source, const MonitorPlacement& place, const P
   if (!fitted) return source.DrawRegion(inPicture, dst);
   if (cut.left == place.x && cut.top == place.y && cut.Width() == place.width && cut.Height() == place.height)
     return source.DrawScaled(dst);
-  // The fitted picture reaches off the monitor: scaled whole, then the part on it.
+  // The fitted picture reaches off the monitor: scaled whole, over the desktop
+  // where it is on the monitor (a picture with alpha lies over what is there),
+  // then the part on it.
   const OwnedPlane whole(place.width, place.height);
   const PixelPlane& all = whole.plane();
+  for (int y = 0; y < dst.height; ++y)
+    std::memcpy(all.At(inPicture.left, inPicture.top + y), dst.Row(y), size_t(dst.width) * 4);
   if (!source.DrawScaled(all)) return false;
   if (stop && stop->load(std::memory_order_relaxed)) return false;
   for (int y = 0; y < dst.height; ++y)
@@ -74,8 +78,12 @@ PixelRect PasteOntoMonitor(const std::optional<std::wstring>& file, bool fitted,
             PlaceOnMonitor(target.width, target.height, float(source.width()), float(source.height()), fitted);
         if (place && place->width > 0 && place->height > 0) {
           cut = CutToMonitor(target.width, target.height, *place).visible;
-          // The old picture goes where the new one will not cover it.
-          CopyRectExcept(desktop, target, stale, cut);
+          // The old picture goes where the new one will not cover it; a picture
+          // with alpha shows what lies beneath, so there all of it goes.
+          if (source.HasAlpha())
+            CopyRect(desktop, target, stale);
+          else
+            CopyRectExcept(desktop, target, stale, cut);
           if (!cut.Empty()) drawn = DrawOnMonitor(source, *place, cut, fitted, target, stop);
         }
       }

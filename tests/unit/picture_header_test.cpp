@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -11,8 +12,8 @@ using namespace sorvane;
 
 namespace {
 
-std::vector<uint8_t> Fixture(const std::string& name) {
-  std::ifstream in(std::string(SORVANE_TEST_FIXTURES) + "/bad_pictures/" + name, std::ios::binary);
+std::vector<uint8_t> Fixture(const std::string& name, const char* folder = "bad_pictures") {
+  std::ifstream in(std::string(SORVANE_TEST_FIXTURES) + "/" + folder + "/" + name, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -45,6 +46,57 @@ TEST(PictureHeader, NothingIsClaimedByFilesWithoutAReadableHeader) {
   EXPECT_FALSE(ClaimedPictureSize(jpegWithoutFrame, sizeof jpegWithoutFrame).has_value());
   const uint8_t jpegEndlessSegment[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x00};
   EXPECT_FALSE(ClaimedPictureSize(jpegEndlessSegment, sizeof jpegEndlessSegment).has_value());
+}
+
+TEST(PictureHeader, SizesAndDecodedBytesClaimedByPngTiffAndWebpHeaders) {
+  struct Case { const char* file; int64_t w, h; int bytesPerPixel; };
+  const Case cases[] = {
+      {"good.png", 8, 4, 4},           {"huge_declared.png", 100000, 100000, 4}, {"zero_size.png", 0, 0, 4},
+      {"good.tif", 40, 30, 0},         {"huge_declared.tif", 200000, 200000, 0}, {"zero_size.tif", 0, 0, 0},
+      {"truncated.tif", 40, 30, 0},    {"huge_declared.webp", 1 << 24, 1 << 24, 4},
+  };
+  for (const auto& c : cases) {
+    const auto bytes = Fixture(c.file, "bad_imaging");
+    ASSERT_FALSE(bytes.empty()) << c.file;
+    const auto size = ClaimedPictureSize(bytes.data(), bytes.size());
+    ASSERT_TRUE(size.has_value()) << c.file;
+    EXPECT_EQ(size->width, c.w) << c.file;
+    EXPECT_EQ(size->height, c.h) << c.file;
+    EXPECT_EQ(size->decodedBytesPerPixel, c.bytesPerPixel) << c.file;
+  }
+  // A 16-bit PNG with alpha holds 8 bytes a pixel; a lossless WebP names its own size.
+  std::ifstream in(std::string(SORVANE_TEST_FIXTURES) + "/imaging/rgba16.png", std::ios::binary);
+  const std::vector<uint8_t> wide(std::istreambuf_iterator<char>(in), {});
+  ASSERT_TRUE(ClaimedPictureSize(wide.data(), wide.size()));
+  EXPECT_EQ(ClaimedPictureSize(wide.data(), wide.size())->decodedBytesPerPixel, 8);
+  const uint8_t lossless[] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L',
+                              0, 0, 0, 0, 0x2F, 0x3F, 0xC0, 0x0F, 0x00, 0, 0, 0, 0, 0};
+  const auto l = ClaimedPictureSize(lossless, sizeof lossless);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->width, 64);   // 14 bits of width - 1: 63
+  EXPECT_EQ(l->height, 64);  // then 14 of height - 1: 63
+}
+
+TEST(PictureHeader, PngTiffAndWebpHeadersCutShortClaimNothing) {
+  for (const char* file : {"good.png", "good.tif", "huge_declared.webp"}) {
+    const auto bytes = Fixture(file, "bad_imaging");
+    const auto whole = ClaimedPictureSize(bytes.data(), bytes.size());
+    ASSERT_TRUE(whole) << file;
+    // Every cut before the size is read claims nothing; none reads past its end.
+    for (size_t n = 0; n < std::min<size_t>(bytes.size(), 30); ++n) {
+      const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + n);
+      const auto got = ClaimedPictureSize(cut.data(), cut.size());
+      if (got) {
+        EXPECT_EQ(got->width, whole->width) << file << " cut at " << n;
+        EXPECT_EQ(got->height, whole->height) << file << " cut at " << n;
+      }
+    }
+    EXPECT_FALSE(ClaimedPictureSize(bytes.data(), 7)) << file;
+  }
+  for (const char* file : {"zero_bytes.png", "zero_bytes.tif", "text_named.png", "broken.webp"}) {
+    const auto bytes = Fixture(file, "bad_imaging");
+    EXPECT_FALSE(ClaimedPictureSize(bytes.data(), bytes.size()).has_value()) << file;
+  }
 }
 
 TEST(PictureHeader, MemoryLimits) {

@@ -111,3 +111,21 @@ TEST(StagingBudget, OneSizeRuleForEveryWholeDecode) {
 }
 
 }  // namespace
+
+TEST(StagingBudget, ImagingPicturesCountTheDecodersPictureAndWithAlphaTheCopyToLayOver) {
+  // A 24-megapixel PNG of 8-bit RGB, fitted to 1920 wide.
+  const int64_t opaque = ImagingStagingBytes(6000, 4000, 3, 1920, 1080, false);
+  EXPECT_EQ(opaque, 6000LL * 4000 * 3 + 6000LL * 4 * BandRows(6000, 4000) + 1920LL * 4 * 8 * 4);
+  EXPECT_TRUE(WithinStagingBudget(opaque));
+  const int64_t alpha = ImagingStagingBytes(6000, 4000, 4, 1920, 1080, true);
+  EXPECT_EQ(alpha, 6000LL * 4000 * 4 + 2 * 6000LL * 4 * BandRows(6000, 4000) + 2 * 1920LL * 4 * 8 * 4 +
+                       1920LL * 1080 * 4);
+  // 16 bits a channel with alpha doubles what the decoder holds.
+  EXPECT_GT(ImagingStagingBytes(6000, 4000, 8, 0, 0, false), ImagingStagingBytes(6000, 4000, 4, 0, 0, false));
+  // No JPEG side limit, but the budget: a 100000-pixel side alone is fine, a square of it is not.
+  EXPECT_TRUE(WithinStagingBudget(ImagingStagingBytes(100000, 100, 4, 0, 0, false)));
+  EXPECT_FALSE(WithinStagingBudget(ImagingStagingBytes(100000, 100000, 4, 0, 0, false)));
+  for (const auto& bad : {ImagingStagingBytes(0, 10, 4, 0, 0, false), ImagingStagingBytes(10, 10, 0, 0, 0, false),
+                          ImagingStagingBytes(10, 10, 4, -1, 0, false), ImagingStagingBytes(int64_t(1) << 40, 1, 4, 0, 0, false)})
+    EXPECT_EQ(bad, INT64_MAX);
+}

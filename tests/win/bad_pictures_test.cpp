@@ -5,12 +5,14 @@
 // them again and again leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "e2e/support/soak_support.h"
 #include "platform/file_lister_win.h"
 #include "pictures/picture_loader_win.h"
+#include "pictures/picture_source_win.h"
 
 #include <psapi.h>  // after windows.h
 
@@ -18,16 +20,16 @@ using namespace sorvane;
 
 namespace {
 
-std::wstring Folder() {
+std::wstring Folder(const char* name = "bad_pictures") {
   std::wstring w = L"Z:";
-  for (char c : std::string(SORVANE_TEST_FIXTURES) + "/bad_pictures") w += c == '/' ? L'\\' : wchar_t(c);
+  for (char c : std::string(SORVANE_TEST_FIXTURES) + "/" + name) w += c == '/' ? L'\\' : wchar_t(c);
   return w;
 }
 
-std::vector<std::wstring> FixtureNames() {
+std::vector<std::wstring> FixtureNames(const char* folder = "bad_pictures") {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW((Folder() + L"\\*").c_str(), &fd);
+  HANDLE h = FindFirstFileW((Folder(folder) + L"\\*").c_str(), &fd);
   if (h == INVALID_HANDLE_VALUE) return names;
   do {
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
@@ -112,6 +114,37 @@ TEST_F(BadPictures, EveryBrokenFixtureIsAnErrorAndEveryGoodOneLoads) {
       EXPECT_FALSE(p.image) << Narrow(name) << " was drawn";
       // An empty image with no error would pass a failure off as a success.
       EXPECT_NE(p.error, PictureError::None) << Narrow(name) << " gave no image and no error";
+    }
+  }
+}
+
+// The imaging component's kinds (PNG, TIFF, WebP): whole, and through the
+// picture source that stages them, opened and drawn at both sizes.
+TEST_F(BadPictures, EveryBrokenImagingFixtureIsAnErrorOrStagesNothingAndEveryGoodOneLoads) {
+  const auto names = FixtureNames("bad_imaging");
+  ASSERT_GT(names.size(), 10u) << "fixtures missing: run tests/fixtures/make_fixtures.py";
+  for (const auto& name : names) {
+    const std::wstring path = Folder("bad_imaging") + L"\\" + name;
+    const PictureImage p = LoadPictureImage(path);
+    std::printf("  %-28s %s%s\n", Narrow(name).c_str(), Describe(p.error), p.image ? " (drawn)" : "");
+    PictureSource source = PictureSource::Open(path);
+    bool drawn = false;
+    if (source) {
+      OwnedPlane scaled(std::min(source.width(), 20), std::min(source.height(), 15));
+      OwnedPlane part(std::min(source.width(), 7), std::min(source.height(), 5));
+      drawn = source.DrawScaled(scaled.plane()) &&
+              source.DrawRegion(PixelRect{0, 0, part.plane().width, part.plane().height}, part.plane());
+    } else {
+      EXPECT_NE(source.error(), PictureError::None) << Narrow(name) << " opened nothing and gave no error";
+    }
+    if (IsGood(name)) {
+      EXPECT_EQ(p.error, PictureError::None) << Narrow(name);
+      EXPECT_TRUE(p.image) << Narrow(name);
+      EXPECT_TRUE(drawn) << Narrow(name);
+    } else {
+      EXPECT_FALSE(p.image) << Narrow(name) << " was drawn";
+      EXPECT_NE(p.error, PictureError::None) << Narrow(name) << " gave no image and no error";
+      EXPECT_FALSE(drawn) << Narrow(name) << " was staged";
     }
   }
 }

@@ -115,6 +115,26 @@ def ripples(w=640, h=480):
     return _rgb(img).quantize(colors=64, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
 
 
+def bubbles(w=600, h=450):
+    # Soft glass bubbles on a clear ground: the desktop shows through around
+    # them and, dimmed, through them.
+    u, v = _grid(w, h)
+    rgb = np.zeros((h, w, 3))
+    alpha = np.zeros((h, w))
+    for cx, cy, r, colour in ((0.3, 0.4, 0.22, (90, 170, 240)), (0.68, 0.58, 0.18, (240, 120, 170)),
+                              (0.52, 0.22, 0.1, (250, 210, 90)), (0.2, 0.78, 0.09, (120, 220, 150))):
+        d = np.hypot((u - cx) * w / h, v - cy) / r
+        inside = d < 1
+        a = np.where(inside, 0.35 + 0.6 * d ** 4, 0.0)  # clear centre, dense rim
+        shine = np.clip(1 - np.hypot((u - cx + r * 0.3) * w / h, v - cy + r * 0.35) / (r * 0.25), 0, 1)
+        c = _mix(colour, (255, 255, 255), shine)
+        a = np.maximum(a, np.where(inside, shine * 0.9, 0))
+        rgb = np.where((a > alpha)[..., None], c, rgb)
+        alpha = np.maximum(alpha, a)
+    a8 = np.round(alpha * 255).astype(np.uint8)
+    return Image.fromarray(np.dstack([np.round(np.clip(rgb, 0, 255)).astype(np.uint8), a8]), "RGBA")
+
+
 def sailboat_wmf(w=640, h=480):
     """A placeable metafile written record by record: sky, sea, sun and a boat."""
     records = []
@@ -233,6 +253,8 @@ def generate(out_dir):
         "waves.jpg": pil_bytes(waves(), "JPEG", quality=88),
         "aurora.jpg": pil_bytes(aurora(), "JPEG", quality=88, progressive=True),
         "sailboat.wmf": sailboat_wmf(),
+        # The imaging component's kind: a PNG with an alpha channel.
+        "bubbles.png": pil_bytes(bubbles(), "PNG", optimize=True),
         # A portrait phone photo, stored on its side with its Exif tag.
         "tower.jpeg": exif_jpeg(photo(3000, 4500), 6, quality=82, optimize=True),
     }
