@@ -445,7 +445,7 @@ TEST(DialogModel, KeySequencesReachWhatTheMouseReaches) {
        }},
       {"bars moved, Tab to set, Enter saves them",
        Tabs(3) + std::vector<Stroke>{{Key::Right}, {Key::Right}} + Tabs(1) + std::vector<Stroke>{{Key::PageUp}} +
-           Tabs(8) + std::vector<Stroke>{{Key::Enter}},
+           Tabs(9) + std::vector<Stroke>{{Key::Enter}},
        [](const Dialog& d) {
          ASSERT_EQ(d.host.saved.size(), 1u);
          EXPECT_EQ(d.host.saved[0].EmergeCuts, 22);
@@ -454,7 +454,7 @@ TEST(DialogModel, KeySequencesReachWhatTheMouseReaches) {
          EXPECT_EQ(d.host.closes, 1);
        }},
       {"clear then set by keyboard stores an empty folder",
-       Tabs(11) + std::vector<Stroke>{{Key::Enter}} + Tabs(1) + std::vector<Stroke>{{Key::Space}},
+       Tabs(11) + std::vector<Stroke>{{Key::Enter}} + Tabs(2) + std::vector<Stroke>{{Key::Space}},
        [](const Dialog& d) {
          ASSERT_EQ(d.host.saved.size(), 1u);
          EXPECT_EQ(d.host.saved[0].PictureFolder, u"");

@@ -25,7 +25,7 @@ namespace {
 // What start-up lists for the settings it has read.
 PictureList ScannedPictures(const Settings& settings) {
   PictureList list;
-  ScanPictureFolder(settings.PictureFolder, settings.KindEnabled, list, SystemFileLister());
+  ScanPictureFolder(settings.PictureFolder, settings.KindEnabled, {}, list, SystemFileLister());
   return list;
 }
 
