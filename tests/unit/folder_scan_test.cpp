@@ -282,3 +282,84 @@ TEST(SortPictureList, SameResultAsTheExchangeSortAndOnlyWithinTheCount) {
     EXPECT_EQ(list.files.front(), u"");
   }
 }
+
+namespace {
+
+// The fifth kind's patterns as Wine's imaging component gives them.
+const std::vector<std::u16string> kWinePatterns = {u"\\*.dds", u"\\*.dib", u"\\*.png", u"\\*.tif", u"\\*.tiff"};
+
+}  // namespace
+
+TEST(ScanPictureFolder, TheFifthKindsPatternsComeAfterTheClassicKindsInEveryPass) {
+  struct Case { int16_t flags[5]; std::vector<std::u16string> patterns; };
+  const Case cases[] = {
+      {{1, 1, 1, 1, 1},
+       {u"X\\*.bmp", u"X\\*.gif", u"X\\*.jpg", u"X\\*.jpeg", u"X\\*.wmf", u"X\\*.dds", u"X\\*.dib", u"X\\*.png",
+        u"X\\*.tif", u"X\\*.tiff"}},
+      {{0, 0, 1, 0, 1}, {u"X\\*.jpg", u"X\\*.jpeg", u"X\\*.dds", u"X\\*.dib", u"X\\*.png", u"X\\*.tif", u"X\\*.tiff"}},
+      {{1, 0, 0, 0, 0}, {u"X\\*.bmp"}},
+      {{0, 0, 0, 0, 2}, {}},  // only exactly 1, as for the classic kinds
+  };
+  for (const Case& c : cases) {
+    FakeFolders fs;
+    fs.folders[u"X"];
+    PictureList list;
+    ScanPictureFolder(u"X", c.flags, kWinePatterns, list, fs);
+    std::vector<std::pair<std::u16string, uint32_t>> expected;
+    for (const uint32_t pass : {0u, 32u, 1u})
+      for (const auto& p : c.patterns) expected.emplace_back(p, pass);
+    EXPECT_EQ(fs.calls, expected) << "case " << (&c - cases);
+  }
+}
+
+TEST(ScanPictureFolder, PngAndTiffFilesJoinTheOneSortedList) {
+  FakeFolders fs;
+  fs.Add(u"C:\\P", u"c.png", 0);
+  fs.Add(u"C:\\P", u"A.TIF", kAttrArchive);
+  fs.Add(u"C:\\P", u"b.bmp", kAttrReadOnly);
+  fs.Add(u"C:\\P", u"d.tiff", kAttrArchive);
+  fs.Add(u"C:\\P", u"e.png", kAttrHidden);  // hidden: never listed
+  fs.Add(u"C:\\P", u"f.webp", 0);           // no decoder declares it here
+  PictureList list;
+  ScanPictureFolder(u"C:\\P", kAllKinds, kWinePatterns, list, fs);
+  EXPECT_EQ(Listed(list), (std::vector<std::u16string>{u"C:\\P\\A.TIF", u"C:\\P\\b.bmp", u"C:\\P\\c.png",
+                                                       u"C:\\P\\d.tiff"}));
+  const int16_t fifthOnly[5] = {0, 0, 0, 0, 1};
+  ScanPictureFolder(u"C:\\P", fifthOnly, kWinePatterns, list, fs);
+  EXPECT_EQ(Listed(list), (std::vector<std::u16string>{u"C:\\P\\A.TIF", u"C:\\P\\c.png", u"C:\\P\\d.tiff"}));
+}
+
+TEST(ScanPictureFolder, AFileTwoPatternsMatchCountsOnce) {
+  // The system also matches short names: "*.tif" lists a.tiff (A~1.TIF), and a
+  // pattern the imaging component declares may list a classic kind's file.
+  FakeFolders fs;
+  fs.Add(u"C:\\P", u"a.tiff", kAttrArchive, u"A~1.TIF");
+  fs.Add(u"C:\\P", u"b.jpeg", kAttrArchive, u"B~1.JPE");   // JPEG's own, whatever "*.jpe" says
+  fs.Add(u"C:\\P", u"c.jpeg", kAttrArchive, u"C~1.JPE");
+  fs.Add(u"C:\\P", u"d.tifx", kAttrArchive, u"D~1.TIF");   // taken by its own pattern, not by "*.tif"
+  fs.Add(u"C:\\P", u"e.pngold", kAttrArchive, u"E~1.PNG");  // no pattern of its own: taken once
+  fs.Add(u"C:\\P", u"f.bmpx", kAttrArchive, u"F~1.BMP");   // the BMP kind took it by its short name
+  const std::vector<std::u16string> patterns = {u"\\*.bmpx", u"\\*.jpe", u"\\*.png", u"\\*.tif", u"\\*.tiff",
+                                                u"\\*.tifx"};
+  PictureList list;
+  ScanPictureFolder(u"C:\\P", kAllKinds, patterns, list, fs);
+  EXPECT_EQ(Listed(list), (std::vector<std::u16string>{u"C:\\P\\a.tiff", u"C:\\P\\b.jpeg", u"C:\\P\\c.jpeg",
+                                                       u"C:\\P\\d.tifx", u"C:\\P\\e.pngold", u"C:\\P\\f.bmpx"}));
+  // With JPEG off the fifth kind still leaves JPEG's files alone.
+  const int16_t noJpeg[5] = {1, 1, 0, 1, 1};
+  ScanPictureFolder(u"C:\\P", noJpeg, patterns, list, fs);
+  EXPECT_EQ(std::count(list.files.begin() + 1, list.files.begin() + 1 + list.count, u"C:\\P\\b.jpeg"), 0);
+  EXPECT_EQ(list.count, 4);
+}
+
+TEST(ScanPictureFolder, TheCapHoldsAcrossEveryKind) {
+  FakeFolders fs;
+  for (int i = 0; i < 20000; ++i) fs.Add(u"P", Number(i) + u".bmp", 0);
+  for (int i = 0; i < 20000; ++i) fs.Add(u"P", Number(i) + u".png", 0);
+  PictureList list;
+  ScanPictureFolder(u"P", kAllKinds, kWinePatterns, list, fs);
+  EXPECT_EQ(list.count, kMaxPictureCount);
+  EXPECT_EQ(std::count_if(list.files.begin() + 1, list.files.end(),
+                          [](const std::u16string& f) { return f.ends_with(u".png"); }),
+            kMaxPictureCount - 20000);
+}
