@@ -240,9 +240,9 @@ TEST_F(Dialog, TheFifthKindListsPngTiffAndWhatDecodersDeclareAndItsKeyFollowsThe
                                               L".webp");
   ASSERT_TRUE(heif.ok() && webp.ok());
   const std::wstring dir = folder.MakeSubfolder(L"modern");
-  folder.WriteFile(L"modern\\a.png", EncodedBytes(GUID_ContainerFormatPng, 40, 30, RGB(0, 200, 0)));
-  folder.WriteFile(L"modern\\b.tif", EncodedBytes(GUID_ContainerFormatTiff, 30, 40, RGB(200, 0, 0)));
-  folder.WriteFile(L"modern\\c.tiff", EncodedBytes(GUID_ContainerFormatTiff, 8, 8, RGB(0, 0, 200)));
+  folder.WriteFile(L"modern\\a.png", PngBytes(40, 30, RGB(0, 200, 0)));
+  folder.WriteFile(L"modern\\b.tif", TiffBytes(30, 40, RGB(200, 0, 0)));
+  folder.WriteFile(L"modern\\c.tiff", TiffBytes(8, 8, RGB(0, 0, 200)));
   folder.WriteFile(L"modern\\d.heic", "stand-in");
   folder.WriteFile(L"modern\\e.webp", "stand-in");
   folder.WriteFile(L"modern\\f.bmp", BmpBytes(8, 8, RGB(0, 200, 0)));

@@ -29,8 +29,9 @@ struct ShowSetup {
   SaverFolder folder;
   std::wstring pics = folder.MakeSubfolder(L"pics");
 
-  void Write(int sizeMode, int cuts = 1) {
+  void Write(int sizeMode, int cuts = 1, bool olderFile = false) {
     ShowSettings settings;
+    if (olderFile) settings.imagingKind.reset();
     settings.folder = pics;
     settings.sizeMode = sizeMode;
     settings.emergeCuts = cuts;  // 1: strengths 0, 100, 100, 0 - the picture stays long enough to read back
@@ -266,9 +267,9 @@ TEST(Show, WithoutPicturesAMessageSaysSoAndOkEndsTheProcess) {
 
 TEST(Show, AFolderOfOnlyPngAndTiffFilesIsShownWithAnOlderVersionsSettings) {
   ShowSetup setup;
-  setup.folder.WriteFile(L"pics\\a.png", EncodedBytes(GUID_ContainerFormatPng, 64, 48, RGB(0, 200, 0)));
-  setup.folder.WriteFile(L"pics\\b.tiff", EncodedBytes(GUID_ContainerFormatTiff, 48, 64, RGB(200, 0, 0)));
-  setup.Write(0);  // the nine keys only: the fifth kind's is missing, so on
+  setup.folder.WriteFile(L"pics\\a.png", PngBytes(64, 48, RGB(0, 200, 0)));
+  setup.folder.WriteFile(L"pics\\b.tiff", TiffBytes(48, 64, RGB(200, 0, 0)));
+  setup.Write(0, 1, true);  // the nine keys only: the fifth kind's is missing, so on
   SaverProcess saver(setup.folder, L"/s");
   const HWND show = saver.WaitForWindow(kShowCaption, kAppears);
   ASSERT_NE(show, nullptr) << "no show";

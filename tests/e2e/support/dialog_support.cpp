@@ -256,6 +256,7 @@ std::string BmpBytes(int width, int height, COLORREF colour) {
 }  // namespace e2e
 
 namespace e2e {
+namespace {
 
 std::string EncodedBytes(const GUID& container, int width, int height, COLORREF colour) {
   const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
@@ -298,6 +299,16 @@ std::string EncodedBytes(const GUID& container, int width, int height, COLORREF 
   if (factory) factory->Release();
   if (com) CoUninitialize();
   return bytes;
+}
+
+}  // namespace
+
+std::string PngBytes(int width, int height, COLORREF colour) {
+  return EncodedBytes(GUID_ContainerFormatPng, width, height, colour);
+}
+
+std::string TiffBytes(int width, int height, COLORREF colour) {
+  return EncodedBytes(GUID_ContainerFormatTiff, width, height, colour);
 }
 
 }  // namespace e2e

@@ -87,8 +87,9 @@ Bitmap24 ReadBmp(const std::wstring& path);
 // The bytes of a 24-bit BMP of the given size, one colour.
 std::string BmpBytes(int width, int height, COLORREF colour);
 
-// The bytes of a picture of the given size, one colour, as the imaging
-// component's encoder for container writes it (PNG, TIFF); empty on failure.
-std::string EncodedBytes(const GUID& container, int width, int height, COLORREF colour);
+// The bytes of a PNG or TIFF file of the given size, one colour, as the imaging
+// component's encoders write them; empty on failure.
+std::string PngBytes(int width, int height, COLORREF colour);
+std::string TiffBytes(int width, int height, COLORREF colour);
 
 }  // namespace e2e
