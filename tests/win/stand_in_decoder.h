@@ -27,13 +27,13 @@ class StandInDecoder {
   StandInDecoder(const StandInDecoder&) = delete;
   StandInDecoder& operator=(const StandInDecoder&) = delete;
 
-  bool ok() const { return ok_; }
+  [[nodiscard]] bool ok() const { return ok_; }
 
  private:
   // CATID_WICBitmapDecoders: where the component looks for its decoders.
   static constexpr const wchar_t* kInstances = L"CLSID\\{7ED96837-96F0-4812-B211-F13C24117ED3}\\Instance\\";
 
-  static bool Set(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+  [[nodiscard]] static bool Set(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
     HKEY k = nullptr;
     if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr) !=
         ERROR_SUCCESS)
