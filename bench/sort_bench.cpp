@@ -87,7 +87,7 @@ class FakeLister : public FileLister {
   std::vector<Entry> entries_;
 };
 
-constexpr int16_t kAllKinds[4] = {1, 1, 1, 1};
+constexpr int16_t kAllKinds[5] = {1, 1, 1, 1, 1};
 
 // The list as the scan hands it to the sort: grouped by pass and kind.
 const PictureList& UnsortedList() {
@@ -136,7 +136,7 @@ void BM_Scan(benchmark::State& state) {
     state.PauseTiming();
     list = PictureList();
     state.ResumeTiming();
-    ScanPictureFolder(kFolder, kAllKinds, list, lister);
+    ScanPictureFolder(kFolder, kAllKinds, {}, list, lister);
   }
   state.counters["listed"] = list.count;
 }

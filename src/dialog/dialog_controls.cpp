@@ -57,6 +57,9 @@ constexpr ControlSpec kControls[] = {
   {R(lbl_Button, 0), Label, kLeft, 180, 660, 1635, 255, u"ﾌｫﾙﾀﾞで指定...", kButtonLabel},
   {R(Img_Button, 1), Image, kLeft, 2940, 4080, 1425, 330},
   {R(Img_Button, 0), Image, kLeft, 180, 600, 1635, 330, {}, kStretch},
+  // The fifth kind's row: the only room in its column that leaves every other
+  // control where it was is between the clear button and the folder box.
+  {R(Img_Kind, 4), Image, kLeft, 3120, 4425, 180, 180, {}, kHand},
   {R(Img_Kind, 3), Image, kLeft, 3120, 3780, 180, 180, {}, kHand},
   {R(Img_Kind, 2), Image, kLeft, 3120, 3480, 180, 180, {}, kHand},
   {R(Img_Kind, 1), Image, kLeft, 3120, 3180, 180, 180, {}, kHand},
@@ -67,6 +70,7 @@ constexpr ControlSpec kControls[] = {
   {R(Img_H, 4), Image, kLeft, 2880, 120, 1515, 330, {}, kStretch},
   {R(lbl, 12), Label, kLeft, 240, 180, 1515, 195, u"画像のﾌｧｲﾙ名", kHeading},
   {R(Img_H, 3), Image, kLeft, 180, 120, 1635, 330, {}, kStretch},
+  {R(lbl_Kind, 4), Label, kLeft, 3360, 4425, 750, 195, u"*.png 他", kHandLabel},
   {R(lbl_Kind, 3), Label, kLeft, 3360, 3780, 480, 195, u"*.wmf", kHandLabel},
   {R(lbl_Kind, 2), Label, kLeft, 3360, 3480, 375, 195, u"*.jpg", kHandLabel},
   {R(lbl_Kind, 1), Label, kLeft, 3360, 3180, 345, 195, u"*.gif", kHandLabel},

@@ -54,6 +54,7 @@ int KindOfStop(FocusStop stop) {
     case FocusStop::Gif: return 1;
     case FocusStop::Jpeg: return 2;
     case FocusStop::Wmf: return 3;
+    case FocusStop::Imaging: return 4;
     default: return -1;
   }
 }

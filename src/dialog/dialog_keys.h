@@ -25,17 +25,18 @@ enum class FocusStop : uint8_t {
   Jpeg,
   Wmf,
   Clear,
+  Imaging,  // the fifth kind, below the clear button
   Save,
   Cancel,
   Link,
 };
 
 // Left to right, top to bottom as the user reads the panels.
-constexpr std::array<FocusStop, 14> kFocusOrder = {
-    FocusStop::OrderOptions, FocusStop::SizeOptions, FocusStop::CutBar, FocusStop::DegreeBar,
-    FocusStop::FolderButton, FocusStop::List,        FocusStop::Bmp,    FocusStop::Gif,
-    FocusStop::Jpeg,         FocusStop::Wmf,         FocusStop::Clear,  FocusStop::Save,
-    FocusStop::Cancel,       FocusStop::Link,
+constexpr std::array<FocusStop, 15> kFocusOrder = {
+    FocusStop::OrderOptions, FocusStop::SizeOptions, FocusStop::CutBar,  FocusStop::DegreeBar,
+    FocusStop::FolderButton, FocusStop::List,        FocusStop::Bmp,     FocusStop::Gif,
+    FocusStop::Jpeg,         FocusStop::Wmf,         FocusStop::Clear,   FocusStop::Imaging,
+    FocusStop::Save,         FocusStop::Cancel,      FocusStop::Link,
 };
 
 // The stop after (or before) `from`, round the end; without a stop yet, the
@@ -58,7 +59,7 @@ std::optional<Focus> FocusOfControl(ControlRef control);
 
 // The button (lbl_Button index) a stop presses; -1 for other stops.
 int ButtonOfStop(FocusStop stop);
-// The kind (0 BMP .. 3 WMF) a stop switches; -1 for other stops.
+// The kind (0 BMP .. 3 WMF, 4 the imaging component's) a stop switches; -1 for other stops.
 int KindOfStop(FocusStop stop);
 
 enum class ListStep : uint8_t { Previous, Next, PagePrevious, PageNext, First, Last };

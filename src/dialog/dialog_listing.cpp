@@ -44,11 +44,12 @@ class Listing final : public PictureWalk {
 
 }  // namespace
 
-std::vector<std::u16string> ListFolderForDialog(const std::u16string& folder, const int16_t kindEnabled[4],
+std::vector<std::u16string> ListFolderForDialog(const std::u16string& folder, KindFlags kindEnabled,
+                                                std::span<const std::u16string> imagingPatterns,
                                                 int16_t& attrPass, const FileLister& lister,
                                                 const ListingEvents& events) {
   Listing listing(events, attrPass);
-  WalkPictureFolder(folder, kindEnabled, lister, listing);
+  WalkPictureFolder(folder, kindEnabled, imagingPatterns, lister, listing);
   return listing.Take();
 }
 

@@ -22,7 +22,8 @@ struct ListingEvents {
 };
 
 // Full paths of the matching files of folder. attrPass is left at the last pass.
-std::vector<std::u16string> ListFolderForDialog(const std::u16string& folder, const int16_t kindEnabled[4],
+std::vector<std::u16string> ListFolderForDialog(const std::u16string& folder, KindFlags kindEnabled,
+                                                std::span<const std::u16string> imagingPatterns,
                                                 int16_t& attrPass, const FileLister& lister,
                                                 const ListingEvents& events);
 

@@ -56,7 +56,7 @@ void DialogModel::Open(const Settings& stored, PictureList pictures, SettingsRea
 void DialogModel::Publish() {
   ShowPair(view_.orderMarks, edits_.RandomOrder);
   ShowPair(view_.sizeMarks, edits_.SizeMode);
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < kKindCount; ++k) {
     const int v = edits_.KindEnabled[k];
     if (v == 0 || v == 1) view_.kindMarks[size_t(k)] = v;
   }
@@ -87,7 +87,7 @@ void DialogModel::OnOption(OptionPair pair, int index) {
 }
 
 void DialogModel::OnKind(int k) {
-  if (busy_ || k < 0 || k > 3) return;
+  if (busy_ || k < 0 || k >= kKindCount) return;
   {
     BusyScope busy(busy_);
     int16_t& flag = edits_.KindEnabled[k];
@@ -97,7 +97,7 @@ void DialogModel::OnKind(int k) {
     const std::u16string& folder = edits_.PictureFolder;
     if (!closeWanted_ && !folder.empty() && FolderExists(folder, lister_)) {
       view_.countText.clear();
-      ScanPictureFolder(folder, edits_.KindEnabled, pictures_, lister_);
+      ScanPictureFolder(folder, edits_.KindEnabled, PatternsForScan(), pictures_, lister_);
       SetRows({});
       if (pictures_.count != 0) ShowPictureList();
       Publish();
@@ -157,13 +157,18 @@ void DialogModel::Browse() {
   };
   events.report = [this](const std::u16string& message) { host_.Tell(message, Notice::Plain); };
   std::vector<std::u16string> files =
-      ListFolderForDialog(path, edits_.KindEnabled, pictures_.attrPass, lister_, events);
+      ListFolderForDialog(path, edits_.KindEnabled, PatternsForScan(), pictures_.attrPass, lister_, events);
   std::vector<std::u16string> rows;
   rows.reserve(files.size());
   for (const auto& f : files) rows.push_back(FileNameOf(f));
   SetRows(std::move(rows));
   view_.countText = NumberText(int(view_.rows.size()));
   Publish();
+}
+
+std::vector<std::u16string> DialogModel::PatternsForScan() {
+  if (edits_.KindEnabled[int(PictureKind::Imaging)] != 1 || edits_.PictureFolder.empty()) return {};
+  return host_.ImagingPatterns();
 }
 
 void DialogModel::OnShown() {

@@ -24,7 +24,7 @@ namespace sorvane::dialog {
 // (1 selected or on, 0 not); empty when the setting names neither.
 struct DialogView {
   std::array<std::optional<int>, 2> orderMarks, sizeMarks;
-  std::array<std::optional<int>, 4> kindMarks;
+  std::array<std::optional<int>, kKindCount> kindMarks;
   std::array<bool, 4> buttonPressed{};
   std::vector<std::u16string> rows;  // in the order added; the list box sorts them
   uint32_t rowsVersion = 0;          // changes whenever rows are rebuilt
@@ -52,6 +52,8 @@ class DialogHost {
   virtual void OpenAddress() = 0;
   // Where a save goes when the file beside the saver cannot be written.
   virtual std::u16string PerUserSettingsFile() = 0;
+  // The fifth kind's scan patterns; asked only while that kind is on.
+  virtual std::vector<std::u16string> ImagingPatterns() { return {}; }
 };
 
 enum class OptionPair { Order, Size };
@@ -120,6 +122,7 @@ class DialogModel {
   void Browse();
   void Save();
   void EndBusy();
+  std::vector<std::u16string> PatternsForScan();
   bool OnArrow(Key key);
   bool OnPress(Key key);
 

@@ -270,7 +270,7 @@ void SettingsDialog::Show(const DialogView& v) {
     mark(role::kOrderMarks, i, v.orderMarks[size_t(i)], role::kStockOptionMarks);
     mark(role::kSizeMarks, i, v.sizeMarks[size_t(i)], role::kStockOptionMarks);
   }
-  for (int k = 0; k < 4; ++k) mark(role::kKindMarks, k, v.kindMarks[size_t(k)], role::kStockKindMarks);
+  for (int k = 0; k < kKindCount; ++k) mark(role::kKindMarks, k, v.kindMarks[size_t(k)], role::kStockKindMarks);
   for (int i = 0; i < 4; ++i) {
     const int look = v.buttonPressed[size_t(i)] ? 0 : 1;
     SetPicture(Element(role::kButtonPlates, i), PictureOf(Element(role::kStockPlates, look)));

@@ -9,6 +9,7 @@
 #include <shlobj.h>
 
 #include "dialog/settings_dialog_window_win.h"
+#include "pictures/imaging_formats_win.h"
 #include "platform/com_scope_win.h"
 #include "platform/file_lister_win.h"
 #include "platform/message_pump_win.h"
@@ -91,6 +92,8 @@ void SettingsDialog::Tell(const std::u16string& message, Notice notice) {
 }
 
 std::u16string SettingsDialog::PerUserSettingsFile() { return DefaultSettingsLocations().perUser; }
+
+std::vector<std::u16string> SettingsDialog::ImagingPatterns() { return InstalledImagingPatterns(); }
 
 void SettingsDialog::OnTimer() { model_.OnTick(); }
 

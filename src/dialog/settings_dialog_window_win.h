@@ -88,6 +88,7 @@ class SettingsDialog final : public DialogHost {
   SaveOutcome Save(const Settings& values) override;
   void Tell(const std::u16string& message, Notice notice) override;
   std::u16string PerUserSettingsFile() override;
+  std::vector<std::u16string> ImagingPatterns() override;
   void Close() override;
   void StepList(ListStep step) override;
   void OpenAddress() override;

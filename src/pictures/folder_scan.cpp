@@ -12,31 +12,81 @@ constexpr std::u16string_view kGif[] = {u"\\*.gif"};
 constexpr std::u16string_view kJpeg[] = {u"\\*.jpg", u"\\*.jpeg"};
 constexpr std::u16string_view kWmf[] = {u"\\*.wmf"};
 
+char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
 // ASCII letters in either case, as the system matches the kinds' extensions.
 bool EndsWithCaseless(std::u16string_view name, std::u16string_view suffix) {
   if (name.size() < suffix.size()) return false;
-  const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
   return std::equal(suffix.begin(), suffix.end(), name.end() - ptrdiff_t(suffix.size()),
-                    [&](char16_t a, char16_t b) { return lower(a) == lower(b); });
+                    [&](char16_t a, char16_t b) { return LowerAscii(a) == LowerAscii(b); });
+}
+
+// ".tiff" for "a.TIFF"; empty without a dot.
+std::u16string LowerExtension(std::u16string_view name) {
+  const size_t dot = name.find_last_of(u'.');
+  if (dot == std::u16string_view::npos) return {};
+  std::u16string ext(name.substr(dot));
+  for (char16_t& c : ext) c = LowerAscii(c);
+  return ext;
 }
 
 class Walker {
  public:
-  Walker(const FileLister& lister, PictureWalk& walk) : lister_(lister), walk_(walk) {}
+  Walker(const FileLister& lister, PictureWalk& walk, std::span<const std::u16string> imagingPatterns)
+      : lister_(lister), walk_(walk), imagingPatterns_(imagingPatterns.begin(), imagingPatterns.end()) {
+    for (const std::u16string_view p : imagingPatterns_) imagingExtensions_.push_back(LowerExtension(p));
+    std::sort(imagingExtensions_.begin(), imagingExtensions_.end());
+  }
+
+  void BeginPass() { strays_.clear(); }
 
   // false once the walk is to end altogether.
   bool Kind(const std::u16string& folder, int kind, int16_t attribute) {
+    if (kind == int(PictureKind::Imaging)) return Imaging(folder, attribute);
     const auto patterns = KindPatterns(kind);
     seen_.clear();
-    for (size_t i = 0; i < patterns.size(); ++i)
-      if (!Pattern(folder + std::u16string(patterns[i]), attribute, patterns.subspan(i + 1))) return false;
+    for (size_t i = 0; i < patterns.size(); ++i) {
+      const auto later = patterns.subspan(i + 1);
+      // A name listed here that a later pattern of its kind matches as well (the
+      // system also matches short names) is remembered, and skipped there.
+      const auto take = [&](const std::u16string& name) { return seen_.empty() || !seen_.count(name); };
+      const auto taken = [&](const std::u16string& name) {
+        for (const std::u16string_view p : later)
+          if (EndsWithCaseless(name, p.substr(2))) seen_.insert(name);
+        // Matched by its short name only, with an extension the fifth kind may list.
+        if (KindOfPath(name) == PictureKind::Imaging) strays_.insert(name);
+      };
+      if (!Pattern(folder + std::u16string(patterns[i]), attribute, take, taken)) return false;
+    }
     return true;
   }
 
  private:
-  // A name listed here that a later pattern of its kind matches as well (the
-  // system also matches short names) is remembered, and skipped there.
-  bool Pattern(const std::u16string& pattern, int16_t attribute, std::span<const std::u16string_view> later) {
+  // Each file's own extension is one pattern's at most; any other pattern that
+  // lists it matched its short name. Such a name is taken by its own pattern,
+  // or, when it has none, by the first that lists it; never when a classic
+  // kind owns it or listed it already.
+  bool Imaging(const std::u16string& folder, int16_t attribute) {
+    seen_.clear();
+    for (const std::u16string_view pattern : imagingPatterns_) {
+      const std::u16string own = LowerExtension(pattern);
+      const auto take = [&](const std::u16string& name) {
+        if (KindOfPath(name) != PictureKind::Imaging || strays_.count(name)) return false;
+        const std::u16string ext = LowerExtension(name);
+        if (ext == own) return true;
+        if (std::binary_search(imagingExtensions_.begin(), imagingExtensions_.end(), ext)) return false;
+        return !seen_.count(name);
+      };
+      const auto taken = [&](const std::u16string& name) {
+        if (LowerExtension(name) != own) seen_.insert(name);
+      };
+      if (!Pattern(folder + std::u16string(pattern), attribute, take, taken)) return false;
+    }
+    return true;
+  }
+
+  template <class Take, class Taken>
+  bool Pattern(const std::u16string& pattern, int16_t attribute, const Take& take, const Taken& taken) {
     const uint32_t wanted = uint16_t(attribute);
     const std::u16string prefix = ParentPath(pattern) + u'\\';
     for (bool retried = false;; retried = true) {
@@ -44,15 +94,14 @@ class Walker {
       const bool ok = lister_.List(pattern, wanted, [&](const ListedEntry& entry) {
         delivered = true;
         if (!HasExactAttributes(entry.attributes, wanted)) return true;
-        if (!seen_.empty() && seen_.count(entry.name)) return true;
+        if (!take(entry.name)) return true;
         WalkStep step;
         if (found_ >= kMaxPictureCount) {
           step = walk_.Full();
         } else {
           step = walk_.Found(prefix + entry.name);
           if (step == WalkStep::Next) ++found_;
-          for (const std::u16string_view p : later)
-            if (EndsWithCaseless(entry.name, p.substr(2))) seen_.insert(entry.name);
+          taken(entry.name);
         }
         endWalk = step == WalkStep::EndWalk;
         return step == WalkStep::Next;
@@ -64,8 +113,11 @@ class Walker {
 
   const FileLister& lister_;
   PictureWalk& walk_;
+  std::vector<std::u16string_view> imagingPatterns_;
+  std::vector<std::u16string> imagingExtensions_;  // sorted, lower case
   int found_ = 0;
   std::set<std::u16string> seen_;
+  std::set<std::u16string> strays_;  // found by a classic kind in this pass, named for none
 };
 
 class ScanInto final : public PictureWalk {
@@ -101,26 +153,27 @@ std::span<const std::u16string_view> KindPatterns(int kind) {
   }
 }
 
-void WalkPictureFolder(const std::u16string& folder, const int16_t kindEnabled[4], const FileLister& lister,
-                       PictureWalk& walk) {
+void WalkPictureFolder(const std::u16string& folder, KindFlags kindEnabled,
+                       std::span<const std::u16string> imagingPatterns, const FileLister& lister, PictureWalk& walk) {
   if (folder.empty()) return;
-  Walker walker(lister, walk);
+  Walker walker(lister, walk, imagingPatterns);
   for (const int16_t attribute : kAttributePasses) {
     walk.BeginPass(attribute);
-    for (int kind = 0; kind < 4; ++kind) {
+    walker.BeginPass();
+    for (int kind = 0; kind < kKindCount; ++kind) {
       if (kindEnabled[kind] != 1) continue;
       if (!walker.Kind(folder, kind, attribute)) return;
     }
   }
 }
 
-void ScanPictureFolder(const std::u16string& folder, const int16_t kindEnabled[4], PictureList& list,
-                       const FileLister& lister) {
+void ScanPictureFolder(const std::u16string& folder, KindFlags kindEnabled,
+                       std::span<const std::u16string> imagingPatterns, PictureList& list, const FileLister& lister) {
   list.count = 0;
   if (folder.empty()) return;
   ScanInto scan(list);
   try {
-    WalkPictureFolder(folder, kindEnabled, lister, scan);
+    WalkPictureFolder(folder, kindEnabled, imagingPatterns, lister, scan);
   } catch (const std::exception&) {
     return;  // the list keeps what it has, unsorted
   }

@@ -8,6 +8,7 @@
 
 #include "base/file_listing.h"
 #include "base/folder_paths.h"
+#include "pictures/picture_kinds.h"
 #include "pictures/picture_list.h"
 
 namespace sorvane {
@@ -16,9 +17,13 @@ namespace sorvane {
 // them: plain, archive only, read-only only. No file can match two of them.
 constexpr int16_t kAttributePasses[3] = {0, 32, 1};
 
-// The patterns each kind lists, appended to the folder text as they are: BMP,
-// GIF, JPEG, WMF. Cameras name JPEG files .jpeg as well as .jpg.
+// The patterns each classic kind lists, appended to the folder text as they
+// are: BMP, GIF, JPEG, WMF. Cameras name JPEG files .jpeg as well as .jpg. The
+// fifth kind's patterns are the system's (ImagingPatterns): empty here.
 std::span<const std::u16string_view> KindPatterns(int kind);
+
+// Every kind's flag: BMP, GIF, JPEG, WMF, then the imaging component's kind.
+using KindFlags = std::span<const int16_t, kKindCount>;
 
 // How a walk over a folder's picture files goes on after a step.
 enum class WalkStep {
@@ -43,18 +48,20 @@ class PictureWalk {
 };
 
 // Three exact-attribute passes (0, 32, 1) over the kinds whose flag is exactly 1,
-// folder and pattern joined as they are, in the platform's order. A file that two
-// patterns of its kind both match (a .jpeg file with a .JPG short name) is found
-// once. An empty folder text walks nothing.
-void WalkPictureFolder(const std::u16string& folder, const int16_t kindEnabled[4], const FileLister& lister,
-                       PictureWalk& walk);
+// folder and pattern joined as they are, in the platform's order: the four
+// classic kinds, then imagingPatterns. A file that two patterns both match (a
+// .jpeg file with a .JPG short name, a .tiff file with a .TIF one) is found
+// once; the fifth kind never takes a name a classic kind owns. An empty folder
+// text walks nothing.
+void WalkPictureFolder(const std::u16string& folder, KindFlags kindEnabled,
+                       std::span<const std::u16string> imagingPatterns, const FileLister& lister, PictureWalk& walk);
 
 // The walk into list, then the sort. Ends a pattern's listing quietly at its
 // first failure (the listing failing, the list already holding kMaxPictureCount
 // files, or memory); the scan goes on with the next. An empty folder text gives an
 // empty list and leaves attrPass alone.
-void ScanPictureFolder(const std::u16string& folder, const int16_t kindEnabled[4], PictureList& list,
-                       const FileLister& lister);
+void ScanPictureFolder(const std::u16string& folder, KindFlags kindEnabled,
+                       std::span<const std::u16string> imagingPatterns, PictureList& list, const FileLister& lister);
 
 // Entries 1..count in binary order of their UTF-16 code units (upper case before
 // lower case, a prefix before the longer text).

@@ -14,7 +14,7 @@ constexpr bool NamesEverySettingOnce(const auto& order) {
     for (const Setting setting : order) seen += setting == key.setting;
     if (seen != 1) return false;
   }
-  return order.size() == size_t(Setting::EmergeDegree) + 1;
+  return order.size() == size_t(Setting::ImagingKindEnabled) + 1;
 }
 static_assert(NamesEverySettingOnce(kReadOrder) && NamesEverySettingOnce(kWriteOrder));
 

@@ -15,7 +15,9 @@ struct Settings {
   // All 0 and empty until ReadSettings runs.
   int16_t RandomOrder = 0;      // 0 list order, any other value random
   int16_t SizeMode = 0;         // 0 own size, any other value fitted
-  int16_t KindEnabled[4] = {};  // BMP, GIF, JPEG, WMF: only exactly 1 enables
+  // BMP, GIF, JPEG, WMF and every other format the imaging component decodes:
+  // only exactly 1 enables.
+  int16_t KindEnabled[5] = {};
   std::u16string PictureFolder;
   int16_t EmergeCuts = 0;
   int16_t EmergeDegree = 0;
@@ -23,10 +25,17 @@ struct Settings {
 
 inline constexpr std::u16string_view kSettingsSection = u"Section";
 inline constexpr std::u16string_view kFolderKey = u"画像のﾌｫﾙﾀﾞ";
+// The fifth kind's key, in the style of the four before it. Missing means on, so
+// a file of an older version gains the kind.
+inline constexpr std::u16string_view kImagingKindKey = u"画像種類_4";
 
 // What a key of the file holds. The orders below name these, so every kind key
 // goes where the kinds go.
-enum class Setting : uint8_t { RandomOrder, SizeMode, KindEnabled, PictureFolder, EmergeCuts, EmergeDegree };
+// The imaging component's kind has its own setting so that its key is written
+// after the nine older ones, which older versions then read as they always did.
+enum class Setting : uint8_t {
+  RandomOrder, SizeMode, KindEnabled, PictureFolder, EmergeCuts, EmergeDegree, ImagingKindEnabled
+};
 
 struct SettingKey {
   std::u16string_view name;
@@ -37,7 +46,7 @@ struct SettingKey {
 
 // Every key of the file, one row each; keys of one setting in the order they
 // are read and written.
-inline constexpr std::array<SettingKey, 9> kSettingKeys = {{
+inline constexpr std::array<SettingKey, 10> kSettingKeys = {{
     {u"画像ﾁｪﾝｼﾞ", Setting::RandomOrder, 0, [](Settings& s) -> int16_t& { return s.RandomOrder; }},
     {u"画像のｻｲｽﾞ", Setting::SizeMode, 1, [](Settings& s) -> int16_t& { return s.SizeMode; }},
     {u"画像種類_0", Setting::KindEnabled, 1, [](Settings& s) -> int16_t& { return s.KindEnabled[0]; }},
@@ -47,14 +56,17 @@ inline constexpr std::array<SettingKey, 9> kSettingKeys = {{
     {kFolderKey, Setting::PictureFolder, 0, nullptr},
     {u"浮き出るｶｯﾄ数", Setting::EmergeCuts, 20, [](Settings& s) -> int16_t& { return s.EmergeCuts; }},
     {u"浮き出る度合い", Setting::EmergeDegree, 100, [](Settings& s) -> int16_t& { return s.EmergeDegree; }},
+    {kImagingKindKey, Setting::ImagingKindEnabled, 1, [](Settings& s) -> int16_t& { return s.KindEnabled[4]; }},
 }};
 
 // The kinds are read before the folder, because the folder's scan uses them.
-inline constexpr std::array kReadOrder = {Setting::RandomOrder,   Setting::SizeMode,   Setting::KindEnabled,
-                                          Setting::PictureFolder, Setting::EmergeCuts, Setting::EmergeDegree};
-// The order the file has always been written in.
+inline constexpr std::array kReadOrder = {Setting::RandomOrder,        Setting::SizeMode,      Setting::KindEnabled,
+                                          Setting::ImagingKindEnabled, Setting::PictureFolder, Setting::EmergeCuts,
+                                          Setting::EmergeDegree};
+// The order the file has always been written in, the newer key last.
 inline constexpr std::array kWriteOrder = {Setting::RandomOrder, Setting::SizeMode,   Setting::PictureFolder,
-                                           Setting::KindEnabled, Setting::EmergeCuts, Setting::EmergeDegree};
+                                           Setting::KindEnabled, Setting::EmergeCuts, Setting::EmergeDegree,
+                                           Setting::ImagingKindEnabled};
 
 // The rows of kSettingKeys in the order given: each setting's keys where it stands.
 template <size_t N>
@@ -89,7 +101,7 @@ struct SettingWrite {
   std::u16string value;
 };
 
-// The nine writes of a save, in their order.
+// The writes of a save, in their order: the nine older keys, then the newer one.
 std::vector<SettingWrite> SettingsWrites(const Settings& settings);
 
 }  // namespace sorvane

@@ -92,7 +92,7 @@ SettingsRead LoadSettingsFile(SettingsFileSystem& fs, const SettingsLocations& a
 
 namespace {
 
-// The nine writes applied to a file's text in its own units; empty when a key
+// The writes applied to a file's text in its own units; empty when a key
 // or value has no form there or cannot be one line.
 template <class Text, class Encode, class Edit>
 std::optional<Text> WithWrites(Text text, const std::vector<SettingWrite>& writes, const Encode& encode,

@@ -105,7 +105,7 @@ struct [[nodiscard]] SaveOutcome {
   friend bool operator==(const SaveOutcome& a, SaveResult b) { return a.result == b; }
 };
 
-// Writes the nine keys into the active file, keeping its other bytes and its
+// Writes every key into the active file, keeping its other bytes and its
 // encoding. Only when the place beside the executable cannot take the file
 // (the folder cannot be written, or a folder has the file's name) does it go
 // to the per-user file instead: never for a file there that exists but cannot
@@ -113,7 +113,7 @@ struct [[nodiscard]] SaveOutcome {
 SaveOutcome SaveSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const TextCodec& codec,
                              const Settings& settings);
 
-// The new content of a settings file: `old` with the nine keys written, in
+// The new content of a settings file: `old` with every key written, in
 // the encoding `old` is in. A code page 932 file whose new values that code
 // page cannot hold becomes UTF-16LE with its mark as a whole, so a file never
 // mixes encodings. Empty when a value cannot be stored at all: a line break,

@@ -14,7 +14,7 @@ namespace sorvane {
 // be read, and if not, why.
 Settings ReadSettings(SettingsRead* how = nullptr);
 
-// Writes all nine keys; unless saved, the old file stays as it was.
+// Writes every key; unless saved, the old file stays as it was.
 SaveOutcome SaveSettings(const Settings& values);
 
 // %APPDATA%\Sorvane\Sorvane.ini and the file beside the executable.

@@ -6,6 +6,7 @@
 #include "base/window_captions.h"
 #include "dialog/settings_dialog_win.h"
 #include "pictures/folder_scan.h"
+#include "pictures/imaging_formats_win.h"
 #include "platform/file_lister_win.h"
 #include "platform/handles_win.h"
 #include "platform/saver_services_win.h"
@@ -67,7 +68,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR cmdLine, int) {
   // writes nothing; the dialog says why.
   SettingsRead read;
   settings = ReadSettings(&read);
-  ScanPictureFolder(settings.PictureFolder, settings.KindEnabled, pictures, SystemFileLister());
+  // The imaging component is asked for its decoders only when its kind is on.
+  const bool imaging = settings.KindEnabled[int(PictureKind::Imaging)] == 1 && !settings.PictureFolder.empty();
+  ScanPictureFolder(settings.PictureFolder, settings.KindEnabled,
+                    imaging ? std::span(InstalledImagingPatterns()) : std::span<const std::u16string>(), pictures,
+                    SystemFileLister());
 
   switch (mode) {
     case Mode::ChangePassword:

@@ -10,6 +10,7 @@
 #include "e2e/support/dialog_support.h"
 #include "e2e/support/saver_process.h"
 #include "e2e/support/soak_support.h"
+#include "win/stand_in_decoder.h"
 
 using namespace e2e;
 
@@ -25,15 +26,19 @@ const Spot kRandomLabel{Panel::Right, 600, 900, 480, 195};
 const Spot kOwnSizeLabel{Panel::Right, 600, 1740, 630, 195};
 const Spot kBmpMark{Panel::Left, 3120, 2880, 180, 180};
 const Spot kGifMark{Panel::Left, 3120, 3180, 180, 180};
+const Spot kImagingMark{Panel::Left, 3120, 4425, 180, 180};
+const Spot kImagingLabel{Panel::Left, 3360, 4425, 750, 195};
 
 std::string Key(const wchar_t* name) { return ToCp932(name); }
 
 struct Stored {
   std::string order = " 0", size = " 1", folder, kinds[4] = {" 1", " 1", " 1", " 1"}, cuts = " 20",
               degree = " 100";
+  std::optional<std::string> imaging = " 1";  // the fifth kind's key; none in an older version's file
 };
 
-// The file as the settings are written: one section, nine keys, code page 932.
+// The file as the settings are written: one section, nine keys, then the fifth
+// kind's, code page 932.
 std::string FileBytes(const Stored& s) {
   std::string f = "[Section]\r\n";
   f += Key(L"画像ﾁｪﾝｼﾞ") + "=" + s.order + "\r\n";
@@ -42,6 +47,7 @@ std::string FileBytes(const Stored& s) {
   for (int k = 0; k < 4; ++k) f += Key(L"画像種類_") + char('0' + k) + "=" + s.kinds[k] + "\r\n";
   f += Key(L"浮き出るｶｯﾄ数") + "=" + s.cuts + "\r\n";
   f += Key(L"浮き出る度合い") + "=" + s.degree + "\r\n";
+  if (s.imaging) f += Key(L"画像種類_4") + "=" + *s.imaging + "\r\n";
   return f;
 }
 
@@ -223,6 +229,48 @@ TEST_F(Dialog, AKindSwitchRescansTheFolder) {
   EXPECT_EQ(d.ListRows().size(), 3u);
   d.Click(kCancel);
   EXPECT_TRUE(saver.WaitForExit(kQuick));
+}
+
+// Formats Wine has no decoder for stand in through decoders that exist only in
+// the registry: they are listed by the extensions they declare.
+TEST_F(Dialog, TheFifthKindListsPngTiffAndWhatDecodersDeclareAndItsKeyFollowsTheNine) {
+  const sorvane::testing::StandInDecoder heif(L"{5D4A7C4E-5A0B-4C1D-9E2F-000000000020}", L"Stand-in HEIF Decoder",
+                                              L".heic,.heif");
+  const sorvane::testing::StandInDecoder webp(L"{5D4A7C4E-5A0B-4C1D-9E2F-000000000021}", L"Stand-in WebP Decoder",
+                                              L".webp");
+  ASSERT_TRUE(heif.ok() && webp.ok());
+  const std::wstring dir = folder.MakeSubfolder(L"modern");
+  folder.WriteFile(L"modern\\a.png", PngBytes(40, 30, RGB(0, 200, 0)));
+  folder.WriteFile(L"modern\\b.tif", TiffBytes(30, 40, RGB(200, 0, 0)));
+  folder.WriteFile(L"modern\\c.tiff", TiffBytes(8, 8, RGB(0, 0, 200)));
+  folder.WriteFile(L"modern\\d.heic", "stand-in");
+  folder.WriteFile(L"modern\\e.webp", "stand-in");
+  folder.WriteFile(L"modern\\f.bmp", BmpBytes(8, 8, RGB(0, 200, 0)));
+  folder.WriteFile(L"modern\\g.txt", "not a picture");
+  Stored s;
+  s.folder = Narrow(dir);
+  s.imaging.reset();  // an older version's file: the nine keys and no more
+  folder.WriteFile(L"Sorvane.ini", FileBytes(s));
+  SaverProcess saver(folder, L"/c");
+  const HWND w = Open(saver);
+  ASSERT_NE(w, nullptr);
+  DialogDriver d(w);
+  const std::vector<std::wstring> all = {L"a.png", L"b.tif", L"c.tiff", L"d.heic", L"e.webp", L"f.bmp"};
+  WaitUntil([&] { return d.ListRows() == all; }, kQuick);
+  EXPECT_EQ(d.ListRows(), all) << "the missing key means on";
+  d.Click(kImagingMark);
+  WaitUntil([&] { return d.ListRows() == std::vector<std::wstring>{L"f.bmp"}; }, kQuick);
+  EXPECT_EQ(d.ListRows(), (std::vector<std::wstring>{L"f.bmp"}));
+  d.Click(kImagingLabel);  // the label does what the mark does
+  WaitUntil([&] { return d.ListRows() == all; }, kQuick);
+  EXPECT_EQ(d.ListRows(), all);
+  d.Click(kImagingMark);
+  WaitUntil([&] { return d.ListRows().size() == 1; }, kQuick);
+  d.Click(kSet);
+  ASSERT_TRUE(saver.WaitForExit(kQuick));
+  Stored want = s;
+  want.imaging = " 0";
+  EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(want)) << "the nine keys as before, then the new one";
 }
 
 TEST_F(Dialog, ClickingARowShowsItsThumbnail) {
@@ -504,7 +552,7 @@ TEST_F(Dialog, KeysAloneMoveTheBarsAndSave) {
   EXPECT_TRUE(WaitUntil([&] { return d.ScrollValueAt(0) == 22; }, kQuick)) << d.ScrollValueAt(0);
   TypeKeys(Repeat(VK_TAB, 1) + Repeat(VK_PRIOR, 1));  // the strength bar, a page left
   EXPECT_TRUE(WaitUntil([&] { return d.ScrollValueAt(1) == 90; }, kQuick)) << d.ScrollValueAt(1);
-  TypeKeys(Repeat(VK_TAB, 8));  // past the folder button, the list, the kinds and clear: the set button
+  TypeKeys(Repeat(VK_TAB, 9));  // past the folder button, the list, four kinds, clear and the fifth kind: set
   EXPECT_TRUE(WaitUntil([&] { return d.ColourInSpot(kSetPlate, -2, 10) == kFocusMark; }, kQuick))
       << "the focus mark round the set button: " << Hex(d.ColourInSpot(kSetPlate, -2, 10));
   EXPECT_EQ(Hex(d.ColourInSpot(kSetPlate, 95 + 1, 10)), Hex(kFocusMark)) << "its right side";

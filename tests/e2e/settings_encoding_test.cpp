@@ -33,11 +33,11 @@ std::string Utf16File(const std::wstring& text) {
   return bytes;
 }
 
-// The nine lines a save writes, as text.
+// The lines a save writes, as text: the nine older keys, then the fifth kind's.
 std::wstring SavedLines(const std::wstring& order, const std::wstring& folder) {
   return L"画像ﾁｪﾝｼﾞ=" + order + L"\r\n画像のｻｲｽﾞ= 1\r\n画像のﾌｫﾙﾀﾞ=" + folder +
          L"\r\n画像種類_0= 1\r\n画像種類_1= 1\r\n画像種類_2= 1\r\n画像種類_3= 1\r\n浮き出るｶｯﾄ数= 20\r\n"
-         L"浮き出る度合い= 100\r\n";
+         L"浮き出る度合い= 100\r\n画像種類_4= 1\r\n";
 }
 
 class SettingsEncoding : public ::testing::Test {

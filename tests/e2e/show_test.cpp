@@ -9,6 +9,7 @@
 #include <string>
 
 #include "e2e/support/saver_process.h"
+#include "e2e/support/dialog_support.h"
 #include "e2e/support/show_support.h"
 #include "e2e/support/soak_support.h"
 
@@ -28,8 +29,9 @@ struct ShowSetup {
   SaverFolder folder;
   std::wstring pics = folder.MakeSubfolder(L"pics");
 
-  void Write(int sizeMode, int cuts = 1) {
+  void Write(int sizeMode, int cuts = 1, bool olderFile = false) {
     ShowSettings settings;
+    if (olderFile) settings.imagingKind.reset();
     settings.folder = pics;
     settings.sizeMode = sizeMode;
     settings.emergeCuts = cuts;  // 1: strengths 0, 100, 100, 0 - the picture stays long enough to read back
@@ -261,6 +263,21 @@ TEST(Show, WithoutPicturesAMessageSaysSoAndOkEndsTheProcess) {
     EXPECT_TRUE(saver.WaitForExit(kEnds)) << "OK did not end the process";
     EXPECT_EQ(saver.ExitCode(), 0u);
   }
+}
+
+TEST(Show, AFolderOfOnlyPngAndTiffFilesIsShownWithAnOlderVersionsSettings) {
+  ShowSetup setup;
+  setup.folder.WriteFile(L"pics\\a.png", PngBytes(64, 48, RGB(0, 200, 0)));
+  setup.folder.WriteFile(L"pics\\b.tiff", TiffBytes(48, 64, RGB(200, 0, 0)));
+  setup.Write(0, 1, true);  // the nine keys only: the fifth kind's is missing, so on
+  SaverProcess saver(setup.folder, L"/s");
+  const HWND show = saver.WaitForWindow(kShowCaption, kAppears);
+  ASSERT_NE(show, nullptr) << "no show";
+  // Without pictures the window stays hidden behind the missing-pictures message.
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(show) != FALSE; }, kAppears)) << "the show never came up";
+  EXPECT_EQ(WaitForCaption(saver.pid(), L"Sorvane(スクリーンセーバー)", 0), nullptr)
+      << "the missing-pictures message came up";
+  EndWithKey(saver, show);
 }
 
 size_t Lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 #include <string>
 
 #include "dialog/dialog_metrics.h"
@@ -131,3 +132,33 @@ TEST(DialogControls, TheCreditCarriesTheProjectsVersion) {
 }
 
 }  // namespace
+
+TEST(DialogControls, TheFifthKindsRowLinesUpWithTheKindsAndOverlapsNothing) {
+  const ControlSpec* mark = FindControl({Name::Img_Kind, 4});
+  const ControlSpec* label = FindControl({Name::lbl_Kind, 4});
+  ASSERT_TRUE(mark && label);
+  EXPECT_EQ(label->text, u"*.png 他");
+  EXPECT_TRUE((mark->flags & kHand) && (label->flags & kHand) && (label->flags & kTransparent));
+  for (int k = 0; k < 4; ++k) {
+    const ControlSpec& m = *FindControl({Name::Img_Kind, int8_t(k)});
+    const ControlSpec& l = *FindControl({Name::lbl_Kind, int8_t(k)});
+    EXPECT_EQ(mark->container, m.container);
+    EXPECT_EQ(label->container, l.container);
+    EXPECT_EQ(mark->left, m.left) << "one column of marks";
+    EXPECT_EQ(label->left, l.left) << "one column of labels";
+    EXPECT_EQ(std::pair(mark->width, mark->height), std::pair(m.width, m.height));
+    EXPECT_EQ(label->height, l.height);
+    EXPECT_GT(mark->top, m.top) << "below the classic kinds";
+  }
+  EXPECT_EQ(mark->top, label->top);
+  const auto overlap = [](const ControlSpec& a, const ControlSpec& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+  };
+  for (const auto& c : DialogControls()) {
+    if (c.container != mark->container || c.ref == mark->ref || c.ref == label->ref) continue;
+    EXPECT_FALSE(overlap(*mark, c)) << Label(c);
+    EXPECT_FALSE(overlap(*label, c)) << Label(c);
+  }
+  EXPECT_FALSE(overlap(*mark, *label));
+}

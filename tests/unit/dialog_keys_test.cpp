@@ -76,8 +76,8 @@ TEST(DialogKeys, TheMarkGoesRoundEveryControlThatReactsAndNothingElse) {
   }
   EXPECT_FALSE(FocusOfControl({Name::lbl, 9}).has_value());
   EXPECT_FALSE(FocusOfControl({Name::Pic_K}).has_value());
-  // Two marks with their labels, four kinds, four buttons, the list, the bars, the link.
-  EXPECT_EQ(reached.size(), 8u + 8u + 4u + 1u + 2u + 1u);
+  // Two marks with their labels, five kinds, four buttons, the list, the bars, the link.
+  EXPECT_EQ(reached.size(), 8u + 10u + 4u + 1u + 2u + 1u);
 }
 
 }  // namespace

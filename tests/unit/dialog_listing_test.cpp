@@ -10,7 +10,7 @@ using sorvane::testing::FakeFolders;
 
 namespace {
 
-const int16_t kAllKinds[4] = {1, 1, 1, 1};
+const int16_t kAllKinds[5] = {1, 1, 1, 1, 1};
 
 struct Recorder {
   std::vector<int16_t> counts;
@@ -41,7 +41,7 @@ TEST(DialogListing, ThreePassesOfExactAttributesOverTheEnabledKindsInFoundOrder)
   fs.Add(u"D:\\p", u"n.txt", 32);
   Recorder rec;
   int16_t attrPass = 99;
-  const auto files = ListFolderForDialog(u"D:\\p", kAllKinds, attrPass, fs, rec.Events());
+  const auto files = ListFolderForDialog(u"D:\\p", kAllKinds, {}, attrPass, fs, rec.Events());
   const std::vector<std::u16string> want = {u"D:\\p\\z.bmp", u"D:\\p\\b.bmp", u"D:\\p\\a.jpg", u"D:\\p\\c.wmf",
                                             u"D:\\p\\m.gif"};
   EXPECT_EQ(files, want);
@@ -63,7 +63,7 @@ TEST(DialogListing, JpegFilesNamedJpegCountOnceInTheSamePasses) {
   fs.Add(u"D:\\p", u"photo.jpeg", 32, u"PHOTO.JPG");  // both patterns match it
   Recorder rec;
   int16_t attrPass = 0;
-  const auto files = ListFolderForDialog(u"D:\\p", kAllKinds, attrPass, fs, rec.Events());
+  const auto files = ListFolderForDialog(u"D:\\p", kAllKinds, {}, attrPass, fs, rec.Events());
   EXPECT_EQ(files, (std::vector<std::u16string>{u"D:\\p\\a.jpg", u"D:\\p\\photo.jpeg", u"D:\\p\\IMG_0002.JPEG",
                                                 u"D:\\p\\IMG_0001.jpeg"}));
   EXPECT_EQ(rec.counts.back(), 4);
@@ -75,10 +75,10 @@ TEST(DialogListing, OnlyKindsFlaggedExactlyOneAreSearched) {
   fs.Add(u"C:\\x", u"b.gif");
   fs.Add(u"C:\\x", u"c.jpg");
   fs.Add(u"C:\\x", u"d.wmf");
-  const int16_t kinds[4] = {0, 1, -1, 2};
+  const int16_t kinds[5] = {0, 1, -1, 2, 1};
   Recorder rec;
   int16_t attrPass = 0;
-  EXPECT_EQ(ListFolderForDialog(u"C:\\x", kinds, attrPass, fs, rec.Events()),
+  EXPECT_EQ(ListFolderForDialog(u"C:\\x", kinds, {}, attrPass, fs, rec.Events()),
             (std::vector<std::u16string>{u"C:\\x\\b.gif"}));
   for (const auto& p : fs.Patterns()) EXPECT_EQ(p, u"C:\\x\\*.gif");
 }
@@ -87,7 +87,7 @@ TEST(DialogListing, AnEmptyFolderTextListsNothing) {
   FakeFolders fs;
   Recorder rec;
   int16_t attrPass = 5;
-  EXPECT_TRUE(ListFolderForDialog(u"", kAllKinds, attrPass, fs, rec.Events()).empty());
+  EXPECT_TRUE(ListFolderForDialog(u"", kAllKinds, {}, attrPass, fs, rec.Events()).empty());
   EXPECT_TRUE(fs.calls.empty());
 }
 
@@ -96,7 +96,7 @@ TEST(DialogListing, ADriveRootKeepsItsDoubledBackslash) {
   fs.Add(u"C:\\", u"a.bmp");  // the fake's folder key holds the drive's own backslash
   Recorder rec;
   int16_t attrPass = 0;
-  const auto files = ListFolderForDialog(u"C:\\", kAllKinds, attrPass, fs, rec.Events());
+  const auto files = ListFolderForDialog(u"C:\\", kAllKinds, {}, attrPass, fs, rec.Events());
   EXPECT_EQ(fs.Patterns().front(), u"C:\\\\*.bmp");
   EXPECT_EQ(files, (std::vector<std::u16string>{u"C:\\\\a.bmp"}));
 }
@@ -109,7 +109,7 @@ TEST(DialogListing, AFailureIsToldOnceRetriedOnceThenSkipped) {
   fs.Fail(u"E:\\f\\*.jpg");      // also failing: not told again
   Recorder rec;
   int16_t attrPass = 0;
-  const auto files = ListFolderForDialog(u"E:\\f", kAllKinds, attrPass, fs, rec.Events());
+  const auto files = ListFolderForDialog(u"E:\\f", kAllKinds, {}, attrPass, fs, rec.Events());
   EXPECT_EQ(files, (std::vector<std::u16string>{u"E:\\f\\b.gif"}));
   ASSERT_EQ(rec.reports.size(), 1u);
   EXPECT_NE(rec.reports[0].find(u"E:\\f\\*.bmp"), std::u16string::npos);
@@ -125,7 +125,7 @@ TEST(DialogListing, AFailureThatClearsOnTheRetryListsTheFiles) {
   fs.Fail(u"E:\\f\\*.bmp", 1);
   Recorder rec;
   int16_t attrPass = 0;
-  EXPECT_EQ(ListFolderForDialog(u"E:\\f", kAllKinds, attrPass, fs, rec.Events()),
+  EXPECT_EQ(ListFolderForDialog(u"E:\\f", kAllKinds, {}, attrPass, fs, rec.Events()),
             (std::vector<std::u16string>{u"E:\\f\\a.bmp"}));
   EXPECT_EQ(rec.reports.size(), 1u);
 }
@@ -138,7 +138,7 @@ TEST(DialogListing, StopsAt32767FilesWithOneMessage) {
   }
   Recorder rec;
   int16_t attrPass = 0;
-  const auto files = ListFolderForDialog(u"F:\\big", kAllKinds, attrPass, fs, rec.Events());
+  const auto files = ListFolderForDialog(u"F:\\big", kAllKinds, {}, attrPass, fs, rec.Events());
   EXPECT_EQ(files.size(), 32767u);
   EXPECT_EQ(rec.counts.back(), 32767);
   EXPECT_EQ(rec.reports.size(), 1u);
@@ -150,7 +150,7 @@ TEST(DialogListing, EndsWhenTheDialogAsksToStop) {
   Recorder rec;
   rec.stopAfter = 2;
   int16_t attrPass = 0;
-  const auto files = ListFolderForDialog(u"G:\\s", kAllKinds, attrPass, fs, rec.Events());
+  const auto files = ListFolderForDialog(u"G:\\s", kAllKinds, {}, attrPass, fs, rec.Events());
   EXPECT_EQ(files.size(), 2u);
   EXPECT_EQ(fs.calls.size(), 1u);
 }

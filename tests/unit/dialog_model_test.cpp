@@ -39,8 +39,13 @@ class FakeHost : public DialogHost {
   void Close() override { ++closes; }
   void StepList(ListStep step) override { steps.push_back(step); }
   void OpenAddress() override { ++opened; }
+  std::vector<std::u16string> ImagingPatterns() override {
+    ++patternQuestions;
+    return imagingPatterns;
+  }
 
-  int shows = 0, pumps = 0, closes = 0, opened = 0;
+  int shows = 0, pumps = 0, closes = 0, opened = 0, patternQuestions = 0;
+  std::vector<std::u16string> imagingPatterns = {u"\\*.png", u"\\*.tif", u"\\*.tiff"};
   std::vector<ListStep> steps;
   std::function<void()> duringPump;  // what the user does while events are processed
   std::u16string chosen;
@@ -159,6 +164,32 @@ TEST(DialogModel, AKindSwitchRescansAnExistingFolder) {
   EXPECT_EQ(d.edits().KindEnabled[0], 1);
   EXPECT_EQ(d.view().rows, (std::vector<std::u16string>{u"a.bmp", u"b.gif"}));  // sorted by the scan
   EXPECT_EQ(d.model.pictures().count, 2);
+}
+
+TEST(DialogModel, TheFifthKindSwitchesLikeTheOthersAndListsPngAndTiff) {
+  Dialog d;
+  d.fs.Add(u"C:\\p", u"b.tif");
+  d.fs.Add(u"C:\\p", u"a.png");
+  d.fs.Add(u"C:\\p", u"c.gif");
+  d.settings.PictureFolder = u"C:\\p";
+  d.settings.KindEnabled[4] = 0;
+  d.Open();
+  EXPECT_EQ(d.view().kindMarks[4], 0);
+  d.model.OnKind(4);
+  EXPECT_EQ(d.edits().KindEnabled[4], 1);
+  EXPECT_EQ(d.view().kindMarks[4], 1);
+  EXPECT_EQ(d.view().rows, (std::vector<std::u16string>{u"a.png", u"b.tif", u"c.gif"}));
+  EXPECT_EQ(d.view().countText, u"3");
+  d.model.OnKind(4);
+  EXPECT_EQ(d.view().kindMarks[4], 0);
+  EXPECT_EQ(d.view().rows, (std::vector<std::u16string>{u"c.gif"}));
+  EXPECT_EQ(d.host.patternQuestions, 1) << "the system is asked only while the kind is on";
+  // A browse lists them too, in the order found: the classic kinds first.
+  d.model.OnKind(4);
+  d.host.chosen = u"C:\\p";
+  d.model.OnButtonUp(0);
+  EXPECT_EQ(d.view().rows, (std::vector<std::u16string>{u"c.gif", u"a.png", u"b.tif"}));
+  EXPECT_EQ(d.view().countText, u"3");
 }
 
 TEST(DialogModel, AKindSwitchFindingNothingEmptiesListAndCounter) {
@@ -445,7 +476,7 @@ TEST(DialogModel, KeySequencesReachWhatTheMouseReaches) {
        }},
       {"bars moved, Tab to set, Enter saves them",
        Tabs(3) + std::vector<Stroke>{{Key::Right}, {Key::Right}} + Tabs(1) + std::vector<Stroke>{{Key::PageUp}} +
-           Tabs(8) + std::vector<Stroke>{{Key::Enter}},
+           Tabs(9) + std::vector<Stroke>{{Key::Enter}},
        [](const Dialog& d) {
          ASSERT_EQ(d.host.saved.size(), 1u);
          EXPECT_EQ(d.host.saved[0].EmergeCuts, 22);
@@ -454,10 +485,18 @@ TEST(DialogModel, KeySequencesReachWhatTheMouseReaches) {
          EXPECT_EQ(d.host.closes, 1);
        }},
       {"clear then set by keyboard stores an empty folder",
-       Tabs(11) + std::vector<Stroke>{{Key::Enter}} + Tabs(1) + std::vector<Stroke>{{Key::Space}},
+       Tabs(11) + std::vector<Stroke>{{Key::Enter}} + Tabs(2) + std::vector<Stroke>{{Key::Space}},
        [](const Dialog& d) {
          ASSERT_EQ(d.host.saved.size(), 1u);
          EXPECT_EQ(d.host.saved[0].PictureFolder, u"");
+       }},
+      {"the fifth kind's stop follows the clear button, and Space switches it",
+       Tabs(12) + std::vector<Stroke>{{Key::Space}},
+       [](const Dialog& d) {
+         EXPECT_EQ(d.view().focus, (Focus{FocusStop::Imaging}));
+         EXPECT_EQ(d.edits().KindEnabled[4], 0);
+         EXPECT_EQ(d.view().kindMarks[4], 0);
+         EXPECT_EQ(d.edits().KindEnabled[0], 1);
        }},
       {"Space holds the cancel plate down and cancels on release",
        std::vector<Stroke>{{Key::Tab, true}, {Key::Tab, true}, {Key::Space, false, Stroke::Down}},

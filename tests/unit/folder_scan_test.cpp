@@ -16,7 +16,7 @@ namespace {
 
 using sorvane::testing::FakeFolders;
 
-constexpr int16_t kAllKinds[4] = {1, 1, 1, 1};
+constexpr int16_t kAllKinds[5] = {1, 1, 1, 1, 1};
 
 std::vector<std::u16string> Listed(const PictureList& list) {
   return {list.files.begin() + 1, list.files.begin() + 1 + list.count};
@@ -77,7 +77,7 @@ TEST(ScanPictureFolder, ListsOnlyExactAttributesZeroArchiveAndReadOnly) {
     fs.ignoreMask = ignoreMask;
     for (const Case& c : cases) fs.Add(u"C:\\Pics", c.name, c.attributes);
     PictureList list;
-    ScanPictureFolder(u"C:\\Pics", kAllKinds, list, fs);
+    ScanPictureFolder(u"C:\\Pics", kAllKinds, {}, list, fs);
 
     std::vector<std::u16string> expected;
     for (const Case& c : cases)
@@ -89,7 +89,7 @@ TEST(ScanPictureFolder, ListsOnlyExactAttributesZeroArchiveAndReadOnly) {
 }
 
 TEST(ScanPictureFolder, PassesThenKindsInOrderWithFlagsExactlyOne) {
-  struct Case { int16_t flags[4]; std::vector<std::u16string> patterns; };
+  struct Case { int16_t flags[5]; std::vector<std::u16string> patterns; };
   const Case cases[] = {
       {{1, 1, 1, 1}, {u"X\\*.bmp", u"X\\*.gif", u"X\\*.jpg", u"X\\*.jpeg", u"X\\*.wmf"}},
       {{0, 1, 0, 1}, {u"X\\*.gif", u"X\\*.wmf"}},
@@ -100,7 +100,7 @@ TEST(ScanPictureFolder, PassesThenKindsInOrderWithFlagsExactlyOne) {
     FakeFolders fs;
     fs.folders[u"X"];
     PictureList list;
-    ScanPictureFolder(u"X", c.flags, list, fs);
+    ScanPictureFolder(u"X", c.flags, {}, list, fs);
     std::vector<std::pair<std::u16string, uint32_t>> expected;
     for (const uint32_t pass : {0u, 32u, 1u})
       for (const auto& p : c.patterns) expected.emplace_back(p, pass);
@@ -116,7 +116,7 @@ TEST(ScanPictureFolder, EmptyFolderTextListsNothingAndKeepsThePass) {
   PictureList list;
   list.count = 3;
   list.attrPass = 32;
-  ScanPictureFolder(u"", kAllKinds, list, fs);
+  ScanPictureFolder(u"", kAllKinds, {}, list, fs);
   EXPECT_EQ(list.count, 0);
   EXPECT_EQ(list.attrPass, 32);
   EXPECT_TRUE(fs.calls.empty());
@@ -129,7 +129,7 @@ TEST(ScanPictureFolder, SortsByWholePathNotByKindOrPass) {
   fs.Add(u"C:\\Pics", u"B.jpg", kAttrArchive);
   fs.Add(u"C:\\Pics", u"a.bmp", 0);  // found first
   PictureList list;
-  ScanPictureFolder(u"C:\\Pics", kAllKinds, list, fs);
+  ScanPictureFolder(u"C:\\Pics", kAllKinds, {}, list, fs);
   EXPECT_EQ(Listed(list), (std::vector<std::u16string>{u"C:\\Pics\\B.jpg", u"C:\\Pics\\a.bmp",
                                                        u"C:\\Pics\\b.gif", u"C:\\Pics\\c.jpg"}));
 }
@@ -147,7 +147,7 @@ TEST(ScanPictureFolder, JoinsFolderAndPatternAsTheyAre) {
     fs.Add(u"C:", u"a.bmp", 0);
     fs.Add(u"C:\\Pics", u"a.bmp", 0);
     PictureList list;
-    ScanPictureFolder(c.folder, kAllKinds, list, fs);
+    ScanPictureFolder(c.folder, kAllKinds, {}, list, fs);
     ASSERT_FALSE(fs.calls.empty());
     EXPECT_EQ(fs.calls[0].first, c.firstPattern) << "case " << (&c - cases);
     EXPECT_EQ(Listed(list), std::vector<std::u16string>{c.storedPath}) << "case " << (&c - cases);
@@ -159,7 +159,7 @@ TEST(ScanPictureFolder, StopsAtTheCapAndListsNothingMore) {
   for (int i = 0; i < 40000; ++i) fs.Add(u"P", Number(i * 7919 % 40000) + u".bmp", 0);  // unsorted
   fs.Add(u"P", u"zz.gif", kAttrArchive);  // found after the cap is reached
   PictureList list;
-  ScanPictureFolder(u"P", kAllKinds, list, fs);
+  ScanPictureFolder(u"P", kAllKinds, {}, list, fs);
   ASSERT_EQ(list.count, kMaxPictureCount);
   EXPECT_EQ(list.files.size(), size_t(kMaxPictureCount) + 1);
   EXPECT_TRUE(std::is_sorted(list.files.begin() + 1, list.files.end()));
@@ -178,7 +178,7 @@ TEST(ScanPictureFolder, ListingThatFailsMidwayKeepsWhatItGaveAndTheScanGoesOn) {
   fs.Add(u"P", u"a.jpg", kAttrArchive);
   fs.folders[u"P"].failAfter = 2;  // each listing of P fails after two entries
   PictureList list;
-  ScanPictureFolder(u"P", kAllKinds, list, fs);
+  ScanPictureFolder(u"P", kAllKinds, {}, list, fs);
   EXPECT_EQ(Listed(list), (std::vector<std::u16string>{u"P\\1.bmp", u"P\\2.bmp", u"P\\a.jpg", u"P\\g.gif"}));
 }
 
@@ -190,12 +190,12 @@ TEST(ScanPictureFolder, JpegFilesNamedJpegInAnyCaseJoinTheSortedList) {
   fs.Add(u"C:\\Cam", u"IMG_0004.Jpeg", kAttrHidden);   // hidden: never listed
   fs.Add(u"C:\\Cam", u"IMG_0005.jpegs", kAttrArchive);  // not a .jpeg name
   PictureList list;
-  ScanPictureFolder(u"C:\\Cam", kAllKinds, list, fs);
+  ScanPictureFolder(u"C:\\Cam", kAllKinds, {}, list, fs);
   EXPECT_EQ(Listed(list), (std::vector<std::u16string>{u"C:\\Cam\\IMG_0001.jpeg", u"C:\\Cam\\IMG_0002.jpg",
                                                        u"C:\\Cam\\IMG_0003.JPEG"}));
   // With the JPEG kind off, neither pattern is listed.
-  const int16_t noJpeg[4] = {1, 1, 0, 1};
-  ScanPictureFolder(u"C:\\Cam", noJpeg, list, fs);
+  const int16_t noJpeg[5] = {1, 1, 0, 1, 1};
+  ScanPictureFolder(u"C:\\Cam", noJpeg, {}, list, fs);
   EXPECT_EQ(list.count, 0);
 }
 
@@ -206,7 +206,7 @@ TEST(ScanPictureFolder, AFileBothJpegPatternsMatchIsListedOnce) {
   fs.Add(u"C:\\Cam", u"photo2.jpeg", 0, u"PHOTO2.JPG");
   fs.Add(u"C:\\Cam", u"b.jpeg", kAttrArchive, u"B~1.JPE");
   PictureList list;
-  ScanPictureFolder(u"C:\\Cam", kAllKinds, list, fs);
+  ScanPictureFolder(u"C:\\Cam", kAllKinds, {}, list, fs);
   EXPECT_EQ(Listed(list), (std::vector<std::u16string>{u"C:\\Cam\\b.jpeg", u"C:\\Cam\\photo.jpeg",
                                                        u"C:\\Cam\\photo2.jpeg"}));
 }
@@ -216,7 +216,7 @@ TEST(ScanPictureFolder, TheCapCountsJpegFilesOfBothNamesTogether) {
   for (int i = 0; i < 20000; ++i) fs.Add(u"P", Number(i) + u".jpg", 0);
   for (int i = 0; i < 20000; ++i) fs.Add(u"P", Number(i) + u".jpeg", 0);
   PictureList list;
-  ScanPictureFolder(u"P", kAllKinds, list, fs);
+  ScanPictureFolder(u"P", kAllKinds, {}, list, fs);
   EXPECT_EQ(list.count, kMaxPictureCount);
   EXPECT_EQ(std::count_if(list.files.begin() + 1, list.files.end(),
                           [](const std::u16string& f) { return f.ends_with(u".jpeg"); }),
@@ -228,16 +228,16 @@ TEST(ScanPictureFolder, RescanStartsEmptyAndLeavesOldEntriesUnused) {
   fs.Add(u"P", u"a.bmp", 0);
   fs.Add(u"P", u"b.bmp", 0);
   PictureList list;
-  ScanPictureFolder(u"P", kAllKinds, list, fs);
+  ScanPictureFolder(u"P", kAllKinds, {}, list, fs);
   ASSERT_EQ(list.count, 2);
 
   fs.folders[u"P"].entries.clear();
-  ScanPictureFolder(u"P", kAllKinds, list, fs);
+  ScanPictureFolder(u"P", kAllKinds, {}, list, fs);
   EXPECT_EQ(list.count, 0);
   EXPECT_EQ(list.files, (std::vector<std::u16string>{u"", u"P\\a.bmp", u"P\\b.bmp"}));
 
   fs.Add(u"P", u"c.bmp", 0);
-  ScanPictureFolder(u"P", kAllKinds, list, fs);
+  ScanPictureFolder(u"P", kAllKinds, {}, list, fs);
   EXPECT_EQ(list.files, (std::vector<std::u16string>{u"", u"P\\c.bmp"}));
 }
 
@@ -281,4 +281,85 @@ TEST(SortPictureList, SameResultAsTheExchangeSortAndOnlyWithinTheCount) {
     EXPECT_EQ(list.files.back(), u"");
     EXPECT_EQ(list.files.front(), u"");
   }
+}
+
+namespace {
+
+// The fifth kind's patterns as Wine's imaging component gives them.
+const std::vector<std::u16string> kWinePatterns = {u"\\*.dds", u"\\*.dib", u"\\*.png", u"\\*.tif", u"\\*.tiff"};
+
+}  // namespace
+
+TEST(ScanPictureFolder, TheFifthKindsPatternsComeAfterTheClassicKindsInEveryPass) {
+  struct Case { int16_t flags[5]; std::vector<std::u16string> patterns; };
+  const Case cases[] = {
+      {{1, 1, 1, 1, 1},
+       {u"X\\*.bmp", u"X\\*.gif", u"X\\*.jpg", u"X\\*.jpeg", u"X\\*.wmf", u"X\\*.dds", u"X\\*.dib", u"X\\*.png",
+        u"X\\*.tif", u"X\\*.tiff"}},
+      {{0, 0, 1, 0, 1}, {u"X\\*.jpg", u"X\\*.jpeg", u"X\\*.dds", u"X\\*.dib", u"X\\*.png", u"X\\*.tif", u"X\\*.tiff"}},
+      {{1, 0, 0, 0, 0}, {u"X\\*.bmp"}},
+      {{0, 0, 0, 0, 2}, {}},  // only exactly 1, as for the classic kinds
+  };
+  for (const Case& c : cases) {
+    FakeFolders fs;
+    fs.folders[u"X"];
+    PictureList list;
+    ScanPictureFolder(u"X", c.flags, kWinePatterns, list, fs);
+    std::vector<std::pair<std::u16string, uint32_t>> expected;
+    for (const uint32_t pass : {0u, 32u, 1u})
+      for (const auto& p : c.patterns) expected.emplace_back(p, pass);
+    EXPECT_EQ(fs.calls, expected) << "case " << (&c - cases);
+  }
+}
+
+TEST(ScanPictureFolder, PngAndTiffFilesJoinTheOneSortedList) {
+  FakeFolders fs;
+  fs.Add(u"C:\\P", u"c.png", 0);
+  fs.Add(u"C:\\P", u"A.TIF", kAttrArchive);
+  fs.Add(u"C:\\P", u"b.bmp", kAttrReadOnly);
+  fs.Add(u"C:\\P", u"d.tiff", kAttrArchive);
+  fs.Add(u"C:\\P", u"e.png", kAttrHidden);  // hidden: never listed
+  fs.Add(u"C:\\P", u"f.webp", 0);           // no decoder declares it here
+  PictureList list;
+  ScanPictureFolder(u"C:\\P", kAllKinds, kWinePatterns, list, fs);
+  EXPECT_EQ(Listed(list), (std::vector<std::u16string>{u"C:\\P\\A.TIF", u"C:\\P\\b.bmp", u"C:\\P\\c.png",
+                                                       u"C:\\P\\d.tiff"}));
+  const int16_t fifthOnly[5] = {0, 0, 0, 0, 1};
+  ScanPictureFolder(u"C:\\P", fifthOnly, kWinePatterns, list, fs);
+  EXPECT_EQ(Listed(list), (std::vector<std::u16string>{u"C:\\P\\A.TIF", u"C:\\P\\c.png", u"C:\\P\\d.tiff"}));
+}
+
+TEST(ScanPictureFolder, AFileTwoPatternsMatchCountsOnce) {
+  // The system also matches short names: "*.tif" lists a.tiff (A~1.TIF), and a
+  // pattern the imaging component declares may list a classic kind's file.
+  FakeFolders fs;
+  fs.Add(u"C:\\P", u"a.tiff", kAttrArchive, u"A~1.TIF");
+  fs.Add(u"C:\\P", u"b.jpeg", kAttrArchive, u"B~1.JPE");   // JPEG's own, whatever "*.jpe" says
+  fs.Add(u"C:\\P", u"c.jpeg", kAttrArchive, u"C~1.JPE");
+  fs.Add(u"C:\\P", u"d.tifx", kAttrArchive, u"D~1.TIF");   // taken by its own pattern, not by "*.tif"
+  fs.Add(u"C:\\P", u"e.pngold", kAttrArchive, u"E~1.PNG");  // no pattern of its own: taken once
+  fs.Add(u"C:\\P", u"f.bmpx", kAttrArchive, u"F~1.BMP");   // the BMP kind took it by its short name
+  const std::vector<std::u16string> patterns = {u"\\*.bmpx", u"\\*.jpe", u"\\*.png", u"\\*.tif", u"\\*.tiff",
+                                                u"\\*.tifx"};
+  PictureList list;
+  ScanPictureFolder(u"C:\\P", kAllKinds, patterns, list, fs);
+  EXPECT_EQ(Listed(list), (std::vector<std::u16string>{u"C:\\P\\a.tiff", u"C:\\P\\b.jpeg", u"C:\\P\\c.jpeg",
+                                                       u"C:\\P\\d.tifx", u"C:\\P\\e.pngold", u"C:\\P\\f.bmpx"}));
+  // With JPEG off the fifth kind still leaves JPEG's files alone.
+  const int16_t noJpeg[5] = {1, 1, 0, 1, 1};
+  ScanPictureFolder(u"C:\\P", noJpeg, patterns, list, fs);
+  EXPECT_EQ(std::count(list.files.begin() + 1, list.files.begin() + 1 + list.count, u"C:\\P\\b.jpeg"), 0);
+  EXPECT_EQ(list.count, 4);
+}
+
+TEST(ScanPictureFolder, TheCapHoldsAcrossEveryKind) {
+  FakeFolders fs;
+  for (int i = 0; i < 20000; ++i) fs.Add(u"P", Number(i) + u".bmp", 0);
+  for (int i = 0; i < 20000; ++i) fs.Add(u"P", Number(i) + u".png", 0);
+  PictureList list;
+  ScanPictureFolder(u"P", kAllKinds, kWinePatterns, list, fs);
+  EXPECT_EQ(list.count, kMaxPictureCount);
+  EXPECT_EQ(std::count_if(list.files.begin() + 1, list.files.end(),
+                          [](const std::u16string& f) { return f.ends_with(u".png"); }),
+            kMaxPictureCount - 20000);
 }

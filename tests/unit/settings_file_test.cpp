@@ -120,7 +120,8 @@ const SettingsLocations kAt{u"U:\\AppData\\Sorvane\\Sorvane.ini", u"P:\\Saver\\S
 Settings Sample() {
   Settings s;
   s.RandomOrder = 1, s.SizeMode = 0, s.KindEnabled[0] = 1, s.KindEnabled[1] = 0, s.KindEnabled[2] = 1,
-  s.KindEnabled[3] = 1, s.PictureFolder = u"C:\\写真", s.EmergeCuts = 35, s.EmergeDegree = -5;
+  s.KindEnabled[3] = 1, s.KindEnabled[4] = 1, s.PictureFolder = u"C:\\写真", s.EmergeCuts = 35,
+  s.EmergeDegree = -5;
   return s;
 }
 
@@ -135,24 +136,26 @@ const std::string kSampleFile =
     "\x89\xE6\x91\x9C\x8E\xED\x97\xDE_2= 1\r\n"
     "\x89\xE6\x91\x9C\x8E\xED\x97\xDE_3= 1\r\n"
     "\x95\x82\x82\xAB\x8F\x6F\x82\xE9\xB6\xAF\xC4\x90\x94= 35\r\n"      // 浮き出るｶｯﾄ数
-    "\x95\x82\x82\xAB\x8F\x6F\x82\xE9\x93\x78\x8D\x87\x82\xA2=-5\r\n";  // 浮き出る度合い
+    "\x95\x82\x82\xAB\x8F\x6F\x82\xE9\x93\x78\x8D\x87\x82\xA2=-5\r\n"  // 浮き出る度合い
+    "\x89\xE6\x91\x9C\x8E\xED\x97\xDE_4= 1\r\n";             // 画像種類_4, after the nine
 
 const fakes::Cp932Table kCodec;
 const FolderCheck kKeepAny = [](const std::u16string&, const Settings&) { return true; };
 
 bool SameSettings(const Settings& a, const Settings& b) {
   return a.RandomOrder == b.RandomOrder && a.SizeMode == b.SizeMode &&
-         std::equal(a.KindEnabled, a.KindEnabled + 4, b.KindEnabled) && a.PictureFolder == b.PictureFolder &&
+         std::equal(a.KindEnabled, a.KindEnabled + 5, b.KindEnabled) && a.PictureFolder == b.PictureFolder &&
          a.EmergeCuts == b.EmergeCuts && a.EmergeDegree == b.EmergeDegree;
 }
 
 // Latin, Cyrillic, Greek, an emoji and Japanese in one path.
 const std::u16string kMixedFolder = u"C:\\Jos\u00E9\\\u0424\u043E\u0442\u043E\\\u03A6\u03C9\u03C4\u03CC\\\U0001F600\\写真";
 
-// The nine lines of Sample() with the given folder, as text.
+// The ten lines of Sample() (the nine older keys, then the fifth kind's) with the given folder, as text.
 std::u16string SampleText(const std::u16string& folder) {
   return u"[Section]\r\n画像ﾁｪﾝｼﾞ= 1\r\n画像のｻｲｽﾞ= 0\r\n画像のﾌｫﾙﾀﾞ=" + folder +
-         u"\r\n画像種類_0= 1\r\n画像種類_1= 0\r\n画像種類_2= 1\r\n画像種類_3= 1\r\n浮き出るｶｯﾄ数= 35\r\n浮き出る度合い=-5\r\n";
+         u"\r\n画像種類_0= 1\r\n画像種類_1= 0\r\n画像種類_2= 1\r\n画像種類_3= 1\r\n浮き出るｶｯﾄ数= 35\r\n浮き出る度合い=-5\r\n"
+         u"画像種類_4= 1\r\n";
 }
 // Where the lines after the first key start in SampleText: what a save adds
 // to a section that holds only that key.

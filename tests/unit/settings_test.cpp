@@ -15,7 +15,7 @@ namespace {
 
 // Keys by their position in reading order, so tables stay readable.
 const std::u16string kRandom = u"画像ﾁｪﾝｼﾞ", kSize = u"画像のｻｲｽﾞ", kKind0 = u"画像種類_0",
-                     kKind1 = u"画像種類_1", kKind2 = u"画像種類_2", kKind3 = u"画像種類_3",
+                     kKind1 = u"画像種類_1", kKind2 = u"画像種類_2", kKind3 = u"画像種類_3", kKind4 = u"画像種類_4",
                      kFolder = u"画像のﾌｫﾙﾀﾞ", kCuts = u"浮き出るｶｯﾄ数", kDegree = u"浮き出る度合い";
 
 struct Store {
@@ -85,6 +85,10 @@ TEST(Settings, StoredValuesAndTheirOddForms) {
       {kKind2, u"abc", nullptr, 2, 0},                       // disables that kind
       {kKind3, u"2", nullptr, 3, 2},
       {kKind0, u"-1", nullptr, 0, -1},
+      {kKind4, u"abc", nullptr, 4, 0},                       // the fifth kind's key, by the same rules
+      {kKind4, u" 0", nullptr, 4, 0},
+      {kKind4, u"", nullptr, 4, 1},                          // empty: on
+      {kCuts, u"20", nullptr, 4, 1},                         // missing, as in an older file: on
       {kCuts, u"12.9", &Settings::EmergeCuts, -1, 12},
       {kCuts, u"40000", &Settings::EmergeCuts, -1, 0},       // outside 16 bits: 0, not 20
       {kCuts, u"5", &Settings::EmergeCuts, -1, 5},           // no range check against the dialog's
@@ -133,7 +137,7 @@ TEST(Settings, KindsAreReadBeforeTheFolderIsChecked) {
         return true;
       },
       s);
-  const std::vector<std::u16string> order = {kRandom, kSize,   kKind0,  kKind1, kKind2, kKind3,
+  const std::vector<std::u16string> order = {kRandom, kSize,   kKind0,  kKind1, kKind2, kKind3, kKind4,
                                              kFolder, u"check C:\\Pics", kCuts, kDegree};
   EXPECT_EQ(log, order);
   EXPECT_EQ(s.PictureFolder, u"C:\\Pics");
@@ -162,11 +166,13 @@ TEST(Settings, TheFolderTextIsTakenUnchanged) {
 TEST(Settings, ASaveIsNineWritesInOrder) {
   Settings s;
   s.RandomOrder = 1, s.SizeMode = 0, s.KindEnabled[0] = 1, s.KindEnabled[1] = 0, s.KindEnabled[2] = 1,
-  s.KindEnabled[3] = -1, s.PictureFolder = u"C:\\写真", s.EmergeCuts = 35, s.EmergeDegree = 80;
+  s.KindEnabled[3] = -1, s.KindEnabled[4] = 0, s.PictureFolder = u"C:\\写真", s.EmergeCuts = 35,
+  s.EmergeDegree = 80;
   const auto writes = SettingsWrites(s);
   const std::vector<std::pair<std::u16string, std::u16string>> expected = {
       {kRandom, u" 1"},  {kSize, u" 0"},  {kFolder, u"C:\\写真"}, {kKind0, u" 1"},   {kKind1, u" 0"},
       {kKind2, u" 1"},   {kKind3, u"-1"}, {kCuts, u" 35"},         {kDegree, u" 80"},
+      {kKind4, u" 0"},  // the fifth kind's key follows the nine older ones
   };
   ASSERT_EQ(writes.size(), expected.size());
   for (size_t i = 0; i < writes.size(); ++i) {
@@ -177,7 +183,7 @@ TEST(Settings, ASaveIsNineWritesInOrder) {
 
 TEST(Settings, AnEmptyFolderIsWrittenEmpty) {
   const auto writes = SettingsWrites(Settings{});
-  ASSERT_EQ(writes.size(), 9u);
+  ASSERT_EQ(writes.size(), 10u);
   EXPECT_EQ(writes[2].key, kFolder);
   EXPECT_EQ(writes[2].value, u"");
 }

@@ -15,7 +15,7 @@ using namespace sorvane;
 
 namespace {
 
-constexpr int16_t kAllKinds[4] = {1, 1, 1, 1};
+constexpr int16_t kAllKinds[5] = {1, 1, 1, 1, 1};
 
 std::wstring Long(const std::u16string& path) { return ExtendedLengthPath(ToWide(path)); }
 
@@ -82,9 +82,9 @@ std::map<std::u16string, uint32_t> ListAll(const std::u16string& pattern, uint32
   return found;
 }
 
-std::vector<std::u16string> Scan(const std::u16string& folder, const int16_t kinds[4] = kAllKinds) {
+std::vector<std::u16string> Scan(const std::u16string& folder, KindFlags kinds = kAllKinds) {
   PictureList list;
-  ScanPictureFolder(folder, kinds, list, SystemFileLister());
+  ScanPictureFolder(folder, kinds, {}, list, SystemFileLister());
   return {list.files.begin() + 1, list.files.begin() + 1 + list.count};
 }
 
@@ -220,7 +220,7 @@ TEST(SystemFileLister, DriveRoot) {
     std::wstring path;
     ~Remove() { DeleteFileW(path.c_str()); }
   } remove{L"C:\\" + ToWide(name)};
-  const int16_t bmpOnly[4] = {1, 0, 0, 0};
+  const int16_t bmpOnly[5] = {1, 0, 0, 0, 0};
   const auto listed = Scan(u"C:\\", bmpOnly);
   EXPECT_EQ(std::count(listed.begin(), listed.end(), u"C:\\\\" + name), 1);
   EXPECT_TRUE(Exists(u"C:\\\\" + name));

@@ -25,7 +25,7 @@ namespace {
 // What start-up lists for the settings it has read.
 PictureList ScannedPictures(const Settings& settings) {
   PictureList list;
-  ScanPictureFolder(settings.PictureFolder, settings.KindEnabled, list, SystemFileLister());
+  ScanPictureFolder(settings.PictureFolder, settings.KindEnabled, {}, list, SystemFileLister());
   return list;
 }
 
@@ -106,7 +106,8 @@ class SettingsStore : public ::testing::Test {
 Settings Sample() {
   Settings s;
   s.RandomOrder = 1, s.SizeMode = 0, s.KindEnabled[0] = 1, s.KindEnabled[1] = 0, s.KindEnabled[2] = 1,
-  s.KindEnabled[3] = 1, s.PictureFolder = u"C:\\写真", s.EmergeCuts = 35, s.EmergeDegree = -5;
+  s.KindEnabled[3] = 1, s.KindEnabled[4] = 1, s.PictureFolder = u"C:\\写真", s.EmergeCuts = 35,
+  s.EmergeDegree = -5;
   return s;
 }
 
@@ -122,7 +123,8 @@ const std::string kSampleFile =
     "\x89\xE6\x91\x9C\x8E\xED\x97\xDE_2= 1\r\n"
     "\x89\xE6\x91\x9C\x8E\xED\x97\xDE_3= 1\r\n"
     "\x95\x82\x82\xAB\x8F\x6F\x82\xE9\xB6\xAF\xC4\x90\x94= 35\r\n"
-    "\x95\x82\x82\xAB\x8F\x6F\x82\xE9\x93\x78\x8D\x87\x82\xA2=-5\r\n";
+    "\x95\x82\x82\xAB\x8F\x6F\x82\xE9\x93\x78\x8D\x87\x82\xA2=-5\r\n"
+    "\x89\xE6\x91\x9C\x8E\xED\x97\xDE_4= 1\r\n";  // 画像種類_4, after the nine
 
 }  // namespace
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <objbase.h>
+#include <wincodec.h>
+
 #include "e2e/support/saver_process.h"
 
 namespace e2e {
@@ -248,6 +251,64 @@ std::string BmpBytes(int width, int height, COLORREF colour) {
   }
   for (int y = 0; y < height; ++y) b += row;
   return b;
+}
+
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+std::string EncodedBytes(const GUID& container, int width, int height, COLORREF colour) {
+  const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  std::string bytes;
+  IWICImagingFactory* factory = nullptr;
+  IStream* stream = nullptr;
+  IWICBitmapEncoder* encoder = nullptr;
+  IWICBitmapFrameEncode* frame = nullptr;
+  std::vector<BYTE> row(size_t(width) * 3);
+  for (int x = 0; x < width; ++x) {
+    row[size_t(x) * 3] = GetBValue(colour);
+    row[size_t(x) * 3 + 1] = GetGValue(colour);
+    row[size_t(x) * 3 + 2] = GetRValue(colour);
+  }
+  std::vector<BYTE> pixels;
+  for (int y = 0; y < height; ++y) pixels.insert(pixels.end(), row.begin(), row.end());
+  WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+  if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                 reinterpret_cast<void**>(&factory))) &&
+      SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) &&
+      SUCCEEDED(factory->CreateEncoder(container, nullptr, &encoder)) &&
+      SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
+      SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
+      SUCCEEDED(frame->SetSize(UINT(width), UINT(height))) && SUCCEEDED(frame->SetPixelFormat(&format)) &&
+      format == GUID_WICPixelFormat24bppBGR &&
+      SUCCEEDED(frame->WritePixels(UINT(height), UINT(row.size()), UINT(pixels.size()), pixels.data())) &&
+      SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit())) {
+    HGLOBAL memory = nullptr;
+    STATSTG stat{};
+    if (SUCCEEDED(GetHGlobalFromStream(stream, &memory)) && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) {
+      if (const void* p = GlobalLock(memory)) {
+        bytes.assign(static_cast<const char*>(p), size_t(stat.cbSize.QuadPart));
+        GlobalUnlock(memory);
+      }
+    }
+  }
+  if (frame) frame->Release();
+  if (encoder) encoder->Release();
+  if (stream) stream->Release();
+  if (factory) factory->Release();
+  if (com) CoUninitialize();
+  return bytes;
+}
+
+}  // namespace
+
+std::string PngBytes(int width, int height, COLORREF colour) {
+  return EncodedBytes(GUID_ContainerFormatPng, width, height, colour);
+}
+
+std::string TiffBytes(int width, int height, COLORREF colour) {
+  return EncodedBytes(GUID_ContainerFormatTiff, width, height, colour);
 }
 
 }  // namespace e2e

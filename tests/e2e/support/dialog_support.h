@@ -87,4 +87,9 @@ Bitmap24 ReadBmp(const std::wstring& path);
 // The bytes of a 24-bit BMP of the given size, one colour.
 std::string BmpBytes(int width, int height, COLORREF colour);
 
+// The bytes of a PNG or TIFF file of the given size, one colour, as the imaging
+// component's encoders write them; empty on failure.
+std::string PngBytes(int width, int height, COLORREF colour);
+std::string TiffBytes(int width, int height, COLORREF colour);
+
 }  // namespace e2e

@@ -17,6 +17,7 @@ void WriteSettingsFile(const SaverFolder& saver, const ShowSettings& s) {
   for (int i = 0; i < 4; ++i) text += L"画像種類_" + std::to_wstring(i) + L"=" + number(s.kinds[i]) + L"\r\n";
   text += L"浮き出るｶｯﾄ数=" + number(s.emergeCuts) + L"\r\n";
   text += L"浮き出る度合い=" + number(s.emergeDegree) + L"\r\n";
+  if (s.imagingKind) text += L"画像種類_4=" + number(*s.imagingKind) + L"\r\n";
   saver.WriteFile(L"Sorvane.ini", ToCp932(text));
 }
 

@@ -6,6 +6,7 @@
 #include <winternl.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct ShowSettings {
   int kinds[4] = {1, 1, 1, 1};
   int emergeCuts = 10;
   int emergeDegree = 100;
+  std::optional<int> imagingKind = 1;  // the fifth kind's key, after the nine; none as 1.1.0 wrote the file
 };
 void WriteSettingsFile(const SaverFolder& saver, const ShowSettings& settings);
 
