@@ -63,7 +63,7 @@ class VirtualDesktop {
     dc_ = CreateCompatibleDC(nullptr);
     old_ = SelectObject(dc_, bitmap_);
     WNDCLASSW wc{};
-    wc.lpfnWndProc = Proc;
+    wc.lpfnWndProc = PaintFromUserDataDc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"SorvaneE2EVirtualDesktop";
     RegisterClassW(&wc);
@@ -86,20 +86,6 @@ class VirtualDesktop {
   VirtualDesktop& operator=(const VirtualDesktop&) = delete;
 
  private:
-  static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_PAINT) {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(wnd, &ps);
-      const HDC source = reinterpret_cast<HDC>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
-      if (source)
-        BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-               ps.rcPaint.bottom - ps.rcPaint.top, source, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-      EndPaint(wnd, &ps);
-      return 0;
-    }
-    if (msg == WM_ERASEBKGND) return 1;
-    return DefWindowProcW(wnd, msg, wp, lp);
-  }
   PixelRect stage_;
   HWND wnd_ = nullptr;
   HBITMAP bitmap_ = nullptr;

@@ -22,7 +22,9 @@ namespace {
 
 const wchar_t kDesktopClass[] = L"SorvaneE2EDesktop";
 
-LRESULT CALLBACK DesktopProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+}  // namespace
+
+LRESULT CALLBACK PaintFromUserDataDc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(wnd, &ps);
@@ -36,8 +38,6 @@ LRESULT CALLBACK DesktopProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_ERASEBKGND) return 1;
   return DefWindowProcW(wnd, msg, wp, lp);
 }
-
-}  // namespace
 
 DesktopWindow::DesktopWindow() {
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
@@ -60,7 +60,7 @@ DesktopWindow::DesktopWindow() {
   old_ = SelectObject(dc_, bitmap_);
 
   WNDCLASSW wc{};
-  wc.lpfnWndProc = DesktopProc;
+  wc.lpfnWndProc = PaintFromUserDataDc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = kDesktopClass;

@@ -14,6 +14,10 @@ namespace e2e {
 // 0xRRGGBB of the known desktop at a screen pixel.
 uint32_t DesktopColour(int x, int y);
 
+// The window procedure of a "desktop" window: paints from the memory DC kept in
+// its GWLP_USERDATA and never erases.
+LRESULT CALLBACK PaintFromUserDataDc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+
 // A full-screen window of the test process painted with DesktopColour: what the
 // saver finds on the screen when it starts. Made, it is on the screen.
 class DesktopWindow {
