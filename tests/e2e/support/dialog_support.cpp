@@ -258,22 +258,17 @@ std::string BmpBytes(int width, int height, COLORREF colour) {
 namespace e2e {
 namespace {
 
-std::string EncodedBytes(const GUID& container, int width, int height, COLORREF colour) {
+// pixels: rows of width pixels of bytesPerPixel bytes in the given format, top row first.
+std::string EncodedBytes(const GUID& container, int width, int height, const GUID& pixelFormat, int bytesPerPixel,
+                         const std::vector<BYTE>& pixels) {
   const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   std::string bytes;
   IWICImagingFactory* factory = nullptr;
   IStream* stream = nullptr;
   IWICBitmapEncoder* encoder = nullptr;
   IWICBitmapFrameEncode* frame = nullptr;
-  std::vector<BYTE> row(size_t(width) * 3);
-  for (int x = 0; x < width; ++x) {
-    row[size_t(x) * 3] = GetBValue(colour);
-    row[size_t(x) * 3 + 1] = GetGValue(colour);
-    row[size_t(x) * 3 + 2] = GetRValue(colour);
-  }
-  std::vector<BYTE> pixels;
-  for (int y = 0; y < height; ++y) pixels.insert(pixels.end(), row.begin(), row.end());
-  WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+  const size_t stride = size_t(width) * size_t(bytesPerPixel);
+  WICPixelFormatGUID format = pixelFormat;
   if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                                  reinterpret_cast<void**>(&factory))) &&
       SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) &&
@@ -281,8 +276,8 @@ std::string EncodedBytes(const GUID& container, int width, int height, COLORREF 
       SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
       SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
       SUCCEEDED(frame->SetSize(UINT(width), UINT(height))) && SUCCEEDED(frame->SetPixelFormat(&format)) &&
-      format == GUID_WICPixelFormat24bppBGR &&
-      SUCCEEDED(frame->WritePixels(UINT(height), UINT(row.size()), UINT(pixels.size()), pixels.data())) &&
+      format == pixelFormat &&
+      SUCCEEDED(frame->WritePixels(UINT(height), UINT(stride), UINT(pixels.size()), const_cast<BYTE*>(pixels.data()))) &&
       SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit())) {
     HGLOBAL memory = nullptr;
     STATSTG stat{};
@@ -301,14 +296,36 @@ std::string EncodedBytes(const GUID& container, int width, int height, COLORREF 
   return bytes;
 }
 
+std::string OneColourBytes(const GUID& container, int width, int height, COLORREF colour) {
+  std::vector<BYTE> pixels;
+  pixels.reserve(size_t(width) * size_t(height) * 3);
+  for (int i = 0; i < width * height; ++i) {
+    pixels.push_back(GetBValue(colour));
+    pixels.push_back(GetGValue(colour));
+    pixels.push_back(GetRValue(colour));
+  }
+  return EncodedBytes(container, width, height, GUID_WICPixelFormat24bppBGR, 3, pixels);
+}
+
 }  // namespace
 
 std::string PngBytes(int width, int height, COLORREF colour) {
-  return EncodedBytes(GUID_ContainerFormatPng, width, height, colour);
+  return OneColourBytes(GUID_ContainerFormatPng, width, height, colour);
 }
 
 std::string TiffBytes(int width, int height, COLORREF colour) {
-  return EncodedBytes(GUID_ContainerFormatTiff, width, height, colour);
+  return OneColourBytes(GUID_ContainerFormatTiff, width, height, colour);
+}
+
+std::string AlphaPngBytes(int width, int height, const std::function<uint32_t(int, int)>& argb) {
+  std::vector<BYTE> pixels;
+  pixels.reserve(size_t(width) * size_t(height) * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t c = argb(x, y);
+      for (int shift : {0, 8, 16, 24}) pixels.push_back(BYTE(c >> shift));
+    }
+  return EncodedBytes(GUID_ContainerFormatPng, width, height, GUID_WICPixelFormat32bppBGRA, 4, pixels);
 }
 
 }  // namespace e2e

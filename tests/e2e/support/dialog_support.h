@@ -3,6 +3,7 @@
 // and reading what its windowed controls show.
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -91,5 +92,7 @@ std::string BmpBytes(int width, int height, COLORREF colour);
 // component's encoders write them; empty on failure.
 std::string PngBytes(int width, int height, COLORREF colour);
 std::string TiffBytes(int width, int height, COLORREF colour);
+// The bytes of a PNG with straight alpha whose pixel (x, y) is argb(x, y), 0xAARRGGBB.
+std::string AlphaPngBytes(int width, int height, const std::function<uint32_t(int, int)>& argb);
 
 }  // namespace e2e
