@@ -123,6 +123,12 @@ const Spot kSizeLabel{Panel::Left, 2880, 540, 1515, 195};
 const Spot kCounter{Panel::Left, 1920, 660, 495, 255};
 constexpr COLORREF kBoxBackground = RGB(0xE0, 0xE0, 0xE0);
 
+std::string Hex(COLORREF c) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+  return b;
+}
+
 // What a label shows, pixel for pixel, once the dialog has painted what it was told.
 std::vector<COLORREF> LabelPixels(const DialogDriver& d, const Spot& s) {
   RedrawWindow(d.hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -207,8 +213,7 @@ TEST(ImagingAlpha, TheDialogCountsPngAndTiffAndThePngsThumbnailLiesOverTheBoxBac
   for (const Look& l : looks)
     for (int dy : {5, 37, 70}) {
       const COLORREF got = d.ColourInSpot(kThumbnail, l.dx, dy);
-      EXPECT_EQ(got, l.want) << l.what << " at " << l.dx << ", " << dy << ": " << std::hex << got << " not "
-                             << l.want;
+      EXPECT_EQ(Hex(got), Hex(l.want)) << l.what << " at " << l.dx << ", " << dy;
     }
 
   d.ClickListRow(1);
