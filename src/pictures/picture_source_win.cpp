@@ -1,7 +1,6 @@
 #include "pictures/picture_source_win.h"
 
 #include <objbase.h>
-#include <shlwapi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include "pictures/picture_kinds.h"
 #include "pictures/staging_budget.h"
 #include "platform/file_read_win.h"
+#include "platform/file_stream_win.h"
 #include "platform/handles_win.h"
 #include "platform/wic_imaging_win.h"
 
@@ -35,14 +35,6 @@ bool IsJpeg(const std::string& head) { return StartsAsJpeg(Data(head), head.size
 PictureKind KindOf(const std::wstring& path) {
   static_assert(sizeof(wchar_t) == sizeof(char16_t));
   return KindOfPath(std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), path.size()));
-}
-
-ComRef<IStream> FileStream(const std::wstring& path) {
-  ComRef<IStream> stream;
-  if (FAILED(SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, FILE_ATTRIBUTE_NORMAL, FALSE,
-                                    nullptr, stream.put())))
-    stream.reset();
-  return stream;
 }
 
 // A band's alpha as a grey picture, for a scaler of its own.
@@ -220,7 +212,7 @@ PictureSource PictureSource::Open(const std::wstring& path) noexcept {
       }
       std::string().swap(bytes);
       file.Close();
-      const ComRef<IStream> stream = FileStream(path);
+      const ComRef<IStream> stream = OpenFileStream(path.c_str());
       if (stream) state->wic = WicFrame::Open(stream.get());
       if (!state->wic || state->wic.width == 0 || state->wic.height == 0) return source;
       const WicFrame::Format native = state->wic.NativeFormat();
@@ -263,10 +255,7 @@ PictureSource PictureSource::Open(const std::wstring& path) noexcept {
       file.Close();
       released = true;
 
-      ComRef<IStream> stream;
-      if (SUCCEEDED(SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, FILE_ATTRIBUTE_NORMAL,
-                                           FALSE, nullptr, stream.put())))
-        state->wic = WicFrame::Open(stream.get());
+      if (const ComRef<IStream> stream = OpenFileStream(path.c_str())) state->wic = WicFrame::Open(stream.get());
       if (state->wic && int64_t(state->wic.width) == claimed->width && int64_t(state->wic.height) == claimed->height) {
         state->storedWidth = int(state->wic.width);
         state->storedHeight = int(state->wic.height);

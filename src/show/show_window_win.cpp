@@ -219,12 +219,19 @@ bool StageWindow::PumpPending() noexcept {
 }
 
 void StageWindow::HoldFrom(int64_t shownAt) noexcept {
+  // The wait is also the look at the queue between two frames: it returns at
+  // once for input already waiting, so a quiet frame asks the queue once here
+  // (and at most once more inside its blend), even when no time is left.
   while (!over_) {
-    const int wait = FrameWaitMilliseconds(NowMs(), shownAt);
-    if (wait <= 0) break;
+    const int wait = std::max(FrameWaitMilliseconds(NowMs(), shownAt), 0);
     const Woken woken = WaitForMessage(DWORD(wait));
-    if (woken == Woken::Message) PumpPending();
-    else if (woken == Woken::Failed) Sleep(DWORD(wait));
+    if (woken == Woken::Message) {
+      PumpPending();
+      if (wait > 0) continue;  // what is left of the frame's time
+    } else if (woken == Woken::Failed && wait > 0) {
+      Sleep(DWORD(wait));
+    }
+    break;  // a time-out: the frame has had its time
   }
 }
 
@@ -430,7 +437,6 @@ StageWindow::FramesEnd StageWindow::RunFrames(ShowScene& scene, PictureStager& s
     // The next picture decodes while this one falls, so a big photo does not
     // lengthen the desktop's pause between two pictures.
     if (scene.NextPictureWanted()) BeginStaging(stager);
-    PumpPending();
   }
   return FramesEnd::Over;
 }

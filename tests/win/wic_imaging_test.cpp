@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <shlwapi.h>
-
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "platform/com_scope_win.h"
+#include "platform/file_stream_win.h"
 #include "platform/ole_picture_win.h"
 
 using namespace sorvane;
@@ -42,9 +41,8 @@ TEST_F(WicImaging, AFrameOpensFromMemoryAndFromAFileStreamAndConverts) {
   ASSERT_FALSE(jpeg.empty());
   std::wstring path = L"Z:";
   for (char c : Fixture("good.jpg")) path += c == '/' ? L'\\' : wchar_t(c);
-  ComRef<IStream> stream;
-  ASSERT_TRUE(SUCCEEDED(SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, FILE_ATTRIBUTE_NORMAL,
-                                               FALSE, nullptr, stream.put())));
+  const ComRef<IStream> stream = OpenFileStream(path.c_str());
+  ASSERT_TRUE(stream);
   auto check = [](const WicFrame& wic) {
     ASSERT_TRUE(wic);
     EXPECT_EQ(wic.width, 40u);
