@@ -44,54 +44,7 @@ MonitorLayout Measure() {
 // The known desktop over the whole virtual screen, by screen coordinates.
 uint32_t Desktop(int x, int y) { return DesktopColour(x + 4096, y + 4096); }
 
-class VirtualDesktop {
- public:
-  explicit VirtualDesktop(const PixelRect& stage) : stage_(stage) {
-    const int w = stage.Width(), h = stage.Height();
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap_) return;
-    auto* px = static_cast<uint32_t*>(bits);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) px[size_t(y) * size_t(w) + size_t(x)] = Desktop(x + stage.left, y + stage.top);
-    dc_ = CreateCompatibleDC(nullptr);
-    old_ = SelectObject(dc_, bitmap_);
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PaintFromUserDataDc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"SorvaneE2EVirtualDesktop";
-    RegisterClassW(&wc);
-    wnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"desktop", WS_POPUP, stage.left, stage.top, w, h,
-                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(wnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(dc_));
-    ShowWindow(wnd_, SW_SHOWNOACTIVATE);
-    UpdateWindow(wnd_);
-  }
-  ~VirtualDesktop() {
-    if (wnd_) DestroyWindow(wnd_);
-    if (dc_) {
-      SelectObject(dc_, old_);
-      DeleteDC(dc_);
-    }
-    if (bitmap_) DeleteObject(bitmap_);
-    PumpMessages(100);
-  }
-  VirtualDesktop(const VirtualDesktop&) = delete;
-  VirtualDesktop& operator=(const VirtualDesktop&) = delete;
-
- private:
-  PixelRect stage_;
-  HWND wnd_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HDC dc_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-};
+RECT AsRect(const PixelRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 // The virtual screen as it is now, 0xRRGGBB, indexed by screen coordinates.
 struct Shot {
@@ -214,7 +167,7 @@ void EndWithKey(SaverProcess& saver, HWND show) {
 TEST(ShowMonitors, EveryMonitorShowsItsOwnFittedPictureInTheSameFrame) {
   const MonitorLayout layout = Measure();
   if (layout.monitors.size() < 2) GTEST_SKIP() << "needs two monitors or more";
-  VirtualDesktop desktop(layout.stage);
+  DesktopWindow desktop(AsRect(layout.stage), Desktop);
   MonitorShow setup;
   // Landscape and portrait pictures by turns, one for each monitor, in list order.
   std::vector<Expected> expected;
@@ -244,7 +197,7 @@ TEST(ShowMonitors, EveryMonitorShowsItsOwnFittedPictureInTheSameFrame) {
 TEST(ShowMonitors, AnOwnSizePictureLargerThanEveryMonitorStandsCentredOnEachByItself) {
   const MonitorLayout layout = Measure();
   if (layout.monitors.size() < 2) GTEST_SKIP() << "needs two monitors or more";
-  VirtualDesktop desktop(layout.stage);
+  DesktopWindow desktop(AsRect(layout.stage), Desktop);
   MonitorShow setup;
   int w = 2400, h = 1600;
   for (const sorvane::Monitor& m : layout.monitors) {
@@ -277,7 +230,7 @@ TEST(ShowMonitors, AChangeOfTheMonitorsWhileTheShowRunsIsTakenUp) {
   for (DWORD i = 0; EnumDisplayDevicesW(nullptr, i, &device, 0); ++i)
     if (device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) last = device.DeviceName;
   ASSERT_FALSE(last.empty());
-  VirtualDesktop desktop(before.stage);
+  DesktopWindow desktop(AsRect(before.stage), Desktop);
   MonitorShow setup;
   for (int i = 0; i < 4; ++i) {
     const uint32_t c = Solid(i);

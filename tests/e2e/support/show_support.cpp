@@ -39,8 +39,15 @@ LRESULT CALLBACK PaintFromUserDataDc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(wnd, msg, wp, lp);
 }
 
-DesktopWindow::DesktopWindow() {
-  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+DesktopWindow::DesktopWindow()
+    : DesktopWindow(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, DesktopColour) {
+  // The saver copies the screen as it finds it, so it must be painted first.
+  if (wnd_ && !WaitUntil([] { return ScreenShowsTheDesktop(); }, kReacts))
+    ADD_FAILURE() << "the desktop window never showed";
+}
+
+DesktopWindow::DesktopWindow(const RECT& area, const std::function<uint32_t(int, int)>& colour) {
+  const int w = area.right - area.left, h = area.bottom - area.top;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = w;
@@ -55,7 +62,7 @@ DesktopWindow::DesktopWindow() {
   }
   auto* px = static_cast<uint32_t*>(bits);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) px[size_t(y) * size_t(w) + size_t(x)] = DesktopColour(x, y);
+    for (int x = 0; x < w; ++x) px[size_t(y) * size_t(w) + size_t(x)] = colour(x + area.left, y + area.top);
   dc_ = CreateCompatibleDC(nullptr);
   old_ = SelectObject(dc_, bitmap_);
 
@@ -65,13 +72,11 @@ DesktopWindow::DesktopWindow() {
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = kDesktopClass;
   RegisterClassW(&wc);
-  wnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kDesktopClass, L"desktop", WS_POPUP, 0, 0, w, h, nullptr, nullptr,
-                         GetModuleHandleW(nullptr), nullptr);
+  wnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kDesktopClass, L"desktop", WS_POPUP, area.left, area.top, w, h, nullptr,
+                         nullptr, GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(wnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(dc_));
   ShowWindow(wnd_, SW_SHOWNOACTIVATE);
   UpdateWindow(wnd_);
-  // The saver copies the screen as it finds it, so it must be painted first.
-  if (!WaitUntil([] { return ScreenShowsTheDesktop(); }, kReacts)) ADD_FAILURE() << "the desktop window never showed";
 }
 
 bool ScreenShowsTheDesktop() {

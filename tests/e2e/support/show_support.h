@@ -22,7 +22,11 @@ LRESULT CALLBACK PaintFromUserDataDc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
 // saver finds on the screen when it starts. Made, it is on the screen.
 class DesktopWindow {
  public:
+  // The primary screen in DesktopColour; waits until the screen shows it.
   DesktopWindow();
+  // area (screen coordinates, also off the primary) painted colour(x, y) at each
+  // screen point; does not wait.
+  DesktopWindow(const RECT& area, const std::function<uint32_t(int, int)>& colour);
   ~DesktopWindow();
   DesktopWindow(const DesktopWindow&) = delete;
   DesktopWindow& operator=(const DesktopWindow&) = delete;
