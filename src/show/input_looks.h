@@ -1,5 +1,5 @@
 #pragma once
-// When the blend of a frame stops to ask the queue for input. Asking is a round
+// When the blend of a frame stops to take the queue's input. Asking is a round
 // trip to the server under Wine, so it is done between bands of rows, only
 // once a while has passed since the last look (the start of the frame counts:
 // input was handled just before), and at most a few times a frame; the clock

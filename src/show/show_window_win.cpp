@@ -130,6 +130,9 @@ class StageWindow : public ui::BaseWindow<StageWindow> {
   bool over_ = false;
   bool ending_ = false;  // inside EndShow: the password dialog may pump our messages
   bool displayChanged_ = false;  // WM_DISPLAYCHANGE came: measure again at the next frame
+  // The queue's messages were taken during this frame: a quiet frame asks the
+  // queue twice, once by the wait between frames and once by this.
+  bool pumped_ = false;
 
   MonitorLayout layout_;
   std::vector<PixelRect> monitorAreas_;  // each monitor on the stage, in layout order
@@ -214,24 +217,22 @@ bool StageWindow::RequestEnd() noexcept {
 }
 
 bool StageWindow::PumpPending() noexcept {
+  pumped_ = true;
   if (!DispatchPending([this] { return over_; })) over_ = true;
   return !over_;
 }
 
 void StageWindow::HoldFrom(int64_t shownAt) noexcept {
-  // The wait is also the look at the queue between two frames: it returns at
-  // once for input already waiting, so a quiet frame asks the queue once here
-  // (and at most once more inside its blend), even when no time is left.
   while (!over_) {
-    const int wait = std::max(FrameWaitMilliseconds(NowMs(), shownAt), 0);
+    const int wait = FrameWaitMilliseconds(NowMs(), shownAt);
+    if (wait <= 0) break;
     const Woken woken = WaitForMessage(DWORD(wait));
     if (woken == Woken::Message) {
       PumpPending();
-      if (wait > 0) continue;  // what is left of the frame's time
-    } else if (woken == Woken::Failed && wait > 0) {
-      Sleep(DWORD(wait));
+      continue;  // what is left of the frame's time
     }
-    break;  // a time-out: the frame has had its time
+    if (woken == Woken::Failed) Sleep(DWORD(wait));
+    break;  // the frame has had its time
   }
 }
 
@@ -365,8 +366,9 @@ bool StageWindow::WaitForStaging(PictureStager& stager, ShowScene& scene) noexce
     }
     // A time limit, so a lost wake-up costs a moment and never the show.
     const Woken woken = WaitForMessage(kMinFrameMilliseconds, &ready, 1);
-    if (woken == Woken::Message) PumpPending();
-    else if (woken == Woken::Failed) Sleep(1);
+    if (woken == Woken::Failed) Sleep(1);
+    // Also after a time-out: a long decode must not make the window look hung.
+    if (woken != Woken::Handle) PumpPending();
   }
   return false;
 }
@@ -375,8 +377,8 @@ bool StageWindow::LookAtInput() noexcept {
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
   if (!looks_.Due(now.QuadPart)) return !over_;
-  if (HIWORD(GetQueueStatus(QS_INPUT)) != 0) PumpPending();
-  return !over_;
+  // A look takes what waits, as the pump after the frame would.
+  return PumpPending();
 }
 
 bool StageWindow::ComputeFrame(ShowScene& scene) noexcept {
@@ -415,6 +417,7 @@ StageWindow::FramesEnd StageWindow::RunFrames(ShowScene& scene, PictureStager& s
       // Settings that give no frame at all: the desktop stays, input is still handled.
       shownAt = NowMs();
       HoldFrom(shownAt);
+      PumpPending();
       continue;
     }
     if (want == ShowScene::Want::Picture) {
@@ -437,6 +440,10 @@ StageWindow::FramesEnd StageWindow::RunFrames(ShowScene& scene, PictureStager& s
     // The next picture decodes while this one falls, so a big photo does not
     // lengthen the desktop's pause between two pictures.
     if (scene.NextPictureWanted()) BeginStaging(stager);
+    // Once a frame the messages are taken, also when the blend looked at none:
+    // a thread that only waits is a hung window to the system.
+    if (!pumped_) PumpPending();
+    pumped_ = false;
   }
   return FramesEnd::Over;
 }
