@@ -11,16 +11,8 @@
 namespace sorvane::emergence_detail {
 namespace {
 
-// The address may lie past the plane: computed as a number, never as a pointer into it.
-inline void PrefetchAhead(const uint8_t* plane, int i) {
-  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(plane) + i + kPrefetchAhead), _MM_HINT_T0);
-}
-
-inline void Prefetch(const uint8_t* desktop, const uint8_t* picture, const uint8_t* frame, int i) {
-  PrefetchAhead(desktop, i);
-  PrefetchAhead(picture, i);
-  PrefetchAhead(frame, i);
-}
+// No software prefetch here: hints three planes ahead, which the AVX2 kernel
+// gains from, cost this one 4-6 % on frames beyond the caches (side by side).
 
 // How a strength's quotient and ties are found, sixty-four channels a step:
 //  Plain     no tie can occur;
@@ -148,17 +140,17 @@ inline __m512i Quotient(__m512i x) {
 }
 
 // Where the planes sit in the caches a masked store saves reading the frame;
-// beyond them, masked stores that miss are slow.
-inline void Store(uint8_t* frame, __m512i r, bool ahead) {
+// beyond them, masked stores that miss are slow. large: a row of a large stage.
+inline void Store(uint8_t* frame, __m512i r, bool large) {
   const __mmask64 reserved = 0x8888888888888888ull;
-  if (ahead) _mm512_storeu_si512(frame, _mm512_mask_blend_epi8(reserved, r, _mm512_loadu_si512(frame)));
+  if (large) _mm512_storeu_si512(frame, _mm512_mask_blend_epi8(reserved, r, _mm512_loadu_si512(frame)));
   else _mm512_mask_storeu_epi8(frame, ~reserved, r);
 }
 
 // kFifths: N / 5 instead of N, for k a multiple of 5 whose ties need no bit 2.
 template <Path kPath, bool kFifths>
 void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k, const TieTable& t,
-              const KeyedTable& keyed, bool ahead) {
+              const KeyedTable& keyed, bool large) {
   constexpr bool kAverages = kPath == Path::Flips50 || kPath == Path::Flips25 || kPath == Path::Flips75;
   constexpr bool kSigned = kPath == Path::Signed;
   const int scale = kFifths ? 5 : 1;
@@ -176,7 +168,6 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
   for (int i = 0; i + 64 <= bytes; i += 64) {
     const __m512i b = _mm512_loadu_si512(desktop + i);
     const __m512i p = _mm512_loadu_si512(picture + i);
-    if (ahead) Prefetch(desktop, picture, frame, i);
     __m512i q;
     if (kPath == Path::Flips50) {
       q = _mm512_avg_epu8(b, p);
@@ -220,18 +211,14 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
           _mm512_xor_si512(_mm512_permutex2var_epi8(above_lo, key, above_hi), _mm512_min_epu8(up, one));
       q = _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one));
     }
-    Store(frame + i, q, ahead);
+    Store(frame + i, q, large);
   }
 }
 
 // k = 0 and k = 100 take one input as it is.
-__attribute__((noinline)) void Copy512(const uint8_t* source, uint8_t* frame, int bytes, bool ahead) {
+__attribute__((noinline)) void Copy512(const uint8_t* source, uint8_t* frame, int bytes, bool large) {
   for (int i = 0; i + 64 <= bytes; i += 64) {
-    if (ahead) {
-      PrefetchAhead(source, i);
-      PrefetchAhead(frame, i);
-    }
-    Store(frame + i, _mm512_loadu_si512(source + i), ahead);
+    Store(frame + i, _mm512_loadu_si512(source + i), large);
   }
 }
 
@@ -245,21 +232,21 @@ void BlendRowAvx512(const uint8_t* desktop, const uint8_t* picture, uint8_t* fra
   if (t.irregular || t.unfoldable || (t.has_flips && !signed_flips && !flips50))
     return BlendRowAvx2(desktop, picture, frame, n, k);
   const int bytes = 4 * n;
-  const bool ahead = n >= kPrefetchRow;
+  const bool large = n >= kPrefetchRow;  // the rows of a stage beyond the caches
   const auto run = [&](auto path) {
     constexpr Path kPath = decltype(path)::value;
-    if (k % 5 == 0) Blend512<kPath, true>(desktop, picture, frame, bytes, k, t, keyed, ahead);
-    else Blend512<kPath, false>(desktop, picture, frame, bytes, k, t, keyed, ahead);
+    if (k % 5 == 0) Blend512<kPath, true>(desktop, picture, frame, bytes, k, t, keyed, large);
+    else Blend512<kPath, false>(desktop, picture, frame, bytes, k, t, keyed, large);
   };
   using P = Path;
-  if (k == 0 || k == 100) Copy512(k == 0 ? desktop : picture, frame, bytes, ahead);
-  else if (flips50) Blend512<P::Flips50, false>(desktop, picture, frame, bytes, k, t, keyed, ahead);
-  else if (k == 25 && keyed.fits) Blend512<P::Flips25, false>(desktop, picture, frame, bytes, k, t, keyed, ahead);
-  else if (k == 75 && keyed.fits) Blend512<P::Flips75, false>(desktop, picture, frame, bytes, k, t, keyed, ahead);
+  if (k == 0 || k == 100) Copy512(k == 0 ? desktop : picture, frame, bytes, large);
+  else if (flips50) Blend512<P::Flips50, false>(desktop, picture, frame, bytes, k, t, keyed, large);
+  else if (k == 25 && keyed.fits) Blend512<P::Flips25, false>(desktop, picture, frame, bytes, k, t, keyed, large);
+  else if (k == 75 && keyed.fits) Blend512<P::Flips75, false>(desktop, picture, frame, bytes, k, t, keyed, large);
   else if (t.has_flips && keyed.fits) run(std::integral_constant<P, P::Keyed>());
   else if (signed_flips) run(std::integral_constant<P, P::Signed>());
-  else if (t.has_ties && k % 5 == 0) Blend512<P::EvenMask, false>(desktop, picture, frame, bytes, k, t, keyed, ahead);
-  else if (t.has_ties) Blend512<P::Even, false>(desktop, picture, frame, bytes, k, t, keyed, ahead);
+  else if (t.has_ties && k % 5 == 0) Blend512<P::EvenMask, false>(desktop, picture, frame, bytes, k, t, keyed, large);
+  else if (t.has_ties) Blend512<P::Even, false>(desktop, picture, frame, bytes, k, t, keyed, large);
   else run(std::integral_constant<P, P::Plain>());
   const int done = bytes & ~63;
   if (done < bytes) BlendRowAvx2(desktop + done, picture + done, frame + done, (bytes - done) / 4, k);
