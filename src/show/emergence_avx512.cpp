@@ -25,9 +25,9 @@ namespace {
 //  Flips50   k = 50: q is the byte average, a tie an odd d, flips keyed by
 //            p - q = (d - 1) / 2, whose bit 7 is the sign of d: one table for
 //            each sign;
-//  Keyed     as Signed, but keyed by q - b, which at a tie is a function of d
-//            alone, (k d + 50) / 100: one subtraction instead of three steps,
-//            and where no two tie d share it modulo 64, 64-entry tables.
+//  Keyed     as Signed, but indexed by d modulo 128 (no two tie d share it) and
+//            told from the other d of the index by q - b, (k d + 50) / 100:
+//            the lookups wait on the inputs only, not on the quotient.
 // Flips25 and Flips75 key by mid - q and p - q likewise, and as their ties are
 // exactly the d = 2 modulo 4, that is b ^ p = 2 modulo 4, need no tie table.
 // With N + 50 = 100 q at a tie, bit 2 of it is the parity of q.
@@ -53,7 +53,7 @@ static_assert(Div20IsExact());
 // low bits a byte permute reads.
 struct KeyedTable {
   bool fits = false;
-  alignas(64) uint8_t tie[128] = {};    // d modulo 256 of the key's tie, if any
+  alignas(64) uint8_t tie[128] = {};    // what tells the index's tie from its other d
   alignas(64) uint8_t above[128] = {};  // its L + 1 (see above)
   alignas(64) uint8_t above_negative[128] = {};  // k = 50: keys 128-255, by their low 7 bits
 };
@@ -64,10 +64,9 @@ int FloorDiv100(int a) { return a >= 0 ? a / 100 : -((99 - a) / 100); }
 bool IsTieD(int d, int k) { return ((d * k) % 100 + 100) % 100 == 50; }
 
 // keys: the number of entries (64 or 128); key_of(d): a lane's key, a function
-// of its d at least at the ties. With check_ties it is one at every d, and the
-// tie entry must tell each d from the ties by its key and d modulo 256 alone.
+// of its d at the ties, where the kernel finds the ties by other means.
 template <typename KeyOf>
-KeyedTable BuildKeyed(int k, int keys, bool check_ties, KeyOf key_of) {
+KeyedTable BuildKeyed(int k, int keys, KeyOf key_of) {
   const TieTable& t = TieTables()[k];
   KeyedTable table;
   bool taken[128] = {};
@@ -85,26 +84,41 @@ KeyedTable BuildKeyed(int k, int keys, bool check_ties, KeyOf key_of) {
     table.tie[j] = static_cast<uint8_t>(d);
     table.above[j] = static_cast<uint8_t>(largest + 1);
   }
-  if (check_ties) {
-    // A key without a tie must match no d: give it a d modulo 256 that none of
-    // its lanes has, if there is one.
-    for (int j = 0; j < keys && table.fits; ++j) {
-      if (taken[j]) continue;
-      bool used[256] = {};
-      for (int d = -255; d <= 255; ++d)
-        if ((key_of(d) & (keys - 1)) == j) used[d & 0xFF] = true;
-      int free_u = 0;
-      while (free_u < 256 && used[free_u]) ++free_u;
-      if (free_u == 256) table.fits = false;
-      else table.tie[j] = static_cast<uint8_t>(free_u);
-    }
-    for (int d = -255; d <= 255 && table.fits; ++d)
-      if ((table.tie[key_of(d) & (keys - 1)] == (d & 0xFF)) != IsTieD(d, k)) table.fits = false;
-  }
   for (int j = keys; j < 128; ++j) {
     table.tie[j] = table.tie[j - keys];
     table.above[j] = table.above[j - keys];
   }
+  return table;
+}
+
+// The flips by d modulo 128, the index p - b gives vpermi2b; tie holds the tie's
+// q - b, which is (k d + 50) / 100 at every d, or a value no d of the index has.
+KeyedTable BuildByDifference(int k) {
+  const TieTable& t = TieTables()[k];
+  const auto q_minus_b = [k](int d) { return FloorDiv100(k * d + 50) & 0xFF; };
+  KeyedTable table;
+  table.fits = true;
+  bool taken[128] = {};
+  for (int j = 0; j < 128; ++j) table.above[j] = 1;
+  for (int d = -255; d <= 255; ++d) {
+    if (!IsTieD(d, k)) continue;
+    const int largest = t.flip_max[128 + (d >> 1)];
+    if (taken[d & 127] || largest >= 255) table.fits = false;
+    taken[d & 127] = true;
+    table.tie[d & 127] = static_cast<uint8_t>(q_minus_b(d));
+    table.above[d & 127] = static_cast<uint8_t>(largest + 1);
+  }
+  for (int j = 0; j < 128; ++j) {
+    if (taken[j]) continue;
+    bool used[256] = {};
+    for (int d = j - 256; d <= 255; d += 128)
+      if (d >= -255) used[q_minus_b(d)] = true;
+    int free_value = 0;
+    while (used[free_value]) ++free_value;  // at most four d share an index
+    table.tie[j] = static_cast<uint8_t>(free_value);
+  }
+  for (int d = -255; d <= 255; ++d)
+    if ((table.tie[d & 127] == q_minus_b(d)) != IsTieD(d, k)) table.fits = false;
   return table;
 }
 
@@ -124,17 +138,16 @@ KeyedTable BuildHalves() {
 }
 
 struct KeyedTables {
-  KeyedTable quotient[101];  // key q - b
+  KeyedTable difference[101];  // index p - b, tell-tale q - b
   KeyedTable avg25, avg75;   // keys mid - q and p - q
   KeyedTable avg50 = BuildHalves();
   KeyedTables() {
     for (int k = 0; k <= 100; ++k)
-      if (TieTables()[k].has_flips)
-        quotient[k] = BuildKeyed(k, 64, true, [k](int d) { return FloorDiv100(k * d + 50); });
+      if (TieTables()[k].has_flips) difference[k] = BuildByDifference(k);
     // mid = b + floor(d / 2) and q = b + (k d + 50) / 100 at a tie.
     const auto half = [](int d) { return d >= 0 ? d / 2 : -((1 - d) / 2); };
-    avg25 = BuildKeyed(25, 128, false, [half](int d) { return half(d) - FloorDiv100(25 * d + 50); });
-    avg75 = BuildKeyed(75, 128, false, [](int d) { return d - FloorDiv100(75 * d + 50); });
+    avg25 = BuildKeyed(25, 128, [half](int d) { return half(d) - FloorDiv100(25 * d + 50); });
+    avg75 = BuildKeyed(75, 128, [](int d) { return d - FloorDiv100(75 * d + 50); });
   }
 };
 
@@ -145,7 +158,7 @@ const KeyedTable kNoKeyed;
 // small frame.
 __attribute__((noinline)) const KeyedTable& KeyedFor(int k) {
   static const KeyedTables tables;
-  return k == 25 ? tables.avg25 : k == 75 ? tables.avg75 : k == 50 ? tables.avg50 : tables.quotient[k];
+  return k == 25 ? tables.avg25 : k == 75 ? tables.avg75 : k == 50 ? tables.avg50 : tables.difference[k];
 }
 
 template <Path kPath, bool kFifths>
@@ -179,7 +192,7 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
   // bits 0-6: the bit a 16-bit shift brings in from the next byte never counts.
   const __m512i above_lo = _mm512_loadu_si512(t.signed_above), above_hi = _mm512_loadu_si512(t.signed_above + 64);
   const __m512i tie_lo = _mm512_loadu_si512(t.signed_tie), tie_hi = _mm512_loadu_si512(t.signed_tie + 64);
-  const __m512i keyed_tie = _mm512_loadu_si512(keyed.tie);
+  const __m512i keyed_tie = _mm512_loadu_si512(keyed.tie), keyed_tie_hi = _mm512_loadu_si512(keyed.tie + 64);
   const __m512i keyed_lo = _mm512_loadu_si512(keyed.above), keyed_hi = _mm512_loadu_si512(keyed.above + 64);
   const __m512i negative_lo = _mm512_loadu_si512(keyed.above_negative);
   const __m512i negative_hi = _mm512_loadu_si512(keyed.above_negative + 64);
@@ -223,10 +236,10 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
       const __m512i above = _mm512_permutex2var_epi8(above_lo, key, above_hi);
       q = _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one));
     } else if (kPath == Path::Keyed) {
-      // vpermb reads index bits 0-5 only.
-      const __m512i key = _mm512_sub_epi8(q, b);
-      const __mmask64 tie = _mm512_cmpeq_epi8_mask(_mm512_permutexvar_epi8(key, keyed_tie), _mm512_sub_epi8(p, b));
-      const __m512i above = _mm512_permutexvar_epi8(key, keyed_lo);
+      const __m512i d = _mm512_sub_epi8(p, b);
+      const __m512i tie_at = _mm512_permutex2var_epi8(keyed_tie, d, keyed_tie_hi);
+      const __m512i above = _mm512_permutex2var_epi8(keyed_lo, d, keyed_hi);
+      const __mmask64 tie = _mm512_cmpeq_epi8_mask(tie_at, _mm512_sub_epi8(q, b));
       q = _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one));
     }
     Store(frame + i, q, large);
