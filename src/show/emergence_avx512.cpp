@@ -23,8 +23,7 @@ namespace {
 //  Flips25, Flips75   the same with q = (3 b + p + 2) / 4 or (b + 3 p + 2) / 4
 //            from two byte averages;
 //  Flips50   k = 50: q is the byte average, a tie an odd d, flips keyed by
-//            p - q = (d - 1) / 2, whose bit 7 is the sign of d: one table for
-//            each sign;
+//            |d| >> 1 (d >> 1 would take 256 entries);
 //  Keyed     as Signed, but indexed by d modulo 128 (no two tie d share it) and
 //            told from the other d of the index by q - b, (k d + 50) / 100:
 //            the lookups wait on the inputs only, not on the quotient.
@@ -55,7 +54,6 @@ struct KeyedTable {
   bool fits = false;
   alignas(64) uint8_t tie[128] = {};    // what tells the index's tie from its other d
   alignas(64) uint8_t above[128] = {};  // its L + 1 (see above)
-  alignas(64) uint8_t above_negative[128] = {};  // k = 50: keys 128-255, by their low 7 bits
 };
 
 // floor(a / 100) for negative a too.
@@ -122,25 +120,9 @@ KeyedTable BuildByDifference(int k) {
   return table;
 }
 
-// k = 50 by p - q, every value of the byte a key: the key of each odd d is its own.
-KeyedTable BuildHalves() {
-  const TieTable& t = TieTables()[50];
-  KeyedTable table;
-  table.fits = !t.irregular;
-  for (int j = 0; j < 128; ++j) table.above[j] = table.above_negative[j] = 1;
-  for (int d = -255; d <= 255; d += 2) {
-    const int largest = t.flip_max[128 + (d >> 1)];
-    if (largest >= 255) table.fits = false;
-    const int key = ((d - 1) / 2) & 0xFF;
-    (key < 128 ? table.above : table.above_negative)[key & 127] = static_cast<uint8_t>(largest + 1);
-  }
-  return table;
-}
-
 struct KeyedTables {
   KeyedTable difference[101];  // index p - b, tell-tale q - b
   KeyedTable avg25, avg75;   // keys mid - q and p - q
-  KeyedTable avg50 = BuildHalves();
   KeyedTables() {
     for (int k = 0; k <= 100; ++k)
       if (TieTables()[k].has_flips) difference[k] = BuildByDifference(k);
@@ -158,7 +140,7 @@ const KeyedTable kNoKeyed;
 // small frame.
 __attribute__((noinline)) const KeyedTable& KeyedFor(int k) {
   static const KeyedTables tables;
-  return k == 25 ? tables.avg25 : k == 75 ? tables.avg75 : k == 50 ? tables.avg50 : tables.difference[k];
+  return k == 25 ? tables.avg25 : k == 75 ? tables.avg75 : tables.difference[k];
 }
 
 template <Path kPath, bool kFifths>
@@ -190,36 +172,27 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
   const __m512i one = _mm512_set1_epi8(1);
   // Both keys have 128 values, two tables for vpermi2b, which reads only index
   // bits 0-6: the bit a 16-bit shift brings in from the next byte never counts.
-  const __m512i above_lo = _mm512_loadu_si512(t.signed_above), above_hi = _mm512_loadu_si512(t.signed_above + 64);
+  const uint8_t* above_table = kSigned ? t.signed_above : t.fold;
+  const __m512i above_lo = _mm512_loadu_si512(above_table), above_hi = _mm512_loadu_si512(above_table + 64);
   const __m512i tie_lo = _mm512_loadu_si512(t.signed_tie), tie_hi = _mm512_loadu_si512(t.signed_tie + 64);
   const __m512i keyed_tie = _mm512_loadu_si512(keyed.tie), keyed_tie_hi = _mm512_loadu_si512(keyed.tie + 64);
   const __m512i keyed_lo = _mm512_loadu_si512(keyed.above), keyed_hi = _mm512_loadu_si512(keyed.above + 64);
-  const __m512i negative_lo = _mm512_loadu_si512(keyed.above_negative);
-  const __m512i negative_hi = _mm512_loadu_si512(keyed.above_negative + 64);
-  const __m512i two = _mm512_set1_epi8(2);
   for (int i = 0; i + 64 <= bytes; i += 64) {
     const __m512i b = _mm512_loadu_si512(desktop + i);
     const __m512i p = _mm512_loadu_si512(picture + i);
     __m512i q;
     if (kPath == Path::Flips50) {
       q = _mm512_avg_epu8(b, p);
-      // The negative lanes take their entry first and keep it through the
-      // positive lookup, which the others index by their key, left in place.
-      const __m512i key = _mm512_sub_epi8(p, q);
-      const __mmask64 negative = _mm512_movepi8_mask(key);
-      const __m512i first = _mm512_mask2_permutex2var_epi8(negative_lo, key, negative, negative_hi);
-      const __m512i above = _mm512_mask2_permutex2var_epi8(keyed_lo, first, _knot_mask64(negative), keyed_hi);
-      // The flip bit, kept at ties only (b ^ p odd).
-      q = _mm512_sub_epi8(q, _mm512_ternarylogic_epi32(_mm512_max_epu8(q, above), _mm512_xor_si512(b, p), one, 0x80));
     } else if (kAverages) {
       // (b + p) / 2 rounded down, then averaged up with the heavier input.
       const __m512i x = _mm512_xor_si512(b, p);
       const __m512i mid = _mm512_sub_epi8(_mm512_avg_epu8(b, p), _mm512_and_si512(x, one));
       q = _mm512_avg_epu8(kPath == Path::Flips25 ? b : p, mid);
       const __m512i key = kPath == Path::Flips25 ? _mm512_sub_epi8(mid, q) : _mm512_sub_epi8(p, q);
-      const __mmask64 tie = _mm512_mask_test_epi8_mask(_mm512_testn_epi8_mask(x, one), x, two);
+      // Bit 0 of tie is bit 1 of x and not bit 0: d = 2 modulo 4.
+      const __m512i tie = _mm512_ternarylogic_epi32(_mm512_srli_epi16(x, 1), x, one, 0x20);
       const __m512i above = _mm512_permutex2var_epi8(keyed_lo, key, keyed_hi);
-      q = _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one));
+      q = _mm512_sub_epi8(q, _mm512_and_si512(_mm512_max_epu8(q, above), tie));
     } else {
       const __m512i x_lo = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(b, p), weights), half);
       const __m512i x_hi = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(b, p), weights), half);
@@ -241,6 +214,15 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
       const __m512i above = _mm512_permutex2var_epi8(keyed_lo, d, keyed_hi);
       const __mmask64 tie = _mm512_cmpeq_epi8_mask(tie_at, _mm512_sub_epi8(q, b));
       q = _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one));
+    } else if (kPath == Path::Flips50) {
+      const __m512i up = _mm512_subs_epu8(p, b);
+      const __m512i key = _mm512_srli_epi16(_mm512_or_si512(up, _mm512_subs_epu8(b, p)), 1);
+      const __mmask64 tie = _mm512_test_epi8_mask(_mm512_xor_si512(b, p), one);
+      // The fold entry ^ 1 for positive d, the entry itself for negative d, is
+      // L + 1 (see above).
+      const __m512i above =
+          _mm512_xor_si512(_mm512_permutex2var_epi8(above_lo, key, above_hi), _mm512_min_epu8(up, one));
+      q = _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one));
     }
     Store(frame + i, q, large);
   }
@@ -258,8 +240,8 @@ __attribute__((noinline)) void Copy512(const uint8_t* source, uint8_t* frame, in
 void BlendRowAvx512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k) {
   const TieTable& t = TieTables()[k];
   const bool signed_flips = t.has_flips && t.signed_fits;
-  const KeyedTable& keyed = t.has_flips ? KeyedFor(k) : kNoKeyed;
-  const bool flips50 = k == 50 && keyed.fits;
+  const bool flips50 = k == 50 && t.coarse_shift == 1;  // ties at every odd d
+  const KeyedTable& keyed = t.has_flips && !flips50 ? KeyedFor(k) : kNoKeyed;
   if (t.irregular || t.unfoldable || (t.has_flips && !signed_flips && !flips50))
     return BlendRowAvx2(desktop, picture, frame, n, k);
   const int bytes = 4 * n;
