@@ -1,15 +1,19 @@
 // One emergence frame at three stage sizes: the project's blend against the
 // formula written literally, three imaging libraries (none of them bit-exact) and
 // a pass that only reads the two inputs and writes the output, the memory floor.
-// Contenders take turns within each round, so every ratio is measured side by side;
-// the order rotates from one cycle of the strengths to the next, so that each
-// strength sees every order (what ran before leaves the caches in its own state). Beside the medians of each
-// strength, the frame ratios are also taken cycle by cycle of the strengths, each
-// cycle's times from the same few milliseconds: their median and spread hold
-// steady where the machine's speed drifts (stages beyond the caches).
-//   --seconds=S   time per stage size (default 3)
-//   --only=a,b    only these contenders (e.g. sorvane,libyuv,opencv,pixman,limit)
-//   --sizes=WxH,WxH  only these stage sizes
+// Contenders take turns within each round, so every ratio is measured side by
+// side; their order rotates from one cycle of the strengths to the next, so that
+// each strength sees every order (what ran before leaves the caches its own way).
+// Besides the medians by strength, the "per cycle" rows take the frame ratio of
+// each whole cycle of strengths, all contenders' times from the same stretch of
+// the run, and give its median and spread: they stay steady where the machine's
+// speed drifts, as it does for stages beyond the caches. For those, give them
+// time and few contenders, on one core, e.g.
+//   taskset -c 2 emergence_bench --seconds=60 --sizes=1920x1080,3840x2160 \
+//     --only=sorvane,libyuv,opencv,pixman,limit
+//   --seconds=S       time per stage size (default 3; at least one cycle)
+//   --only=a,b        only these contenders
+//   --sizes=WxH,WxH   only these stage sizes
 #include <algorithm>
 #include <chrono>
 #include <cmath>
