@@ -9,8 +9,8 @@
 // the run, and give its median and spread: they stay steady where the machine's
 // speed drifts, as it does for stages beyond the caches. For those, give them
 // time and few contenders, on one core, e.g.
-//   taskset -c 2 emergence_bench --seconds=60 --sizes=1920x1080,3840x2160 \
-//     --only=sorvane,libyuv,opencv,pixman,limit
+//   taskset -c 2 emergence_bench --seconds=60 --sizes=1920x1080,3840x2160
+//       --only=sorvane,libyuv,opencv,pixman,limit
 //   --seconds=S       time per stage size (default 3; at least one cycle)
 //   --only=a,b        only these contenders
 //   --sizes=WxH,WxH   only these stage sizes
