@@ -1,7 +1,19 @@
 // One emergence frame at three stage sizes: the project's blend against the
 // formula written literally, three imaging libraries (none of them bit-exact) and
 // a pass that only reads the two inputs and writes the output, the memory floor.
-// Contenders take turns within each round, so every ratio is measured side by side.
+// Contenders take turns within each round, so every ratio is measured side by
+// side; their order rotates from one cycle of the strengths to the next, so that
+// each strength sees every order (what ran before leaves the caches its own way).
+// Besides the medians by strength, the "per cycle" rows take the frame ratio of
+// each whole cycle of strengths, all contenders' times from the same stretch of
+// the run, and give its median and spread: they stay steady where the machine's
+// speed drifts, as it does for stages beyond the caches. For those, give them
+// time and few contenders, on one core, e.g.
+//   taskset -c 2 emergence_bench --seconds=60 --sizes=1920x1080,3840x2160
+//       --only=sorvane,libyuv,opencv,pixman,limit
+//   --seconds=S       time per stage size (default 3; at least one cycle)
+//   --only=a,b        only these contenders
+//   --sizes=WxH,WxH   only these stage sizes
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -153,6 +165,7 @@ struct Contender {
   std::function<void(Stage&, int)> run;
   bool comment_only = false;  // extra rows, printed as comments
   std::vector<double> ms[21];  // by round of the strength cycle
+  std::vector<double> by_round;  // every round's time, NaN where it did not run
 };
 
 double Median(std::vector<double> v) {
@@ -166,6 +179,59 @@ double MsPerFrame(const Contender& c) {
   double sum = 0;
   for (const auto& samples : c.ms) sum += Median(samples);
   return sum / 21;
+}
+
+double Quantile(std::vector<double> v, double at) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(at * (v.size() - 1) + 0.5))];
+}
+
+// The mean frame time of each whole strength cycle, in order.
+std::vector<double> CycleFrames(const Contender& c) {
+  std::vector<double> frames;
+  for (size_t start = 0; start + 21 <= c.by_round.size(); start += 21) {
+    double sum = 0;
+    for (size_t r = start; r < start + 21; ++r) sum += c.by_round[r];
+    frames.push_back(sum / 21);
+  }
+  return frames;
+}
+
+// Cycle by cycle, ours against the fastest of `others` in that cycle; NaN cycles
+// (a contender that sat out) drop.
+std::vector<double> PairedRatios(const Contender& ours, const std::vector<const Contender*>& others) {
+  const std::vector<double> mine = CycleFrames(ours);
+  std::vector<double> ratios;
+  for (size_t i = 0; i < mine.size(); ++i) {
+    double best = 1e300;
+    for (const Contender* o : others) best = std::min(best, CycleFrames(*o)[i]);
+    const double r = mine[i] / best;
+    if (std::isfinite(r)) ratios.push_back(r);
+  }
+  return ratios;
+}
+
+std::string Spread(const char* what, const std::vector<double>& ratios) {
+  char line[200];
+  std::snprintf(line, sizeof line, "%s per cycle: median %.3f quartiles %.3f-%.3f min %.3f max %.3f over %zu cycles",
+                what, Quantile(ratios, 0.5), Quantile(ratios, 0.25), Quantile(ratios, 0.75), Quantile(ratios, 0),
+                Quantile(ratios, 1), ratios.size());
+  return line;
+}
+
+std::vector<std::string> Split(const char* list) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char* c = list;; ++c) {
+    if (*c == ',' || *c == 0) {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+      if (*c == 0) break;
+    } else {
+      part += *c;
+    }
+  }
+  return parts;
 }
 
 // Channels that differ from the formula over one frame at k = 50.
@@ -182,8 +248,11 @@ long Mismatches(Stage& s, const std::function<void(Stage&, int)>& run) {
 
 int main(int argc, char** argv) {
   double seconds_per_size = 3.0;
+  std::vector<std::string> only, sizes;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--seconds=", 10) == 0) seconds_per_size = std::atof(argv[i] + 10);
+    if (std::strncmp(argv[i], "--only=", 7) == 0) only = Split(argv[i] + 7);
+    if (std::strncmp(argv[i], "--sizes=", 8) == 0) sizes = Split(argv[i] + 8);
     // scripts/bench hands every program the same Google Benchmark filter.
     if (std::strncmp(argv[i], "--benchmark_filter=", 19) == 0 &&
         !std::regex_search("emergence", std::regex(argv[i] + 19))) {
@@ -220,14 +289,23 @@ int main(int argc, char** argv) {
     contenders.push_back({"sorvane-k" + std::to_string(k), [best, k](Stage& s, int) { Sorvane(s, k, best); },
                           true});
 
+  if (!only.empty())
+    contenders.erase(std::remove_if(contenders.begin(), contenders.end(),
+                                    [&only](const Contender& c) {
+                                      return std::find(only.begin(), only.end(), c.name) == only.end();
+                                    }),
+                     contenders.end());
+
   std::printf("# emergence blend, one frame; sorvane kernel %s; strengths cycle 0, 5, ..., 100\n",
               BlendKernelName(best));
   std::vector<std::string> table;
   for (auto [w, h] : {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
-    Stage stage(w, h);
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    if (!sizes.empty() && std::find(sizes.begin(), sizes.end(), size) == sizes.end()) continue;
+    Stage stage(w, h);
     for (Contender& c : contenders) {
       for (auto& samples : c.ms) samples.clear();
+      c.by_round.clear();
       c.run(stage, 50);  // warm up
       if (c.name == "sorvane" || c.name == "literal" || c.name == "opencv" || c.name == "pixman" || c.name == "libyuv")
         std::printf("# %s %s: %ld channels differ from the formula at k=50\n", size.c_str(), c.name.c_str(),
@@ -236,16 +314,24 @@ int main(int argc, char** argv) {
     // Rounds until the time is up, at least a full cycle of strengths; the slow
     // literal pass runs one cycle only.
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds_per_size);
-    for (int round = 0; round < 21 || std::chrono::steady_clock::now() < end; ++round) {
-      for (Contender& c : contenders) {
-        if (c.name == "literal" && round >= 21) continue;
+    // Whole cycles only, so that every cycle ratio covers every strength.
+    const int most_rounds = 21 * 2000;
+    for (int round = 0; round < most_rounds && (round % 21 != 0 || round < 21 || std::chrono::steady_clock::now() < end);
+         ++round) {
+      for (size_t turn = 0; turn < contenders.size(); ++turn) {
+        Contender& c = contenders[(turn + round / 21) % contenders.size()];
+        if (c.name == "literal" && round >= 21) {
+          c.by_round.push_back(std::nan(""));
+          continue;
+        }
         const int k = StrengthOfRound(round);
         const auto t0 = std::chrono::steady_clock::now();
         c.run(stage, k);
         const auto t1 = std::chrono::steady_clock::now();
-        c.ms[round % 21].push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        c.ms[round % 21].push_back(ms);
+        c.by_round.push_back(ms);
       }
-      if (round > 2000) break;
     }
     double limit = 0;
     for (const Contender& c : contenders)
@@ -268,7 +354,29 @@ int main(int argc, char** argv) {
         by_strength += part;
       }
       table.push_back(by_strength);
+      // The same, but each round's ours over that round's own library time, the
+      // median of those per strength.
+      const Contender* yuv = nullptr;
+      for (const Contender* c : libraries)
+        if (c->name == "libyuv") yuv = c;
+      // Also for each kernel by name, as the show would run it on a CPU without the later ones.
+      for (const Contender& c : contenders) {
+        if (!yuv || c.name.rfind("sorvane", 0) != 0 || c.name.find("-k") != std::string::npos) continue;
+        std::string paired = "# " + size + " " + c.name + "/libyuv by strength, paired:";
+        for (int r = 0; r < 21; ++r) {
+          std::vector<double> ratios;
+          for (size_t i = r; i < c.by_round.size(); i += 21) ratios.push_back(c.by_round[i] / yuv->by_round[i]);
+          char part[32];
+          std::snprintf(part, sizeof part, " %d:%.2f", StrengthOfRound(r), Quantile(ratios, 0.5));
+          paired += part;
+        }
+        table.push_back(paired);
+        table.push_back("# " + size + " " + Spread((c.name + "/libyuv").c_str(), PairedRatios(c, {yuv})));
+      }
+      table.push_back("# " + size + " " + Spread("sorvane/best library", PairedRatios(*ours, libraries)));
     }
+    for (const Contender& c : contenders)
+      if (ours && c.name == "limit") table.push_back("# " + size + " " + Spread("sorvane/limit", PairedRatios(*ours, {&c})));
     for (const Contender& c : contenders) {
       char line[160];
       const double ms = MsPerFrame(c);

@@ -11,16 +11,8 @@
 namespace sorvane::emergence_detail {
 namespace {
 
-// The address may lie past the plane: computed as a number, never as a pointer into it.
-inline void PrefetchAhead(const uint8_t* plane, int i) {
-  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(plane) + i + kPrefetchAhead), _MM_HINT_T0);
-}
-
-inline void Prefetch(const uint8_t* desktop, const uint8_t* picture, const uint8_t* frame, int i) {
-  PrefetchAhead(desktop, i);
-  PrefetchAhead(picture, i);
-  PrefetchAhead(frame, i);
-}
+// No software prefetch here: hints three planes ahead, which the AVX2 kernel
+// gains from, cost this one 4-6 % on frames beyond the caches (side by side).
 
 // How a strength's quotient and ties are found, sixty-four channels a step:
 //  Plain     no tie can occur;
@@ -32,9 +24,9 @@ inline void Prefetch(const uint8_t* desktop, const uint8_t* picture, const uint8
 //            from two byte averages;
 //  Flips50   k = 50: q is the byte average, a tie an odd d, flips keyed by
 //            |d| >> 1 (d >> 1 would take 256 entries);
-//  Keyed     as Signed, but keyed by q - b, which at a tie is a function of d
-//            alone, (k d + 50) / 100: one subtraction instead of three steps,
-//            and where no two tie d share it modulo 64, 64-entry tables.
+//  Keyed     as Signed, but indexed by d modulo 128 (no two tie d share it) and
+//            told from the other d of the index by q - b, (k d + 50) / 100:
+//            the lookups wait on the inputs only, not on the quotient.
 // Flips25 and Flips75 key by mid - q and p - q likewise, and as their ties are
 // exactly the d = 2 modulo 4, that is b ^ p = 2 modulo 4, need no tie table.
 // With N + 50 = 100 q at a tie, bit 2 of it is the parity of q.
@@ -60,7 +52,7 @@ static_assert(Div20IsExact());
 // low bits a byte permute reads.
 struct KeyedTable {
   bool fits = false;
-  alignas(64) uint8_t tie[128] = {};    // d modulo 256 of the key's tie, if any
+  alignas(64) uint8_t tie[128] = {};    // what tells the index's tie from its other d
   alignas(64) uint8_t above[128] = {};  // its L + 1 (see above)
 };
 
@@ -70,10 +62,9 @@ int FloorDiv100(int a) { return a >= 0 ? a / 100 : -((99 - a) / 100); }
 bool IsTieD(int d, int k) { return ((d * k) % 100 + 100) % 100 == 50; }
 
 // keys: the number of entries (64 or 128); key_of(d): a lane's key, a function
-// of its d at least at the ties. With check_ties it is one at every d, and the
-// tie entry must tell each d from the ties by its key and d modulo 256 alone.
+// of its d at the ties, where the kernel finds the ties by other means.
 template <typename KeyOf>
-KeyedTable BuildKeyed(int k, int keys, bool check_ties, KeyOf key_of) {
+KeyedTable BuildKeyed(int k, int keys, KeyOf key_of) {
   const TieTable& t = TieTables()[k];
   KeyedTable table;
   bool taken[128] = {};
@@ -91,22 +82,6 @@ KeyedTable BuildKeyed(int k, int keys, bool check_ties, KeyOf key_of) {
     table.tie[j] = static_cast<uint8_t>(d);
     table.above[j] = static_cast<uint8_t>(largest + 1);
   }
-  if (check_ties) {
-    // A key without a tie must match no d: give it a d modulo 256 that none of
-    // its lanes has, if there is one.
-    for (int j = 0; j < keys && table.fits; ++j) {
-      if (taken[j]) continue;
-      bool used[256] = {};
-      for (int d = -255; d <= 255; ++d)
-        if ((key_of(d) & (keys - 1)) == j) used[d & 0xFF] = true;
-      int free_u = 0;
-      while (free_u < 256 && used[free_u]) ++free_u;
-      if (free_u == 256) table.fits = false;
-      else table.tie[j] = static_cast<uint8_t>(free_u);
-    }
-    for (int d = -255; d <= 255 && table.fits; ++d)
-      if ((table.tie[key_of(d) & (keys - 1)] == (d & 0xFF)) != IsTieD(d, k)) table.fits = false;
-  }
   for (int j = keys; j < 128; ++j) {
     table.tie[j] = table.tie[j - keys];
     table.above[j] = table.above[j - keys];
@@ -114,17 +89,47 @@ KeyedTable BuildKeyed(int k, int keys, bool check_ties, KeyOf key_of) {
   return table;
 }
 
+// The flips by d modulo 128, the index p - b gives vpermi2b; tie holds the tie's
+// q - b, which is (k d + 50) / 100 at every d, or a value no d of the index has.
+KeyedTable BuildByDifference(int k) {
+  const TieTable& t = TieTables()[k];
+  const auto q_minus_b = [k](int d) { return FloorDiv100(k * d + 50) & 0xFF; };
+  KeyedTable table;
+  table.fits = true;
+  bool taken[128] = {};
+  for (int j = 0; j < 128; ++j) table.above[j] = 1;
+  for (int d = -255; d <= 255; ++d) {
+    if (!IsTieD(d, k)) continue;
+    const int largest = t.flip_max[128 + (d >> 1)];
+    if (taken[d & 127] || largest >= 255) table.fits = false;
+    taken[d & 127] = true;
+    table.tie[d & 127] = static_cast<uint8_t>(q_minus_b(d));
+    table.above[d & 127] = static_cast<uint8_t>(largest + 1);
+  }
+  for (int j = 0; j < 128; ++j) {
+    if (taken[j]) continue;
+    bool used[256] = {};
+    for (int d = j - 256; d <= 255; d += 128)
+      if (d >= -255) used[q_minus_b(d)] = true;
+    int free_value = 0;
+    while (used[free_value]) ++free_value;  // at most four d share an index
+    table.tie[j] = static_cast<uint8_t>(free_value);
+  }
+  for (int d = -255; d <= 255; ++d)
+    if ((table.tie[d & 127] == q_minus_b(d)) != IsTieD(d, k)) table.fits = false;
+  return table;
+}
+
 struct KeyedTables {
-  KeyedTable quotient[101];  // key q - b
+  KeyedTable difference[101];  // index p - b, tell-tale q - b
   KeyedTable avg25, avg75;   // keys mid - q and p - q
   KeyedTables() {
     for (int k = 0; k <= 100; ++k)
-      if (TieTables()[k].has_flips)
-        quotient[k] = BuildKeyed(k, 64, true, [k](int d) { return FloorDiv100(k * d + 50); });
+      if (TieTables()[k].has_flips) difference[k] = BuildByDifference(k);
     // mid = b + floor(d / 2) and q = b + (k d + 50) / 100 at a tie.
     const auto half = [](int d) { return d >= 0 ? d / 2 : -((1 - d) / 2); };
-    avg25 = BuildKeyed(25, 128, false, [half](int d) { return half(d) - FloorDiv100(25 * d + 50); });
-    avg75 = BuildKeyed(75, 128, false, [](int d) { return d - FloorDiv100(75 * d + 50); });
+    avg25 = BuildKeyed(25, 128, [half](int d) { return half(d) - FloorDiv100(25 * d + 50); });
+    avg75 = BuildKeyed(75, 128, [](int d) { return d - FloorDiv100(75 * d + 50); });
   }
 };
 
@@ -135,7 +140,7 @@ const KeyedTable kNoKeyed;
 // small frame.
 __attribute__((noinline)) const KeyedTable& KeyedFor(int k) {
   static const KeyedTables tables;
-  return k == 25 ? tables.avg25 : k == 75 ? tables.avg75 : tables.quotient[k];
+  return k == 25 ? tables.avg25 : k == 75 ? tables.avg75 : tables.difference[k];
 }
 
 template <Path kPath, bool kFifths>
@@ -148,17 +153,17 @@ inline __m512i Quotient(__m512i x) {
 }
 
 // Where the planes sit in the caches a masked store saves reading the frame;
-// beyond them, masked stores that miss are slow.
-inline void Store(uint8_t* frame, __m512i r, bool ahead) {
+// beyond them, masked stores that miss are slow. large: a row of a large stage.
+inline void Store(uint8_t* frame, __m512i r, bool large) {
   const __mmask64 reserved = 0x8888888888888888ull;
-  if (ahead) _mm512_storeu_si512(frame, _mm512_mask_blend_epi8(reserved, r, _mm512_loadu_si512(frame)));
+  if (large) _mm512_storeu_si512(frame, _mm512_mask_blend_epi8(reserved, r, _mm512_loadu_si512(frame)));
   else _mm512_mask_storeu_epi8(frame, ~reserved, r);
 }
 
 // kFifths: N / 5 instead of N, for k a multiple of 5 whose ties need no bit 2.
 template <Path kPath, bool kFifths>
 void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k, const TieTable& t,
-              const KeyedTable& keyed, bool ahead) {
+              const KeyedTable& keyed, bool large) {
   constexpr bool kAverages = kPath == Path::Flips50 || kPath == Path::Flips25 || kPath == Path::Flips75;
   constexpr bool kSigned = kPath == Path::Signed;
   const int scale = kFifths ? 5 : 1;
@@ -170,13 +175,11 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
   const uint8_t* above_table = kSigned ? t.signed_above : t.fold;
   const __m512i above_lo = _mm512_loadu_si512(above_table), above_hi = _mm512_loadu_si512(above_table + 64);
   const __m512i tie_lo = _mm512_loadu_si512(t.signed_tie), tie_hi = _mm512_loadu_si512(t.signed_tie + 64);
-  const __m512i keyed_tie = _mm512_loadu_si512(keyed.tie);
+  const __m512i keyed_tie = _mm512_loadu_si512(keyed.tie), keyed_tie_hi = _mm512_loadu_si512(keyed.tie + 64);
   const __m512i keyed_lo = _mm512_loadu_si512(keyed.above), keyed_hi = _mm512_loadu_si512(keyed.above + 64);
-  const __m512i two = _mm512_set1_epi8(2);
   for (int i = 0; i + 64 <= bytes; i += 64) {
     const __m512i b = _mm512_loadu_si512(desktop + i);
     const __m512i p = _mm512_loadu_si512(picture + i);
-    if (ahead) Prefetch(desktop, picture, frame, i);
     __m512i q;
     if (kPath == Path::Flips50) {
       q = _mm512_avg_epu8(b, p);
@@ -186,9 +189,10 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
       const __m512i mid = _mm512_sub_epi8(_mm512_avg_epu8(b, p), _mm512_and_si512(x, one));
       q = _mm512_avg_epu8(kPath == Path::Flips25 ? b : p, mid);
       const __m512i key = kPath == Path::Flips25 ? _mm512_sub_epi8(mid, q) : _mm512_sub_epi8(p, q);
-      const __mmask64 tie = _mm512_mask_test_epi8_mask(_mm512_testn_epi8_mask(x, one), x, two);
+      // Bit 0 of tie is bit 1 of x and not bit 0: d = 2 modulo 4.
+      const __m512i tie = _mm512_ternarylogic_epi32(_mm512_srli_epi16(x, 1), x, one, 0x20);
       const __m512i above = _mm512_permutex2var_epi8(keyed_lo, key, keyed_hi);
-      q = _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one));
+      q = _mm512_sub_epi8(q, _mm512_and_si512(_mm512_max_epu8(q, above), tie));
     } else {
       const __m512i x_lo = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(b, p), weights), half);
       const __m512i x_hi = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(b, p), weights), half);
@@ -205,10 +209,10 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
       const __m512i above = _mm512_permutex2var_epi8(above_lo, key, above_hi);
       q = _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one));
     } else if (kPath == Path::Keyed) {
-      // vpermb reads index bits 0-5 only.
-      const __m512i key = _mm512_sub_epi8(q, b);
-      const __mmask64 tie = _mm512_cmpeq_epi8_mask(_mm512_permutexvar_epi8(key, keyed_tie), _mm512_sub_epi8(p, b));
-      const __m512i above = _mm512_permutexvar_epi8(key, keyed_lo);
+      const __m512i d = _mm512_sub_epi8(p, b);
+      const __m512i tie_at = _mm512_permutex2var_epi8(keyed_tie, d, keyed_tie_hi);
+      const __m512i above = _mm512_permutex2var_epi8(keyed_lo, d, keyed_hi);
+      const __mmask64 tie = _mm512_cmpeq_epi8_mask(tie_at, _mm512_sub_epi8(q, b));
       q = _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one));
     } else if (kPath == Path::Flips50) {
       const __m512i up = _mm512_subs_epu8(p, b);
@@ -220,18 +224,14 @@ void Blend512(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, in
           _mm512_xor_si512(_mm512_permutex2var_epi8(above_lo, key, above_hi), _mm512_min_epu8(up, one));
       q = _mm512_mask_sub_epi8(q, tie, q, _mm512_and_si512(_mm512_max_epu8(q, above), one));
     }
-    Store(frame + i, q, ahead);
+    Store(frame + i, q, large);
   }
 }
 
 // k = 0 and k = 100 take one input as it is.
-__attribute__((noinline)) void Copy512(const uint8_t* source, uint8_t* frame, int bytes, bool ahead) {
+__attribute__((noinline)) void Copy512(const uint8_t* source, uint8_t* frame, int bytes, bool large) {
   for (int i = 0; i + 64 <= bytes; i += 64) {
-    if (ahead) {
-      PrefetchAhead(source, i);
-      PrefetchAhead(frame, i);
-    }
-    Store(frame + i, _mm512_loadu_si512(source + i), ahead);
+    Store(frame + i, _mm512_loadu_si512(source + i), large);
   }
 }
 
@@ -245,21 +245,21 @@ void BlendRowAvx512(const uint8_t* desktop, const uint8_t* picture, uint8_t* fra
   if (t.irregular || t.unfoldable || (t.has_flips && !signed_flips && !flips50))
     return BlendRowAvx2(desktop, picture, frame, n, k);
   const int bytes = 4 * n;
-  const bool ahead = n >= kPrefetchRow;
+  const bool large = n >= kPrefetchRow;  // the rows of a stage beyond the caches
   const auto run = [&](auto path) {
     constexpr Path kPath = decltype(path)::value;
-    if (k % 5 == 0) Blend512<kPath, true>(desktop, picture, frame, bytes, k, t, keyed, ahead);
-    else Blend512<kPath, false>(desktop, picture, frame, bytes, k, t, keyed, ahead);
+    if (k % 5 == 0) Blend512<kPath, true>(desktop, picture, frame, bytes, k, t, keyed, large);
+    else Blend512<kPath, false>(desktop, picture, frame, bytes, k, t, keyed, large);
   };
   using P = Path;
-  if (k == 0 || k == 100) Copy512(k == 0 ? desktop : picture, frame, bytes, ahead);
-  else if (flips50) Blend512<P::Flips50, false>(desktop, picture, frame, bytes, k, t, keyed, ahead);
-  else if (k == 25 && keyed.fits) Blend512<P::Flips25, false>(desktop, picture, frame, bytes, k, t, keyed, ahead);
-  else if (k == 75 && keyed.fits) Blend512<P::Flips75, false>(desktop, picture, frame, bytes, k, t, keyed, ahead);
+  if (k == 0 || k == 100) Copy512(k == 0 ? desktop : picture, frame, bytes, large);
+  else if (flips50) Blend512<P::Flips50, false>(desktop, picture, frame, bytes, k, t, keyed, large);
+  else if (k == 25 && keyed.fits) Blend512<P::Flips25, false>(desktop, picture, frame, bytes, k, t, keyed, large);
+  else if (k == 75 && keyed.fits) Blend512<P::Flips75, false>(desktop, picture, frame, bytes, k, t, keyed, large);
   else if (t.has_flips && keyed.fits) run(std::integral_constant<P, P::Keyed>());
   else if (signed_flips) run(std::integral_constant<P, P::Signed>());
-  else if (t.has_ties && k % 5 == 0) Blend512<P::EvenMask, false>(desktop, picture, frame, bytes, k, t, keyed, ahead);
-  else if (t.has_ties) Blend512<P::Even, false>(desktop, picture, frame, bytes, k, t, keyed, ahead);
+  else if (t.has_ties && k % 5 == 0) Blend512<P::EvenMask, false>(desktop, picture, frame, bytes, k, t, keyed, large);
+  else if (t.has_ties) Blend512<P::Even, false>(desktop, picture, frame, bytes, k, t, keyed, large);
   else run(std::integral_constant<P, P::Plain>());
   const int done = bytes & ~63;
   if (done < bytes) BlendRowAvx2(desktop + done, picture + done, frame + done, (bytes - done) / 4, k);
