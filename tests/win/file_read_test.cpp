@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/file_stream_win.h"
 #include "platform/handles_win.h"
 
 using namespace sorvane;
@@ -81,3 +82,93 @@ TEST(FileReader, ReadsOnInStepsToTheSameBytesAsAWholeRead) {
 }
 
 }  // namespace
+
+// The windowed stream on a file reads what the file holds wherever the reader
+// seeks, reports the end and the size, and clones with a position of its own.
+namespace {
+
+std::string Content(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = char((i * 7 + i / 251) & 0xFF);
+  return s;
+}
+
+uint64_t SeekTo(IStream* s, int64_t move, DWORD origin) {
+  LARGE_INTEGER m;
+  m.QuadPart = move;
+  ULARGE_INTEGER now{};
+  EXPECT_EQ(s->Seek(m, origin, &now), S_OK);
+  return now.QuadPart;
+}
+
+std::string ReadSome(IStream* s, ULONG n, HRESULT expected) {
+  std::string out(n, '\0');
+  ULONG got = 0;
+  EXPECT_EQ(s->Read(out.data(), n, &got), expected);
+  out.resize(got);
+  return out;
+}
+
+}  // namespace
+
+TEST(FileStream, ReadsWhatTheFileHoldsWhereverItSeeks) {
+  const std::string content = Content(300'000);  // several of the stream's windows
+  const std::wstring path = TempFile(L"a.bin", content);
+  const ComRef<IStream> s = OpenFileStream(path.c_str());
+  ASSERT_TRUE(s);
+  // A decoder's kilobytes, in order, then jumps back and forth and a big read.
+  std::string all;
+  for (int i = 0; i < 100; ++i) all += ReadSome(s.get(), 1024, S_OK);
+  EXPECT_EQ(all, content.substr(0, 102'400));
+  EXPECT_EQ(SeekTo(s.get(), 70'000, STREAM_SEEK_SET), 70'000u);
+  EXPECT_EQ(ReadSome(s.get(), 10, S_OK), content.substr(70'000, 10));
+  EXPECT_EQ(SeekTo(s.get(), -20, STREAM_SEEK_CUR), 69'990u);
+  EXPECT_EQ(ReadSome(s.get(), 200'000, S_OK), content.substr(69'990, 200'000));
+  EXPECT_EQ(SeekTo(s.get(), -5, STREAM_SEEK_END), 299'995u);
+  EXPECT_EQ(ReadSome(s.get(), 100, S_FALSE), content.substr(299'995));
+  EXPECT_EQ(ReadSome(s.get(), 100, S_FALSE), "");
+  // Past the end reads nothing; before the start is refused.
+  EXPECT_EQ(SeekTo(s.get(), 1'000'000, STREAM_SEEK_SET), 1'000'000u);
+  EXPECT_EQ(ReadSome(s.get(), 10, S_FALSE), "");
+  LARGE_INTEGER back;
+  back.QuadPart = -1;
+  EXPECT_NE(s->Seek(back, STREAM_SEEK_SET, nullptr), S_OK);
+  ULONG written = 1;
+  EXPECT_FALSE(SUCCEEDED(s->Write("x", 1, &written)));
+  EXPECT_EQ(written, 0u);
+}
+
+TEST(FileStream, StatGivesTheSizeAndNameAndACloneKeepsItsOwnPosition) {
+  const std::string content = Content(5000);
+  const std::wstring path = TempFile(L"b.bin", content);
+  const ComRef<IStream> s = OpenFileStream(path.c_str());
+  ASSERT_TRUE(s);
+  STATSTG stat{};
+  ASSERT_EQ(s->Stat(&stat, STATFLAG_DEFAULT), S_OK);
+  EXPECT_EQ(stat.cbSize.QuadPart, 5000u);
+  EXPECT_EQ(stat.type, DWORD(STGTY_STREAM));
+  ASSERT_NE(stat.pwcsName, nullptr);
+  EXPECT_EQ(std::wstring(stat.pwcsName), path);
+  CoTaskMemFree(stat.pwcsName);
+  ASSERT_EQ(s->Stat(&stat, STATFLAG_NONAME), S_OK);
+  EXPECT_EQ(stat.pwcsName, nullptr);
+
+  SeekTo(s.get(), 1000, STREAM_SEEK_SET);
+  ComRef<IStream> twin;
+  ASSERT_EQ(s->Clone(twin.put()), S_OK);
+  EXPECT_EQ(ReadSome(twin.get(), 10, S_OK), content.substr(1000, 10));
+  EXPECT_EQ(ReadSome(s.get(), 20, S_OK), content.substr(1000, 20));
+  EXPECT_EQ(ReadSome(twin.get(), 10, S_OK), content.substr(1010, 10));
+  IStream* again = nullptr;
+  ASSERT_EQ(twin->QueryInterface(IID_ISequentialStream, reinterpret_cast<void**>(&again)), S_OK);
+  again->Release();
+}
+
+TEST(FileStream, AMissingFileGivesNoStreamAndTheFileStaysFreeForOthers) {
+  const std::wstring path = TempFile(L"c.bin", "abc");
+  EXPECT_FALSE(OpenFileStream((path + L".missing").c_str()));
+  const ComRef<IStream> s = OpenFileStream(path.c_str());
+  ASSERT_TRUE(s);
+  // Open for reading, the file can still be replaced and deleted.
+  EXPECT_TRUE(DeleteFileW(path.c_str()));
+}
