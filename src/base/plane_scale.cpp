@@ -215,7 +215,15 @@ struct PlaneScaler::State {
   std::vector<uint64_t> wide_acc[2];
   int next_source = 0, next_dest = 0;
 
+  // Without a plane, each finished row goes to the sink from a row of our own.
+  PlaneScaler::RowSink sink;
+  std::vector<uint8_t> row;
+
+  void Prepare(int scaledWidth, int scaledHeight, const PixelRect& window, ScaleKernel kernel);
   uint8_t* Out(int i) const { return dst.Row(i - top); }
+  void Finished(int i) {
+    if (sink) sink(i - top, PixelPlane{row.data(), dst.width, 1, ptrdiff_t(row.size())});
+  }
   void AddRow(const uint8_t* src);
   void Accumulate(int slot, const uint32_t* hrow, uint32_t w, bool set);
   void Emit(int slot, int y);
@@ -242,6 +250,27 @@ PlaneScaler::PlaneScaler(int sourceWidth, int sourceHeight, int scaledWidth, int
   s.source_width = sourceWidth;
   s.source_height = sourceHeight;
   s.fourth = fourth == FourthByte::Scaled;
+  s.Prepare(scaledWidth, scaledHeight, window, kernel);
+}
+
+PlaneScaler::PlaneScaler(int sourceWidth, int sourceHeight, int scaledWidth, int scaledHeight,
+                         const PixelRect& window, RowSink sink, ScaleKernel kernel, FourthByte fourth)
+    : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.source_width = sourceWidth;
+  s.source_height = sourceHeight;
+  s.fourth = fourth == FourthByte::Scaled;
+  if (!sink || window.Empty() || window.right > scaledWidth || window.bottom > scaledHeight) return;
+  s.sink = std::move(sink);
+  s.row.assign(4 * size_t(window.Width()), 0);
+  // Every row of the window is this one row.
+  s.dst = PixelPlane{s.row.data(), window.Width(), window.Height(), 0};
+  s.Prepare(scaledWidth, scaledHeight, window, kernel);
+}
+
+void PlaneScaler::State::Prepare(int scaledWidth, int scaledHeight, const PixelRect& window, ScaleKernel kernel) {
+  State& s = *this;
+  const int sourceWidth = source_width, sourceHeight = source_height;
   if (sourceWidth <= 0 || sourceHeight <= 0 || !dst.bits || window.Empty() || window.left < 0 || window.top < 0 ||
       window.right > scaledWidth || window.bottom > scaledHeight || dst.width != window.Width() ||
       dst.height != window.Height())
@@ -339,7 +368,10 @@ void PlaneScaler::State::Accumulate(int slot, const uint32_t* hrow, uint32_t w, 
 
 void PlaneScaler::State::Emit(int slot, int y) {
   uint8_t* out = Out(y);
-  if (!wide) return finish(Sums{acc[slot].data()}, dst.width, divider, fourth, out);
+  if (!wide) {
+    finish(Sums{acc[slot].data()}, dst.width, divider, fourth, out);
+    return Finished(y);
+  }
   const uint64_t* a = wide_acc[slot].data();
   for (int i = 0; i < 4 * dst.width; ++i) {
     if (i % 4 == 3 && !fourth) {
@@ -353,6 +385,7 @@ void PlaneScaler::State::Emit(int slot, int y) {
     while ((q + 1) * divisor <= n) ++q;
     out[i] = uint8_t(std::min<uint64_t>(q, 255));
   }
+  Finished(y);
 }
 
 void PlaneScaler::State::AddRow(const uint8_t* src) {
@@ -369,6 +402,7 @@ void PlaneScaler::State::AddRow(const uint8_t* src) {
       // All of the weight on the lower row: that row alone.
       if (w >= int(kGrowSum)) upper = hrow, w = 0;
       lerp(upper, w ? hrow : upper, 8 * w, dst.width, fourth, Out(i));
+      Finished(i);
     }
     return;
   }
@@ -384,6 +418,7 @@ void PlaneScaler::State::AddRow(const uint8_t* src) {
         if (!wide) {
           finish(Sums{upper, rows.Weight(i, 0), two ? hrow : nullptr, two ? rows.Weight(i, 1) : 0}, dst.width,
                  divider, fourth, Out(i));
+          Finished(i);
           continue;
         }
         Accumulate(0, upper, rows.Weight(i, 0), true);

@@ -14,6 +14,7 @@
 // scaling whole and cutting the window out, while the rows and columns outside
 // it are never computed.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "base/pixel_plane.h"
@@ -43,6 +44,12 @@ class PlaneScaler {
   // empty, reaches outside or does not match dst writes nothing.
   PlaneScaler(int sourceWidth, int sourceHeight, int scaledWidth, int scaledHeight, const PixelRect& window,
               const PixelPlane& dst, ScaleKernel kernel, FourthByte fourth = FourthByte::Zero);
+  // The same, but each finished row of the window is handed to sink (its row in
+  // the window, top to bottom, and its pixels, which last until sink returns)
+  // instead of being written to a plane of the window's size.
+  using RowSink = std::function<void(int row, const PixelPlane& pixels)>;
+  PlaneScaler(int sourceWidth, int sourceHeight, int scaledWidth, int scaledHeight, const PixelRect& window,
+              RowSink sink, ScaleKernel kernel, FourthByte fourth = FourthByte::Zero);
   ~PlaneScaler();
   PlaneScaler(const PlaneScaler&) = delete;
   PlaneScaler& operator=(const PlaneScaler&) = delete;

@@ -78,8 +78,10 @@ struct PictureSource::State {
   // Stored pixels of rect (inside the stored picture) into plane, of rect's size.
   bool ReadStored(const PixelRect& rect, const PixelPlane& plane) noexcept;
   // The part `window` of the stored picture scaled to width x height into plane (the window's
-  // size); with alpha, premultiplied and the alpha in the fourth byte.
-  bool ScaleStored(int width, int height, const PixelRect& window, const PixelPlane& plane) noexcept;
+  // size); with alpha, premultiplied and the alpha in the fourth byte, or with `over` laid over
+  // what plane holds by it, row by row.
+  bool ScaleStored(int width, int height, const PixelRect& window, const PixelPlane& plane,
+                   bool over = false) noexcept;
 };
 
 bool PictureSource::State::ReadStored(const PixelRect& rect, const PixelPlane& plane) noexcept {
@@ -104,8 +106,8 @@ bool PictureSource::State::ReadStored(const PixelRect& rect, const PixelPlane& p
   return true;
 }
 
-bool PictureSource::State::ScaleStored(int width, int height, const PixelRect& window,
-                                       const PixelPlane& plane) noexcept {
+bool PictureSource::State::ScaleStored(int width, int height, const PixelRect& window, const PixelPlane& plane,
+                                       bool over) noexcept {
   if (!Jpeg()) {
     GdiFlush();
     try {
@@ -125,8 +127,14 @@ bool PictureSource::State::ScaleStored(int width, int height, const PixelRect& w
   try {
     // With alpha: colours scaled premultiplied (no fringes of the colour
     // under transparent pixels), the alpha scaled alike beside them.
-    PlaneScaler scaler(storedWidth, storedHeight, width, height, window, plane, BestScaleKernel(),
-                       alpha ? FourthByte::Scaled : FourthByte::Zero);
+    const FourthByte fourth = alpha ? FourthByte::Scaled : FourthByte::Zero;
+    auto lay = [&plane](int y, const PixelPlane& row) {
+      CompositeOver(PixelPlane{plane.Row(y), plane.width, 1, plane.stride}, row, true);
+    };
+    PlaneScaler scaler = over ? PlaneScaler(storedWidth, storedHeight, width, height, window, lay, BestScaleKernel(),
+                                            fourth)
+                              : PlaneScaler(storedWidth, storedHeight, width, height, window, plane,
+                                            BestScaleKernel(), fourth);
     // Only the rows and columns the window draws from are read.
     const PlaneScaler::Span rows = scaler.SourceRows(), columns = scaler.SourceColumns();
     const int bandRows = BandRows(columns.Size(), rows.Size());
@@ -306,7 +314,9 @@ bool PictureSource::DrawScaledPart(int width, int height, const PixelRect& part,
            TurnUpright(s.orientation, turned.plane(), into);
   };
   if (!s.alpha) return draw(dst);
-  // Drawn premultiplied with its alpha, then laid over dst.
+  // Drawn premultiplied with its alpha and laid over dst: upright, row by row
+  // as the rows are finished.
+  if (s.orientation == 1) return s.ScaleStored(width, height, part, dst, true);
   OwnedPlane over;
   if (!over.Make(dst.width, dst.height) || !draw(over.plane())) return false;
   CompositeOver(dst, over.plane(), true);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -472,14 +474,24 @@ TEST(PlaneScale, AWindowGivesTheBytesOfScalingWholeAndCutting) {
       ScalePlaneWith(kernel, src.Plane(), whole.Plane());
       for (const PixelRect& r : Windows(s.dw, s.dh)) {
         const std::vector<uint8_t> want = Cut(whole, r);
-        for (int way = 0; way < 3; ++way) {
+        for (int way = 0; way < 4; ++way) {
           Image got(r.Width(), r.Height());
-          PlaneScaler scaler(s.sw, s.sh, s.dw, s.dh, r, got.Plane(), kernel);
+          // Way 3 takes each finished row from a sink, which must see every row once, in order.
+          int next = 0;
+          bool inOrder = true;
+          auto sink = [&](int y, const PixelPlane& row) {
+            inOrder = inOrder && y == next++ && row.width == r.Width() && row.height == 1;
+            if (y >= 0 && y < r.Height()) std::memcpy(got.Plane().Row(y), row.bits, 4 * size_t(r.Width()));
+          };
+          std::unique_ptr<PlaneScaler> made =
+              way == 3 ? std::make_unique<PlaneScaler>(s.sw, s.sh, s.dw, s.dh, r, sink, kernel)
+                       : std::make_unique<PlaneScaler>(s.sw, s.sh, s.dw, s.dh, r, got.Plane(), kernel);
+          PlaneScaler& scaler = *made;
           const PlaneScaler::Span rows = scaler.SourceRows(), columns = scaler.SourceColumns();
           ASSERT_TRUE(rows.first >= 0 && rows.first < rows.end && rows.end <= s.sh) << Name(s, kernel, r);
           ASSERT_TRUE(columns.first >= 0 && columns.first < columns.end && columns.end <= s.sw) << Name(s, kernel, r);
           Image spoilt = Spoilt(src, scaler);
-          if (way == 0) {
+          if (way == 0 || way == 3) {
             // Whole rows, a band of everything.
             scaler.AddRows(spoilt.Plane());
           } else {
@@ -494,6 +506,7 @@ TEST(PlaneScale, AWindowGivesTheBytesOfScalingWholeAndCutting) {
           ASSERT_TRUE(scaler.Done()) << Name(s, kernel, r) << " way " << way;
           ASSERT_TRUE(got.GuardsIntact()) << Name(s, kernel, r) << " way " << way;
           ASSERT_EQ(got.Pixels(), want) << Name(s, kernel, r) << " way " << way;
+          if (way == 3) ASSERT_TRUE(inOrder && next == r.Height()) << Name(s, kernel, r);
         }
       }
     }
@@ -545,6 +558,11 @@ TEST(PlaneScale, AWindowOutsideTheScaledPictureWritesNothing) {
     EXPECT_TRUE(scaler.Done());
     scaler.AddRows(src.Plane());
     EXPECT_EQ(dst.bytes, before);
+    int rows = 0;
+    PlaneScaler sunk(20, 10, 10, 8, r, [&](int, const PixelPlane&) { ++rows; }, ScaleKernel::Scalar);
+    EXPECT_TRUE(sunk.Done());
+    sunk.AddRows(src.Plane());
+    EXPECT_EQ(rows, 0);
   }
   // A plane of another size than the window.
   Image dst(4, 4);
