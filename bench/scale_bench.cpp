@@ -267,5 +267,38 @@ int main(int argc, char** argv) {
   }
   std::printf("# scale\n");
   for (const std::string& line : table) std::printf("%s\n", line.c_str());
+
+  // A fitted picture that reaches off its monitor: scaled whole into a fresh
+  // buffer and the part on the monitor copied out, against scaling that part alone.
+  std::printf("# scale-part: SOURCE>FITTED ON MONITOR, median ms of whole-then-cut and of the part alone, taken in turn\n");
+  struct PartCase {
+    int sw, sh, fw, fh, mw, mh;
+  };
+  for (const PartCase& c : {PartCase{4000, 3000, 1920, 1440, 1920, 1080}, PartCase{4000, 3000, 3840, 2880, 3840, 2160},
+                            PartCase{6000, 2000, 3240, 1080, 1920, 1080}}) {
+    Image src = PhotoLike(c.sw, c.sh);
+    Image target(c.mw, c.mh);
+    const PixelRect part{(c.fw - c.mw) / 2, (c.fh - c.mh) / 2, (c.fw - c.mw) / 2 + c.mw, (c.fh - c.mh) / 2 + c.mh};
+    std::vector<double> whole_ms, part_ms;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds_per_size);
+    for (int round = 0; round < 5 || (std::chrono::steady_clock::now() < end && round < 200); ++round) {
+      auto t0 = std::chrono::steady_clock::now();
+      {
+        OwnedPlane whole(c.fw, c.fh);
+        ScalePlane(src.Plane(), whole.plane());
+        for (int y = 0; y < c.mh; ++y)
+          std::memcpy(target.Plane().Row(y), whole.plane().At(part.left, part.top + y), size_t(c.mw) * 4);
+      }
+      auto t1 = std::chrono::steady_clock::now();
+      whole_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      {
+        PlaneScaler scaler(src.width, src.height, c.fw, c.fh, part, target.Plane(), BestScaleKernel());
+        scaler.AddRows(src.Plane());
+      }
+      part_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count());
+    }
+    std::printf("%dx%d>%dx%d on %dx%d whole-then-cut %.2f part %.2f\n", c.sw, c.sh, c.fw, c.fh, c.mw, c.mh,
+                Median(whole_ms), Median(part_ms));
+  }
   return 0;
 }

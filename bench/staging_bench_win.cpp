@@ -5,11 +5,18 @@
 // and way runs in a process of its own, so each peak is its own.
 //   staging_bench.exe photo.jpg [more.jpg ...]
 // prints rows "SIZE WAY MS PEAK_MB" (or "refused" where a way cannot stage it).
+//   staging_bench.exe --monitor WIDTHxHEIGHT photo.jpg [more.jpg ...]
+// pastes each photo, fitted, onto a monitor of that size as the show's stager
+// does (PasteOntoMonitor), in a process of its own, and prints rows
+// "SIZE PLACED MS PEAK_MB": PLACED "off" for a fitted picture that reaches off
+// the monitor, "on" for one that does not. "--paste WIDTHxHEIGHT photo" is one
+// such paste, in this process (for counting its page faults from outside).
 #include <windows.h>
 #include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +24,8 @@
 #include "pictures/picture_source_win.h"
 #include "platform/com_scope_win.h"
 #include "platform/dib_section_win.h"
+#include "show/monitor_layout.h"
+#include "show/picture_stager_win.h"
 
 using namespace sorvane;
 
@@ -47,6 +56,36 @@ void Fitted(int w, int h, int& dw, int& dh) {
     dw = int(float(w) * kStageHeight / h + 0.5f);
     dh = kStageHeight;
   }
+}
+
+// One paste onto a monitor of w x h in this process; prints "PLACED MS PEAK_MB" or "refused".
+int PasteOne(int w, int h, const std::wstring& path) {
+  ComScope com;
+  OwnedPlane desktop(w, h), target(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w * 4; ++x) desktop.plane().Row(y)[x] = uint8_t(x * 7 + y * 3);
+  std::memcpy(target.data(), desktop.data(), desktop.size());
+  const char* placed = "?";
+  {
+    PictureSource probe = PictureSource::Open(path);
+    if (!probe) {
+      std::printf("refused\n");
+      return 0;
+    }
+    const auto place = PlaceOnMonitor(w, h, float(probe.width()), float(probe.height()), true);
+    if (place)
+      placed = place->x < 0 || place->y < 0 || place->x + place->width > w || place->y + place->height > h ? "off"
+                                                                                                            : "on";
+  }
+  const double start = Now();
+  const PixelRect pasted = PasteOntoMonitor(path, true, desktop.plane(), target.plane(), PixelRect{});
+  const double ms = Now() - start;
+  if (pasted.Empty()) {
+    std::printf("refused\n");
+    return 0;
+  }
+  std::printf("%s %.1f %.1f\n", placed, ms, PeakMb());
+  return 0;
 }
 
 // One staging in this process; prints "MS PEAK_MB" or "refused".
@@ -84,10 +123,10 @@ int RunOne(const std::wstring& way, const std::wstring& path) {
   return 0;
 }
 
-std::string RunChild(const std::wstring& way, const std::wstring& path) {
+std::string RunChild(const std::wstring& way, const std::wstring& path, const wchar_t* mode = L"--one") {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(self) + L"\" --one " + way + L" \"" + path + L"\"";
+  std::wstring command = L"\"" + std::wstring(self) + L"\" " + mode + L" " + way + L" \"" + path + L"\"";
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE read = nullptr, write = nullptr;
   if (!CreatePipe(&read, &write, &sa, 0)) return "pipe failed";
@@ -118,6 +157,25 @@ std::string RunChild(const std::wstring& way, const std::wstring& path) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 4 && std::wstring(argv[1]) == L"--one") return RunOne(argv[2], argv[3]);
+  int mw = 0, mh = 0;
+  if (argc == 4 && std::wstring(argv[1]) == L"--paste" && swscanf(argv[2], L"%dx%d", &mw, &mh) == 2 && mw > 0 &&
+      mh > 0)
+    return PasteOne(mw, mh, argv[3]);
+  if (argc >= 3 && std::wstring(argv[1]) == L"--monitor") {
+    if (swscanf(argv[2], L"%dx%d", &mw, &mh) != 2 || mw <= 0 || mh <= 0) return 2;
+    std::printf("# pasting fitted onto a %d x %d monitor: SIZE PLACED MS PEAK_MB\n", mw, mh);
+    for (int i = 3; i < argc; ++i) {
+      std::string size = "?";
+      {
+        ComScope com;
+        PictureSource probe = PictureSource::Open(argv[i]);
+        if (probe) size = std::to_string(probe.width()) + "x" + std::to_string(probe.height());
+      }
+      std::printf("%s %s\n", size.c_str(), RunChild(argv[2], argv[i], L"--paste").c_str());
+      std::fflush(stdout);
+    }
+    return 0;
+  }
   std::printf("# staging, fitted to %d x %d: SIZE WAY MS PEAK_MB\n", kStageWidth, kStageHeight);
   for (int i = 1; i < argc; ++i) {
     ComScope com;

@@ -111,8 +111,8 @@ bool FindDivider(uint64_t d, Divider& out) {
 }
 
 using HorizontalFn = void (*)(const uint8_t*, const HorizontalTable&, const RowTargets&);
-using FinishFn = void (*)(const Sums&, int, const Divider&, uint8_t*);
-using LerpFn = void (*)(const uint16_t*, const uint16_t*, int, int, uint8_t*);
+using FinishFn = void (*)(const Sums&, int, const Divider&, bool, uint8_t*);
+using LerpFn = void (*)(const uint16_t*, const uint16_t*, int, int, bool, uint8_t*);
 
 }  // namespace
 
@@ -140,17 +140,17 @@ void HorizontalScalar(const uint8_t* src, const HorizontalTable& t, const RowTar
   }
 }
 
-void LerpScalar(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, uint8_t* out) {
+void LerpScalar(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, bool fourth, uint8_t* out) {
   for (int i = 0; i < 4 * pixels; ++i) {
     const int v = top[i] + (((int(bottom[i]) - int(top[i])) * w8 + 0x4000) >> 15);
-    out[i] = i % 4 == 3 ? 0 : uint8_t((v + 64) >> 7);
+    out[i] = i % 4 == 3 && !fourth ? 0 : uint8_t((v + 64) >> 7);
   }
 }
 
-void FinishScalar(const Sums& s, int pixels, const Divider& d, uint8_t* out) {
+void FinishScalar(const Sums& s, int pixels, const Divider& d, bool fourth, uint8_t* out) {
   for (int i = 0; i < 4 * pixels; ++i) {
     const uint32_t v = s.wa * s.a[i] + (s.b ? s.wb * s.b[i] : 0);
-    out[i] = i % 4 == 3 ? 0 : uint8_t((uint64_t(v + d.half) * d.multiplier) >> d.shift);
+    out[i] = i % 4 == 3 && !fourth ? 0 : uint8_t((uint64_t(v + d.half) * d.multiplier) >> d.shift);
   }
 }
 
@@ -190,8 +190,13 @@ const char* ScaleKernelName(ScaleKernel kernel) {
 }
 
 struct PlaneScaler::State {
-  PixelPlane dst;
+  PixelPlane dst;  // the window
   int source_width = 0, source_height = 0;
+  // Destination rows top .. end - 1 of the scaled picture are written, from
+  // source rows need.first on; columns, from source column need_columns.first.
+  int top = 0, end = 0;
+  Span need, need_columns;
+  bool fourth = false;
   AxisTaps rows;
   std::vector<int32_t> first;
   std::vector<int16_t> weights;
@@ -210,6 +215,15 @@ struct PlaneScaler::State {
   std::vector<uint64_t> wide_acc[2];
   int next_source = 0, next_dest = 0;
 
+  // Without a plane, each finished row goes to the sink from a row of our own.
+  PlaneScaler::RowSink sink;
+  std::vector<uint8_t> row;
+
+  void Prepare(int scaledWidth, int scaledHeight, const PixelRect& window, ScaleKernel kernel);
+  uint8_t* Out(int i) const { return dst.Row(i - top); }
+  void Finished(int i) {
+    if (sink) sink(i - top, PixelPlane{row.data(), dst.width, 1, ptrdiff_t(row.size())});
+  }
   void AddRow(const uint8_t* src);
   void Accumulate(int slot, const uint32_t* hrow, uint32_t w, bool set);
   void Emit(int slot, int y);
@@ -225,32 +239,67 @@ PlaneScaler::PlaneScaler(int sourceWidth, int sourceHeight, const PixelPlane& ds
     : PlaneScaler(sourceWidth, sourceHeight, dst, BestScaleKernel()) {}
 
 PlaneScaler::PlaneScaler(int sourceWidth, int sourceHeight, const PixelPlane& dst, ScaleKernel kernel)
+    : PlaneScaler(sourceWidth, sourceHeight, dst.width, dst.height, PixelRect{0, 0, dst.width, dst.height}, dst,
+                  kernel) {}
+
+PlaneScaler::PlaneScaler(int sourceWidth, int sourceHeight, int scaledWidth, int scaledHeight,
+                         const PixelRect& window, const PixelPlane& dst, ScaleKernel kernel, FourthByte fourth)
     : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.dst = dst;
   s.source_width = sourceWidth;
   s.source_height = sourceHeight;
-  if (sourceWidth <= 0 || sourceHeight <= 0 || !dst.bits || dst.width <= 0 || dst.height <= 0) {
-    s.next_dest = s.dst.height = std::max(dst.height, 0);
-    return;
-  }
-  kernel = Usable(kernel);
-  const AxisTaps columns = BuildAxis(sourceWidth, dst.width, kMaxPairWeight);
-  s.rows = BuildAxis(sourceHeight, dst.height, INT64_MAX);
+  s.fourth = fourth == FourthByte::Scaled;
+  s.Prepare(scaledWidth, scaledHeight, window, kernel);
+}
 
-  const int pairs = (columns.MaxCount() + 1) / 2, span = 2 * pairs;
+PlaneScaler::PlaneScaler(int sourceWidth, int sourceHeight, int scaledWidth, int scaledHeight,
+                         const PixelRect& window, RowSink sink, ScaleKernel kernel, FourthByte fourth)
+    : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.source_width = sourceWidth;
+  s.source_height = sourceHeight;
+  s.fourth = fourth == FourthByte::Scaled;
+  if (!sink || window.Empty() || window.right > scaledWidth || window.bottom > scaledHeight) return;
+  s.sink = std::move(sink);
+  s.row.assign(4 * size_t(window.Width()), 0);
+  // Every row of the window is this one row.
+  s.dst = PixelPlane{s.row.data(), window.Width(), window.Height(), 0};
+  s.Prepare(scaledWidth, scaledHeight, window, kernel);
+}
+
+void PlaneScaler::State::Prepare(int scaledWidth, int scaledHeight, const PixelRect& window, ScaleKernel kernel) {
+  State& s = *this;
+  const int sourceWidth = source_width, sourceHeight = source_height;
+  if (sourceWidth <= 0 || sourceHeight <= 0 || !dst.bits || window.Empty() || window.left < 0 || window.top < 0 ||
+      window.right > scaledWidth || window.bottom > scaledHeight || dst.width != window.Width() ||
+      dst.height != window.Height())
+    return;  // done from the start: rows top .. end - 1 are none
+  kernel = Usable(kernel);
+  const AxisTaps columns = BuildAxis(sourceWidth, scaledWidth, kMaxPairWeight);
+  s.rows = BuildAxis(sourceHeight, scaledHeight, INT64_MAX);
+  s.top = s.next_dest = window.top;
+  s.end = window.bottom;
+  s.need = {s.rows.first[size_t(window.top)], s.rows.Last(window.bottom - 1) + 1};
+  s.need_columns = {columns.first[size_t(window.left)], columns.Last(window.right - 1) + 1};
+  const int from = s.need_columns.first, to = s.need_columns.end;
+
+  int most = 0;
+  for (int i = window.left; i < window.right; ++i) most = std::max(most, columns.count[size_t(i)]);
+  const int pairs = (most + 1) / 2, span = 2 * pairs;
   // A row narrower than the span cannot be read in whole pairs: the portable
   // kernel skips the taps that weigh nothing.
-  const bool simd = sourceWidth >= span && kernel != ScaleKernel::Scalar;
+  const bool simd = to - from >= span && kernel != ScaleKernel::Scalar;
   const int group = simd && kernel == ScaleKernel::Avx2 ? 2 : 1;
   const int padded = (dst.width + group - 1) / group * group;
   s.first.assign(size_t(padded), 0);
   s.weights.assign(size_t(padded) * pairs * 8, 0);
   for (int x = 0; x < padded; ++x) {
-    const int i = std::min(x, dst.width - 1);
-    const int at = std::max(0, std::min(columns.first[size_t(i)], sourceWidth - span));
-    s.first[size_t(x)] = at;
-    if (x != i) continue;  // the padding pixel reads its neighbour's taps and weighs them 0
+    const int i = window.left + std::min(x, dst.width - 1);
+    // Offsets into the needed columns, which is what a row is read from.
+    const int at = std::max(from, std::min(columns.first[size_t(i)], to - span));
+    s.first[size_t(x)] = at - from;
+    if (x >= dst.width) continue;  // the padding pixel reads its neighbour's taps and weighs them 0
     const int g = x / group, lane = x % group;
     for (int tap = 0; tap < columns.count[size_t(i)]; ++tap) {
       const int slot = columns.first[size_t(i)] - at + tap;
@@ -285,12 +334,31 @@ PlaneScaler::PlaneScaler(int sourceWidth, int sourceHeight, const PixelPlane& ds
 
 PlaneScaler::~PlaneScaler() = default;
 
-bool PlaneScaler::Done() const { return state_->next_dest >= state_->dst.height; }
+bool PlaneScaler::Done() const { return state_->next_dest >= state_->end; }
+
+PlaneScaler::Span PlaneScaler::SourceRows() const { return state_->need; }
+PlaneScaler::Span PlaneScaler::SourceColumns() const { return state_->need_columns; }
+
+void PlaneScaler::SkipUnneededRows() {
+  State& s = *state_;
+  s.next_source = std::max(s.next_source, s.need.first);
+}
 
 void PlaneScaler::AddRows(const PixelPlane& rows) {
   State& s = *state_;
-  if (!rows.bits || rows.width != s.source_width) return;
-  for (int y = 0; y < rows.height && s.next_source < s.source_height && !Done(); ++y) s.AddRow(rows.Row(y));
+  if (!rows.bits || Done()) return;
+  size_t offset = 0;
+  if (rows.width == s.source_width)
+    offset = 4 * size_t(s.need_columns.first);
+  else if (rows.width != s.need_columns.Size())
+    return;
+  int y = 0;
+  // Rows above the window's are only counted.
+  if (s.next_source < s.need.first) {
+    y = std::min(rows.height, s.need.first - s.next_source);
+    s.next_source += y;
+  }
+  for (; y < rows.height && s.next_source < s.source_height && !Done(); ++y) s.AddRow(rows.Row(y) + offset);
 }
 
 void PlaneScaler::State::Accumulate(int slot, const uint32_t* hrow, uint32_t w, bool set) {
@@ -299,11 +367,14 @@ void PlaneScaler::State::Accumulate(int slot, const uint32_t* hrow, uint32_t w, 
 }
 
 void PlaneScaler::State::Emit(int slot, int y) {
-  uint8_t* out = dst.Row(y);
-  if (!wide) return finish(Sums{acc[slot].data()}, dst.width, divider, out);
+  uint8_t* out = Out(y);
+  if (!wide) {
+    finish(Sums{acc[slot].data()}, dst.width, divider, fourth, out);
+    return Finished(y);
+  }
   const uint64_t* a = wide_acc[slot].data();
   for (int i = 0; i < 4 * dst.width; ++i) {
-    if (i % 4 == 3) {
+    if (i % 4 == 3 && !fourth) {
       out[i] = 0;
       continue;
     }
@@ -314,6 +385,7 @@ void PlaneScaler::State::Emit(int slot, int y) {
     while ((q + 1) * divisor <= n) ++q;
     out[i] = uint8_t(std::min<uint64_t>(q, 255));
   }
+  Finished(y);
 }
 
 void PlaneScaler::State::AddRow(const uint8_t* src) {
@@ -323,13 +395,14 @@ void PlaneScaler::State::AddRow(const uint8_t* src) {
     RowTargets to;
     to.narrow = hrow;
     horizontal(src, table, to);
-    for (; next_dest < dst.height && rows.Last(next_dest) == j; ++next_dest) {
+    for (; next_dest < end && rows.Last(next_dest) == j; ++next_dest) {
       const int i = next_dest;
-      const uint16_t* top = h16[rows.first[size_t(i)] & 1].data();
+      const uint16_t* upper = h16[rows.first[size_t(i)] & 1].data();
       int w = rows.count[size_t(i)] == 2 ? int(rows.Weight(i, 1)) : 0;
       // All of the weight on the lower row: that row alone.
-      if (w >= int(kGrowSum)) top = hrow, w = 0;
-      lerp(top, w ? hrow : top, 8 * w, dst.width, dst.Row(i));
+      if (w >= int(kGrowSum)) upper = hrow, w = 0;
+      lerp(upper, w ? hrow : upper, 8 * w, dst.width, fourth, Out(i));
+      Finished(i);
     }
     return;
   }
@@ -338,36 +411,37 @@ void PlaneScaler::State::AddRow(const uint8_t* src) {
     horizontal(src, table, RowTargets{1, {hrow}, {1, 1}, {false, false}});
     if (rows.grows) {
       // Every destination row blends at most this source row and the one before.
-      for (; next_dest < dst.height && rows.Last(next_dest) == j; ++next_dest) {
+      for (; next_dest < end && rows.Last(next_dest) == j; ++next_dest) {
         const int i = next_dest;
-        const uint32_t* top = h[rows.first[size_t(i)] & 1].data();
+        const uint32_t* upper = h[rows.first[size_t(i)] & 1].data();
         const bool two = rows.count[size_t(i)] == 2;
         if (!wide) {
-          finish(Sums{top, rows.Weight(i, 0), two ? hrow : nullptr, two ? rows.Weight(i, 1) : 0}, dst.width, divider,
-                 dst.Row(i));
+          finish(Sums{upper, rows.Weight(i, 0), two ? hrow : nullptr, two ? rows.Weight(i, 1) : 0}, dst.width,
+                 divider, fourth, Out(i));
+          Finished(i);
           continue;
         }
-        Accumulate(0, top, rows.Weight(i, 0), true);
+        Accumulate(0, upper, rows.Weight(i, 0), true);
         if (two) Accumulate(0, hrow, rows.Weight(i, 1), false);
         Emit(0, i);
       }
       return;
     }
-    for (int i = next_dest; i < dst.height && rows.first[size_t(i)] <= j; ++i)
+    for (int i = next_dest; i < end && rows.first[size_t(i)] <= j; ++i)
       Accumulate(i & 1, hrow, rows.Weight(i, j - rows.first[size_t(i)]), j == rows.first[size_t(i)]);
   } else {
     // A source row falls into at most two destination rows: the sums go straight
     // into their accumulators.
     RowTargets to;
     to.count = 0;
-    for (int i = next_dest; i < dst.height && rows.first[size_t(i)] <= j && to.count < 2; ++i, ++to.count) {
+    for (int i = next_dest; i < end && rows.first[size_t(i)] <= j && to.count < 2; ++i, ++to.count) {
       to.out[to.count] = acc[i & 1].data();
       to.weight[to.count] = rows.Weight(i, j - rows.first[size_t(i)]);
       to.add[to.count] = j != rows.first[size_t(i)];
     }
     if (to.count) horizontal(src, table, to);
   }
-  for (int i = next_dest; i < dst.height && rows.Last(i) == j; ++i) {
+  for (int i = next_dest; i < end && rows.Last(i) == j; ++i) {
     Emit(i & 1, i);
     next_dest = i + 1;
   }

@@ -123,12 +123,12 @@ inline __m256i Divide(__m256i v, __m256i half, __m256i m, __m128i shift) {
 
 // kBlend: two rows of sums weighed together; kShift: the divisor is a power of two.
 template <bool kBlend, bool kShift>
-void Finish(const Sums& s, int pixels, const Divider& d, uint8_t* out) {
+void Finish(const Sums& s, int pixels, const Divider& d, bool fourth, uint8_t* out) {
   const __m256i half = _mm256_set1_epi32(static_cast<int>(d.half));
   const __m256i m = _mm256_set1_epi32(static_cast<int>(d.multiplier));
   const __m128i shift = _mm_cvtsi32_si128(d.shift);
   const __m256i wa = _mm256_set1_epi32(static_cast<int>(s.wa)), wb = _mm256_set1_epi32(static_cast<int>(s.wb));
-  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i colour = _mm256_set1_epi32(fourth ? -1 : 0x00FFFFFF);
   // Packing works within lanes: pixels come out 0 2 4 6 | 1 3 5 7.
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   auto sum = [&](int i) {
@@ -148,14 +148,14 @@ void Finish(const Sums& s, int pixels, const Divider& d, uint8_t* out) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x),
                         _mm256_and_si256(_mm256_permutevar8x32_epi32(bytes, order), colour));
   }
-  if (x < pixels) FinishSse2(s.From(4 * x), pixels - x, d, out + 4 * x);
+  if (x < pixels) FinishSse2(s.From(4 * x), pixels - x, d, fourth, out + 4 * x);
 }
 
 }  // namespace
 
-void LerpAvx2(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, uint8_t* out) {
+void LerpAvx2(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, bool fourth, uint8_t* out) {
   const __m256i weight = _mm256_set1_epi16(static_cast<short>(w8)), round = _mm256_set1_epi16(64);
-  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i colour = _mm256_set1_epi32(fourth ? -1 : 0x00FFFFFF);
   auto blend = [&](int i) {
     const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
     const __m256i d = _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i)), t);
@@ -168,17 +168,17 @@ void LerpAvx2(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, u
                                                    _MM_SHUFFLE(3, 1, 2, 0));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_and_si256(bytes, colour));
   }
-  if (x < pixels) LerpSse2(top + 4 * x, bottom + 4 * x, w8, pixels - x, out + 4 * x);
+  if (x < pixels) LerpSse2(top + 4 * x, bottom + 4 * x, w8, pixels - x, fourth, out + 4 * x);
 }
 
-void FinishAvx2(const Sums& s, int pixels, const Divider& d, uint8_t* out) {
+void FinishAvx2(const Sums& s, int pixels, const Divider& d, bool fourth, uint8_t* out) {
   // A lone row of sums with a weight other than 1 is a row of two with the second weighing 0.
   const Sums two = s.b ? s : Sums{s.a, s.wa, s.a, 0};
   const bool blend = s.b || s.wa != 1, shift = d.multiplier == 1;
-  if (blend && shift) return Finish<true, true>(two, pixels, d, out);
-  if (blend) return Finish<true, false>(two, pixels, d, out);
-  if (shift) return Finish<false, true>(s, pixels, d, out);
-  return Finish<false, false>(s, pixels, d, out);
+  if (blend && shift) return Finish<true, true>(two, pixels, d, fourth, out);
+  if (blend) return Finish<true, false>(two, pixels, d, fourth, out);
+  if (shift) return Finish<false, true>(s, pixels, d, fourth, out);
+  return Finish<false, false>(s, pixels, d, fourth, out);
 }
 
 }  // namespace sorvane::plane_scale_detail

@@ -63,13 +63,14 @@ struct Sums {
   Sums From(int i) const { return {a + i, wa, b ? b + i : nullptr, wb}; }
 };
 
-// Divides `pixels` pixels of sums into bytes; the fourth byte is written as 0.
-void FinishScalar(const Sums& s, int pixels, const Divider& d, uint8_t* out);
-void FinishSse2(const Sums& s, int pixels, const Divider& d, uint8_t* out);
-void FinishAvx2(const Sums& s, int pixels, const Divider& d, uint8_t* out);
+// Divides `pixels` pixels of sums into bytes; the fourth byte is written as 0
+// unless `fourth` keeps it.
+void FinishScalar(const Sums& s, int pixels, const Divider& d, bool fourth, uint8_t* out);
+void FinishSse2(const Sums& s, int pixels, const Divider& d, bool fourth, uint8_t* out);
+void FinishAvx2(const Sums& s, int pixels, const Divider& d, bool fourth, uint8_t* out);
 
-void LerpScalar(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, uint8_t* out);
-void LerpSse2(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, uint8_t* out);
-void LerpAvx2(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, uint8_t* out);
+void LerpScalar(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, bool fourth, uint8_t* out);
+void LerpSse2(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, bool fourth, uint8_t* out);
+void LerpAvx2(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, bool fourth, uint8_t* out);
 
 }  // namespace sorvane::plane_scale_detail

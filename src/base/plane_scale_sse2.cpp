@@ -42,12 +42,12 @@ inline __m128i Divide(__m128i v, __m128i half, __m128i m, __m128i shift) {
 
 // kBlend: two rows of sums weighed together; kShift: the divisor is a power of two.
 template <bool kBlend, bool kShift>
-void Finish(const Sums& s, int pixels, const Divider& d, uint8_t* out) {
+void Finish(const Sums& s, int pixels, const Divider& d, bool fourth, uint8_t* out) {
   const __m128i half = _mm_set1_epi32(static_cast<int>(d.half));
   const __m128i m = _mm_set1_epi32(static_cast<int>(d.multiplier));
   const __m128i shift = _mm_cvtsi32_si128(d.shift);
   const __m128i wa = _mm_set1_epi32(static_cast<int>(s.wa)), wb = _mm_set1_epi32(static_cast<int>(s.wb));
-  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i colour = _mm_set1_epi32(fourth ? -1 : 0x00FFFFFF);
   auto sum = [&](int i) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.a + i));
     if (!kBlend) return a;
@@ -64,16 +64,16 @@ void Finish(const Sums& s, int pixels, const Divider& d, uint8_t* out) {
     const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q0, q1), _mm_packs_epi32(q2, q3));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_and_si128(bytes, colour));
   }
-  if (x < pixels) FinishScalar(s.From(4 * x), pixels - x, d, out + 4 * x);
+  if (x < pixels) FinishScalar(s.From(4 * x), pixels - x, d, fourth, out + 4 * x);
 }
 
 }  // namespace
 
-void LerpSse2(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, uint8_t* out) {
+void LerpSse2(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, bool fourth, uint8_t* out) {
   // (d * w8 + 0x4000) >> 15 as a multiply-add of (d, 1) with (w8, 0x4000).
   const __m128i weights = _mm_set1_epi32(static_cast<int>((0x4000u << 16) | static_cast<uint32_t>(w8)));
   const __m128i one = _mm_set1_epi16(1), round = _mm_set1_epi16(64);
-  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i colour = _mm_set1_epi32(fourth ? -1 : 0x00FFFFFF);
   auto blend = [&](int i) {
     const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
     const __m128i d = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i)), t);
@@ -86,17 +86,17 @@ void LerpSse2(const uint16_t* top, const uint16_t* bottom, int w8, int pixels, u
     const __m128i bytes = _mm_packus_epi16(blend(4 * x), blend(4 * x + 8));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_and_si128(bytes, colour));
   }
-  if (x < pixels) LerpScalar(top + 4 * x, bottom + 4 * x, w8, pixels - x, out + 4 * x);
+  if (x < pixels) LerpScalar(top + 4 * x, bottom + 4 * x, w8, pixels - x, fourth, out + 4 * x);
 }
 
-void FinishSse2(const Sums& s, int pixels, const Divider& d, uint8_t* out) {
+void FinishSse2(const Sums& s, int pixels, const Divider& d, bool fourth, uint8_t* out) {
   // A lone row of sums with a weight other than 1 is a row of two with the second weighing 0.
   const Sums two = s.b ? s : Sums{s.a, s.wa, s.a, 0};
   const bool blend = s.b || s.wa != 1, shift = d.multiplier == 1;
-  if (blend && shift) return Finish<true, true>(two, pixels, d, out);
-  if (blend) return Finish<true, false>(two, pixels, d, out);
-  if (shift) return Finish<false, true>(s, pixels, d, out);
-  return Finish<false, false>(s, pixels, d, out);
+  if (blend && shift) return Finish<true, true>(two, pixels, d, fourth, out);
+  if (blend) return Finish<true, false>(two, pixels, d, fourth, out);
+  if (shift) return Finish<false, true>(s, pixels, d, fourth, out);
+  return Finish<false, false>(s, pixels, d, fourth, out);
 }
 
 }  // namespace sorvane::plane_scale_detail

@@ -19,6 +19,13 @@ namespace sorvane {
 // format it does not offer); false, dst undefined, when decoding fails or gives
 // up at a band because *stop (if given) has become true.
 [[nodiscard]] bool ScaleThroughDecoder(IUnknown* frame, int width, int height, const PixelPlane& dst,
-                         const std::atomic<bool>* stop = nullptr) noexcept;
+                                       const std::atomic<bool>* stop = nullptr) noexcept;
+
+// The same for the part `window` of the frame scaled to scaledWidth x
+// scaledHeight, into dst of the window's size; only what the window needs is
+// decoded.
+[[nodiscard]] bool ScaleThroughDecoder(IUnknown* frame, int width, int height, int scaledWidth, int scaledHeight,
+                                       const PixelRect& window, const PixelPlane& dst,
+                                       const std::atomic<bool>* stop = nullptr) noexcept;
 
 }  // namespace sorvane

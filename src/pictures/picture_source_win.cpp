@@ -37,15 +37,6 @@ PictureKind KindOf(const std::wstring& path) {
   return KindOfPath(std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), path.size()));
 }
 
-// A band's alpha as a grey picture, for a scaler of its own.
-void AlphaAsGrey(const PixelPlane& from, const PixelPlane& to) {
-  for (int y = 0; y < from.height; ++y) {
-    const uint8_t* s = from.Row(y);
-    uint8_t* d = to.Row(y);
-    for (int x = 0; x < from.width; ++x, s += 4, d += 4) d[0] = d[1] = d[2] = s[3];
-  }
-}
-
 }  // namespace
 
 struct PictureSource::State {
@@ -86,8 +77,11 @@ struct PictureSource::State {
 
   // Stored pixels of rect (inside the stored picture) into plane, of rect's size.
   bool ReadStored(const PixelRect& rect, const PixelPlane& plane) noexcept;
-  // The whole stored picture scaled into plane.
-  bool ScaleStored(const PixelPlane& plane) noexcept;
+  // The part `window` of the stored picture scaled to width x height into plane (the window's
+  // size); with alpha, premultiplied and the alpha in the fourth byte, or with `over` laid over
+  // what plane holds by it, row by row.
+  bool ScaleStored(int width, int height, const PixelRect& window, const PixelPlane& plane,
+                   bool over = false) noexcept;
 };
 
 bool PictureSource::State::ReadStored(const PixelRect& rect, const PixelPlane& plane) noexcept {
@@ -112,55 +106,52 @@ bool PictureSource::State::ReadStored(const PixelRect& rect, const PixelPlane& p
   return true;
 }
 
-bool PictureSource::State::ScaleStored(const PixelPlane& plane) noexcept {
+bool PictureSource::State::ScaleStored(int width, int height, const PixelRect& window, const PixelPlane& plane,
+                                       bool over) noexcept {
   if (!Jpeg()) {
     GdiFlush();
     try {
-      ScalePlane(whole.plane(), plane);
+      PlaneScaler scaler(storedWidth, storedHeight, width, height, window, plane, BestScaleKernel());
+      scaler.AddRows(whole.plane());
+      return scaler.Done();
     } catch (...) {
       return false;  // the scaler's rows could not be had
     }
-    return true;
   }
   // Where the decoder can shrink while decoding (Wine's cannot), it does.
-  if (!imaging && ScaleThroughDecoder(wic.frame.get(), storedWidth, storedHeight, plane, stop)) return true;
+  if (!imaging && ScaleThroughDecoder(wic.frame.get(), storedWidth, storedHeight, width, height, window, plane, stop))
+    return true;
   if (Stopped()) return false;
   const ComRef<IWICBitmapSource> converter = Pixels();
   if (!converter) return false;
   try {
-    const int bandRows = BandRows(storedWidth, storedHeight);
-    OwnedPlane band, alphaBand, alphaPlane;
-    if (!band.Make(storedWidth, bandRows)) return false;
     // With alpha: colours scaled premultiplied (no fringes of the colour
     // under transparent pixels), the alpha scaled alike beside them.
-    if (alpha && (!alphaBand.Make(storedWidth, bandRows) || !alphaPlane.Make(plane.width, plane.height)))
-      return false;
-    PlaneScaler scaler(storedWidth, storedHeight, plane);
-    std::unique_ptr<PlaneScaler> alphaScaler;
-    if (alpha) alphaScaler = std::make_unique<PlaneScaler>(storedWidth, storedHeight, alphaPlane.plane());
-    for (int y = 0; y < storedHeight; y += bandRows) {
+    const FourthByte fourth = alpha ? FourthByte::Scaled : FourthByte::Zero;
+    auto lay = [&plane](int y, const PixelPlane& row) {
+      CompositeOver(PixelPlane{plane.Row(y), plane.width, 1, plane.stride}, row, true);
+    };
+    PlaneScaler scaler = over ? PlaneScaler(storedWidth, storedHeight, width, height, window, lay, BestScaleKernel(),
+                                            fourth)
+                              : PlaneScaler(storedWidth, storedHeight, width, height, window, plane,
+                                            BestScaleKernel(), fourth);
+    // Only the rows and columns the window draws from are read.
+    const PlaneScaler::Span rows = scaler.SourceRows(), columns = scaler.SourceColumns();
+    const int bandRows = BandRows(columns.Size(), rows.Size());
+    OwnedPlane band;
+    if (!band.Make(columns.Size(), bandRows)) return false;
+    const UINT stride = UINT(band.plane().stride);
+    scaler.SkipUnneededRows();
+    for (int y = rows.first; y < rows.end; y += bandRows) {
       if (Stopped()) return false;
-      const int rows = std::min(bandRows, storedHeight - y);
-      const WICRect part{0, y, storedWidth, rows};
-      const UINT stride = UINT(band.plane().stride);
-      if (FAILED(converter->CopyPixels(&part, stride, stride * UINT(rows), band.data()))) return false;
-      const PixelPlane rowsRead{band.data(), storedWidth, rows, band.plane().stride};
-      if (alpha) {
-        if (!premultiplied) PremultiplyPlane(rowsRead);
-        const PixelPlane alphaRows{alphaBand.data(), storedWidth, rows, alphaBand.plane().stride};
-        AlphaAsGrey(rowsRead, alphaRows);
-        alphaScaler->AddRows(alphaRows);
-      }
+      const int count = std::min(bandRows, rows.end - y);
+      const WICRect part{columns.first, y, columns.Size(), count};
+      if (FAILED(converter->CopyPixels(&part, stride, stride * UINT(count), band.data()))) return false;
+      const PixelPlane rowsRead{band.data(), columns.Size(), count, band.plane().stride};
+      if (alpha && !premultiplied) PremultiplyPlane(rowsRead);
       scaler.AddRows(rowsRead);
     }
-    if (!scaler.Done() || (alpha && !alphaScaler->Done())) return false;
-    if (alpha)
-      for (int y = 0; y < plane.height; ++y) {
-        const uint8_t* a = alphaPlane.plane().Row(y);
-        uint8_t* p = plane.Row(y);
-        for (int x = 0; x < plane.width; ++x) p[4 * x + 3] = a[4 * x];
-      }
-    return true;
+    return scaler.Done();
   } catch (...) {
     return false;
   }
@@ -301,32 +292,35 @@ PictureSource PictureSource::Open(const std::wstring& path) noexcept {
 }
 
 bool PictureSource::DrawScaled(const PixelPlane& dst) noexcept {
-  if (!state_ || !dst.bits || dst.width <= 0 || dst.height <= 0) return false;
+  return DrawScaledPart(dst.width, dst.height, PixelRect{0, 0, dst.width, dst.height}, dst);
+}
+
+bool PictureSource::DrawScaledPart(int width, int height, const PixelRect& part, const PixelPlane& dst) noexcept {
+  if (!state_ || !dst.bits || part.Empty() || part.left < 0 || part.top < 0 || part.right > width ||
+      part.bottom > height || dst.width != part.Width() || dst.height != part.Height())
+    return false;
   State& s = *state_;
   if (s.Jpeg() && !WithinStagingBudget(s.StagingBytes(dst.width, dst.height))) return false;
-  if (s.alpha) {
-    // Drawn premultiplied with its alpha, then laid over dst.
-    OwnedPlane over;
-    if (!over.Make(dst.width, dst.height)) return false;
-    if (s.orientation == 1) {
-      if (!s.ScaleStored(over.plane())) return false;
-    } else {
-      const bool swap = SwapsSides(s.orientation);
-      OwnedPlane stored;
-      if (!stored.Make(swap ? dst.height : dst.width, swap ? dst.width : dst.height) ||
-          !s.ScaleStored(stored.plane()) || !TurnUpright(s.orientation, stored.plane(), over.plane()))
-        return false;
-    }
-    CompositeOver(dst, over.plane(), true);
-    return true;
-  }
-  if (s.orientation == 1) return s.ScaleStored(dst);
   // Scaling then turning gives what turning then scaling would: both axes are
   // resampled independently and symmetrically.
-  const bool swap = SwapsSides(s.orientation);
-  OwnedPlane stored;
-  if (!stored.Make(swap ? dst.height : dst.width, swap ? dst.width : dst.height)) return false;
-  return s.ScaleStored(stored.plane()) && TurnUpright(s.orientation, stored.plane(), dst);
+  auto draw = [&](const PixelPlane& into) {
+    if (s.orientation == 1) return s.ScaleStored(width, height, part, into);
+    const bool swap = SwapsSides(s.orientation);
+    const int storedWidth = swap ? height : width, storedHeight = swap ? width : height;
+    const PixelRect stored = StoredRectOf(s.orientation, storedWidth, storedHeight, part);
+    OwnedPlane turned;
+    return turned.Make(stored.Width(), stored.Height()) &&
+           s.ScaleStored(storedWidth, storedHeight, stored, turned.plane()) &&
+           TurnUpright(s.orientation, turned.plane(), into);
+  };
+  if (!s.alpha) return draw(dst);
+  // Drawn premultiplied with its alpha and laid over dst: upright, row by row
+  // as the rows are finished.
+  if (s.orientation == 1) return s.ScaleStored(width, height, part, dst, true);
+  OwnedPlane over;
+  if (!over.Make(dst.width, dst.height) || !draw(over.plane())) return false;
+  CompositeOver(dst, over.plane(), true);
+  return true;
 }
 
 bool PictureSource::HasAlpha() const noexcept { return state_ && state_->alpha; }

@@ -35,6 +35,10 @@ class PictureSource {
   // by its alpha; the classic kinds' transparent parts are black. False on failure (decoder error,
   // over the memory budget), dst then undefined.
   [[nodiscard]] bool DrawScaled(const PixelPlane& dst) noexcept;
+  // The part `part` (inside width x height) of the picture scaled to width x height, into dst of the
+  // part's size: the bytes DrawScaled would give there, without scaling what lies outside. False on
+  // failure, or for a part outside the scaled picture or not of dst's size.
+  [[nodiscard]] bool DrawScaledPart(int width, int height, const PixelRect& part, const PixelPlane& dst) noexcept;
   // The part `region` (upright picture pixels, inside the picture) at its own size into dst (the
   // region's size), pixel for pixel, laid over dst by its alpha as above. False on failure.
   [[nodiscard]] bool DrawRegion(const PixelRect& region, const PixelPlane& dst) noexcept;

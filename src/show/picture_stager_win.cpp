@@ -42,24 +42,12 @@ void CopyRectExcept(const PixelPlane& from, const PixelPlane& to, const PixelRec
 }
 
 bool DrawOnMonitor(PictureSource& source, const MonitorPlacement& place, const PixelRect& cut, bool fitted,
-                   const PixelPlane& target, const std::atomic<bool>* stop) {
+                   const PixelPlane& target) {
   const PixelPlane dst = Part(target, cut);
   const PixelRect inPicture{cut.left - place.x, cut.top - place.y, cut.right - place.x, cut.bottom - place.y};
   if (!fitted) return source.DrawRegion(inPicture, dst);
-  if (cut.left == place.x && cut.top == place.y && cut.Width() == place.width && cut.Height() == place.height)
-    return source.DrawScaled(dst);
-  // The fitted picture reaches off the monitor: scaled whole, over the desktop
-  // where it is on the monitor (a picture with alpha lies over what is there),
-  // then the part on it.
-  const OwnedPlane whole(place.width, place.height);
-  const PixelPlane& all = whole.plane();
-  for (int y = 0; y < dst.height; ++y)
-    std::memcpy(all.At(inPicture.left, inPicture.top + y), dst.Row(y), size_t(dst.width) * 4);
-  if (!source.DrawScaled(all)) return false;
-  if (stop && stop->load(std::memory_order_relaxed)) return false;
-  for (int y = 0; y < dst.height; ++y)
-    std::memcpy(dst.Row(y), all.At(inPicture.left, inPicture.top + y), size_t(dst.width) * 4);
-  return true;
+  // A fitted picture that reaches off the monitor is scaled only where it is on it.
+  return source.DrawScaledPart(place.width, place.height, inPicture, dst);
 }
 
 }  // namespace
@@ -84,7 +72,7 @@ PixelRect PasteOntoMonitor(const std::optional<std::wstring>& file, bool fitted,
             CopyRect(desktop, target, stale);
           else
             CopyRectExcept(desktop, target, stale, cut);
-          if (!cut.Empty()) drawn = DrawOnMonitor(source, *place, cut, fitted, target, stop);
+          if (!cut.Empty()) drawn = DrawOnMonitor(source, *place, cut, fitted, target);
         }
       }
     } catch (...) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -395,6 +397,180 @@ TEST(PlaneScale, EmptyOrMismatchedPlanesWriteNothing) {
   EXPECT_EQ(dst.bytes, before);
   scaler.AddRows(src.Plane());
   EXPECT_TRUE(scaler.Done());
+}
+
+namespace {
+
+// Windows of a dw x dh picture: all of it, one row, one column, the corners,
+// the edges, and odd parts inside.
+std::vector<PixelRect> Windows(int dw, int dh) {
+  std::vector<PixelRect> v = {
+      {0, 0, dw, dh},
+      {0, dh / 2, dw, dh / 2 + 1},
+      {dw / 2, 0, dw / 2 + 1, dh},
+      {0, 0, 1, 1},
+      {dw - 1, dh - 1, dw, dh},
+      {0, 0, dw, (dh + 1) / 2},
+      {0, dh / 3, dw, dh},
+      {0, 0, (dw + 2) / 3, dh},
+      {dw / 2, 0, dw, dh},
+      {dw / 5, dh / 4, dw - dw / 4, dh - dh / 5},
+      {dw / 3, dh / 3, dw / 3 + std::min(dw - dw / 3, 3), dh / 3 + std::min(dh - dh / 3, 2)},
+  };
+  for (PixelRect& r : v) {
+    r.right = std::max(r.right, r.left + 1);
+    r.bottom = std::max(r.bottom, r.top + 1);
+  }
+  return v;
+}
+
+std::string Name(const Size& s, ScaleKernel k, const PixelRect& r) {
+  return Name(s, k) + " window " + std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+         std::to_string(r.Width()) + "x" + std::to_string(r.Height());
+}
+
+// What the window must hold: the whole picture scaled, then cut.
+std::vector<uint8_t> Cut(Image& whole, const PixelRect& r) {
+  std::vector<uint8_t> v;
+  for (int y = r.top; y < r.bottom; ++y)
+    v.insert(v.end(), whole.Plane().At(r.left, y), whole.Plane().At(r.right, y));
+  return v;
+}
+
+// src with every row and column the scaler said it does not need overwritten.
+Image Spoilt(const Image& src, const PlaneScaler& scaler) {
+  Image out = src;
+  const PlaneScaler::Span rows = scaler.SourceRows(), columns = scaler.SourceColumns();
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      if (y < rows.first || y >= rows.end || x < columns.first || x >= columns.end) {
+        uint8_t* p = out.Plane().At(x, y);
+        p[0] = uint8_t(~p[0]);
+        p[1] = uint8_t(p[1] + 101);
+        p[2] = uint8_t(p[2] ^ 0x5A);
+        p[3] = uint8_t(~p[3]);
+      }
+  return out;
+}
+
+const Size kWindowSizes[] = {
+    {6, 4, 3, 2},      {13, 11, 5, 7},   {10, 10, 10, 10}, {1, 1, 1, 1},      {1, 1, 7, 5},   {5, 1, 1, 1},
+    {3, 3, 8, 8},      {37, 23, 11, 29}, {29, 11, 37, 5},  {64, 48, 144, 108}, {150, 100, 81, 54},
+    {17, 3, 41, 2},    {101, 67, 100, 66}, {250, 7, 9, 250}, {45, 45, 44, 46}, {1, 40, 3, 13}, {97, 89, 31, 37},
+    {4113, 3, 2, 5},  // sums past 32 bits
+    {200, 113, 192, 144},
+};
+
+}  // namespace
+
+// A window is the whole picture scaled and cut, to the bit, whichever kernel and
+// however the rows come: whole rows, only the needed columns, with the rows above
+// skipped. Rows and columns the scaler says it does not need are never read.
+TEST(PlaneScale, AWindowGivesTheBytesOfScalingWholeAndCutting) {
+  for (const Size& s : kWindowSizes) {
+    Image src = Detailed(s.sw, s.sh, uint32_t(s.sw * 31 + s.dh));
+    for (ScaleKernel kernel : Kernels()) {
+      Image whole(s.dw, s.dh);
+      ScalePlaneWith(kernel, src.Plane(), whole.Plane());
+      for (const PixelRect& r : Windows(s.dw, s.dh)) {
+        const std::vector<uint8_t> want = Cut(whole, r);
+        for (int way = 0; way < 4; ++way) {
+          Image got(r.Width(), r.Height());
+          // Way 3 takes each finished row from a sink, which must see every row once, in order.
+          int next = 0;
+          bool inOrder = true;
+          auto sink = [&](int y, const PixelPlane& row) {
+            inOrder = inOrder && y == next++ && row.width == r.Width() && row.height == 1;
+            if (y >= 0 && y < r.Height()) std::memcpy(got.Plane().Row(y), row.bits, 4 * size_t(r.Width()));
+          };
+          std::unique_ptr<PlaneScaler> made =
+              way == 3 ? std::make_unique<PlaneScaler>(s.sw, s.sh, s.dw, s.dh, r, sink, kernel)
+                       : std::make_unique<PlaneScaler>(s.sw, s.sh, s.dw, s.dh, r, got.Plane(), kernel);
+          PlaneScaler& scaler = *made;
+          const PlaneScaler::Span rows = scaler.SourceRows(), columns = scaler.SourceColumns();
+          ASSERT_TRUE(rows.first >= 0 && rows.first < rows.end && rows.end <= s.sh) << Name(s, kernel, r);
+          ASSERT_TRUE(columns.first >= 0 && columns.first < columns.end && columns.end <= s.sw) << Name(s, kernel, r);
+          Image spoilt = Spoilt(src, scaler);
+          if (way == 0 || way == 3) {
+            // Whole rows, a band of everything.
+            scaler.AddRows(spoilt.Plane());
+          } else {
+            // Rows of the needed columns alone, in bands of 1 or 7, from the first needed row.
+            const int band = way == 1 ? 1 : 7;
+            scaler.SkipUnneededRows();
+            for (int y = rows.first; y < rows.end && !scaler.Done(); y += band) {
+              const int n = std::min(band, rows.end - y);
+              scaler.AddRows(PixelPlane{spoilt.Plane().At(columns.first, y), columns.Size(), n, spoilt.stride});
+            }
+          }
+          ASSERT_TRUE(scaler.Done()) << Name(s, kernel, r) << " way " << way;
+          ASSERT_TRUE(got.GuardsIntact()) << Name(s, kernel, r) << " way " << way;
+          ASSERT_EQ(got.Pixels(), want) << Name(s, kernel, r) << " way " << way;
+          if (way == 3) ASSERT_TRUE(inOrder && next == r.Height()) << Name(s, kernel, r);
+        }
+      }
+    }
+  }
+}
+
+// The fourth byte scaled beside the colours is what scaling it alone, as a grey
+// picture, gives; the colours are unchanged by it. So for a window.
+TEST(PlaneScale, TheFourthByteScaledIsTheGreyPictureOfIt) {
+  const Size sizes[] = {{37, 23, 11, 29}, {29, 11, 37, 5}, {64, 48, 144, 108}, {150, 100, 81, 54}, {4113, 3, 2, 5}};
+  for (const Size& s : sizes) {
+    Image src = Detailed(s.sw, s.sh, uint32_t(s.sh * 17 + s.dw));
+    Image grey(s.sw, s.sh);
+    for (int y = 0; y < s.sh; ++y)
+      for (int x = 0; x < s.sw; ++x) {
+        const uint8_t a = src.Plane().At(x, y)[3];
+        uint8_t* g = grey.Plane().At(x, y);
+        g[0] = g[1] = g[2] = a;
+        g[3] = 0;
+      }
+    for (ScaleKernel kernel : Kernels()) {
+      Image colours(s.dw, s.dh), alpha(s.dw, s.dh);
+      ScalePlaneWith(kernel, src.Plane(), colours.Plane());
+      ScalePlaneWith(kernel, grey.Plane(), alpha.Plane());
+      for (const PixelRect& r : Windows(s.dw, s.dh)) {
+        Image got(r.Width(), r.Height());
+        PlaneScaler scaler(s.sw, s.sh, s.dw, s.dh, r, got.Plane(), kernel, FourthByte::Scaled);
+        scaler.AddRows(src.Plane());
+        ASSERT_TRUE(scaler.Done()) << Name(s, kernel, r);
+        for (int y = 0; y < r.Height(); ++y)
+          for (int x = 0; x < r.Width(); ++x) {
+            const uint8_t* g = got.Plane().At(x, y);
+            const uint8_t* c = colours.Plane().At(r.left + x, r.top + y);
+            ASSERT_TRUE(g[0] == c[0] && g[1] == c[1] && g[2] == c[2]) << Name(s, kernel, r) << " at " << x << "," << y;
+            ASSERT_EQ(g[3], alpha.Plane().At(r.left + x, r.top + y)[0]) << Name(s, kernel, r) << " at " << x << "," << y;
+          }
+      }
+    }
+  }
+}
+
+TEST(PlaneScale, AWindowOutsideTheScaledPictureWritesNothing) {
+  Image src = Detailed(20, 10, 4);
+  const PixelRect bad[] = {{0, 0, 0, 5}, {3, 4, 3, 9}, {-1, 0, 5, 5}, {0, -1, 5, 5}, {5, 5, 11, 6}, {0, 5, 4, 9}};
+  for (const PixelRect& r : bad) {
+    Image dst(std::max(r.Width(), 1), std::max(r.Height(), 1));
+    const std::vector<uint8_t> before = dst.bytes;
+    PlaneScaler scaler(20, 10, 10, 8, r, dst.Plane(), ScaleKernel::Scalar);
+    EXPECT_TRUE(scaler.Done());
+    scaler.AddRows(src.Plane());
+    EXPECT_EQ(dst.bytes, before);
+    int rows = 0;
+    PlaneScaler sunk(20, 10, 10, 8, r, [&](int, const PixelPlane&) { ++rows; }, ScaleKernel::Scalar);
+    EXPECT_TRUE(sunk.Done());
+    sunk.AddRows(src.Plane());
+    EXPECT_EQ(rows, 0);
+  }
+  // A plane of another size than the window.
+  Image dst(4, 4);
+  const std::vector<uint8_t> before = dst.bytes;
+  PlaneScaler scaler(20, 10, 10, 8, PixelRect{0, 0, 4, 3}, dst.Plane(), ScaleKernel::Scalar);
+  EXPECT_TRUE(scaler.Done());
+  scaler.AddRows(src.Plane());
+  EXPECT_EQ(dst.bytes, before);
 }
 
 TEST(PlaneScale, BestKernelIsSupported) {

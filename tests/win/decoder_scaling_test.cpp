@@ -58,15 +58,19 @@ class FakeFrame final : public WicSourceTransform {
                                        WICBitmapTransformOptions transform, UINT stride, UINT size,
                                        BYTE* buffer) override {
     if (!rect || transform != WICBitmapTransformRotate0 || *format != format_) return E_INVALIDARG;
-    if (rect->X != 0 || rect->Width != INT(w) || UINT(rect->Y) != nextRow || rect->Y + rect->Height > INT(h))
-      return E_INVALIDARG;  // bands must come whole, in order
+    // Bands in order, inside the shrunk picture, all of the same columns.
+    if (rect->X < 0 || rect->Width <= 0 || rect->X + rect->Width > INT(w) || UINT(rect->Y) < nextRow ||
+        rect->Height <= 0 || rect->Y + rect->Height > INT(h) || (bands > 0 && (rect->X != left || rect->Width != columns)))
+      return E_INVALIDARG;
     const UINT bpp = format_ == k8bppGray ? 1 : 3;
-    if (stride < w * bpp || size < stride * UINT(rect->Height)) return E_INVALIDARG;
+    if (stride < UINT(rect->Width) * bpp || size < stride * UINT(rect->Height)) return E_INVALIDARG;
     if (failAtRow >= 0 && rect->Y + rect->Height > failAtRow) return E_FAIL;
     for (INT r = 0; r < rect->Height; ++r)
-      for (UINT x = 0; x < w; ++x)
-        for (UINT c = 0; c < bpp; ++c) buffer[size_t(r) * stride + x * bpp + c] = Level(x, UINT(rect->Y + r), int(c));
-    nextRow += UINT(rect->Height);
+      for (INT x = 0; x < rect->Width; ++x)
+        for (UINT c = 0; c < bpp; ++c)
+          buffer[size_t(r) * stride + UINT(x) * bpp + c] = Level(UINT(rect->X + x), UINT(rect->Y + r), int(c));
+    if (bands++ == 0) firstRow = UINT(rect->Y), left = rect->X, columns = rect->Width;
+    nextRow = UINT(rect->Y + rect->Height);
     shrunkWidth = w;
     shrunkHeight = h;
     return S_OK;
@@ -76,6 +80,9 @@ class FakeFrame final : public WicSourceTransform {
   bool roundDown = false;
   int failAtRow = -1;
   UINT nextRow = 0, shrunkWidth = 0, shrunkHeight = 0;
+  int bands = 0;
+  UINT firstRow = 0;
+  INT left = 0, columns = 0;
 
  private:
   UINT width_, height_;
@@ -102,6 +109,9 @@ TEST(DecoderScaling, ShrinksNoFurtherThanTheStageThenTakesTheAreaMean) {
     EXPECT_EQ(frame.shrunkWidth, c.shrunkW);
     EXPECT_EQ(frame.shrunkHeight, c.shrunkH);
     EXPECT_EQ(frame.nextRow, c.shrunkH);  // every row read
+    EXPECT_EQ(frame.firstRow, 0u);
+    EXPECT_EQ(frame.left, 0);
+    EXPECT_EQ(UINT(frame.columns), c.shrunkW);
     // The same as the area mean of the shrunk picture.
     Buffer shrunk(int(c.shrunkW), int(c.shrunkH)), want(c.dw, c.dh);
     for (UINT y = 0; y < c.shrunkH; ++y)
@@ -112,6 +122,32 @@ TEST(DecoderScaling, ShrinksNoFurtherThanTheStageThenTakesTheAreaMean) {
       }
     ScalePlane(shrunk.plane, want.plane);
     EXPECT_EQ(out.bytes, want.bytes) << c.w;
+  }
+}
+
+// A part of the scaled picture: the bytes of scaling whole and cutting, from
+// only the rows and columns of the shrunk picture it needs.
+TEST(DecoderScaling, APartDecodesOnlyWhatItNeeds) {
+  struct Case { UINT w, h; int dw, dh; PixelRect part; };
+  const Case cases[] = {
+      {8000, 6000, 1920, 1440, {0, 180, 1920, 1260}},   // off the top and bottom
+      {12000, 3000, 4320, 1080, {1200, 0, 3120, 1080}},  // off both sides
+      {6000, 4000, 1620, 1080, {0, 0, 1620, 1080}},
+      {6000, 4000, 1620, 1080, {1619, 1079, 1620, 1080}},
+  };
+  for (const auto& c : cases) {
+    FakeFrame whole(c.w, c.h, k24bppBGR);
+    Buffer all(c.dw, c.dh);
+    ASSERT_TRUE(ScaleThroughDecoder(&whole, int(c.w), int(c.h), all.plane));
+    FakeFrame frame(c.w, c.h, k24bppBGR);
+    Buffer out(c.part.Width(), c.part.Height());
+    ASSERT_TRUE(ScaleThroughDecoder(&frame, int(c.w), int(c.h), c.dw, c.dh, c.part, out.plane)) << c.w;
+    for (int y = 0; y < c.part.Height(); ++y)
+      ASSERT_EQ(0, std::memcmp(out.plane.Row(y), all.plane.At(c.part.left, c.part.top + y), size_t(c.part.Width()) * 4))
+          << c.w << " row " << y;
+    const bool wholeRows = c.part.top == 0 && c.part.bottom == c.dh, wholeColumns = c.part.left == 0 && c.part.right == c.dw;
+    EXPECT_EQ(frame.firstRow == 0 && frame.nextRow == whole.shrunkHeight, wholeRows) << c.w;
+    EXPECT_EQ(frame.left == 0 && UINT(frame.columns) == whole.shrunkWidth, wholeColumns) << c.w;
   }
 }
 

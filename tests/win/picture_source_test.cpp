@@ -200,6 +200,57 @@ TEST_F(PictureSourceTest, EveryExifOrientationStandsUpright) {
   }
 }
 
+// A part of the scaled picture is that part of the picture scaled whole, to the
+// bit, for every decode path (the whole-picture loader, the banded JPEG and
+// imaging decodes, turned pictures, alpha over what the target holds).
+TEST_F(PictureSourceTest, APartOfTheScaledPictureIsThatPartOfTheWhole) {
+  const char* files[] = {"bad_pictures/good.bmp", "bad_pictures/good.gif", "bad_pictures/good.jpg",
+                         "orientation/exif_3.jpg", "orientation/exif_6.jpg", "orientation/exif_7.jpg",
+                         "imaging/half.png",       "imaging/rgba16.png",     "imaging/exif_6.tif",
+                         "imaging/upright.tif",    "bad_imaging/good.png"};
+  // What lies under the picture, by its place in the scaled picture.
+  auto under = [](int x, int y, int c) { return uint8_t(x * 29 + y * 7 + c * 71); };
+  for (const char* file : files) {
+    PictureSource p = PictureSource::Open(Fixture(file));
+    ASSERT_TRUE(p) << file;
+    const int sizes[][2] = {{p.width() * 3 / 2 + 1, p.height() * 5 / 3}, {p.width() * 2 / 3, p.height() / 2 + 1}};
+    for (const auto& size : sizes) {
+      const int w = size[0], h = size[1];
+      Buffer whole(w, h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          for (int c = 0; c < 4; ++c) whole.plane.At(x, y)[c] = under(x, y, c);
+      ASSERT_TRUE(p.DrawScaled(whole.plane)) << file;
+      const PixelRect parts[] = {{0, 0, w, h},         {0, h / 2, w, h / 2 + 1}, {w / 2, 0, w / 2 + 1, h},
+                                 {0, 0, 1, 1},         {w - 1, h - 1, w, h},     {0, 0, w, h / 2},
+                                 {w / 3, 0, w, h},     {w / 5, h / 4, w - 2, h - 3}};
+      for (PixelRect r : parts) {
+        r.right = std::max(r.right, r.left + 1);
+        r.bottom = std::max(r.bottom, r.top + 1);
+        const std::string what = std::string(file) + " " + std::to_string(w) + "x" + std::to_string(h) + " part " +
+                                 std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+                                 std::to_string(r.Width()) + "x" + std::to_string(r.Height());
+        Buffer part(r.Width(), r.Height());
+        for (int y = 0; y < r.Height(); ++y)
+          for (int x = 0; x < r.Width(); ++x)
+            for (int c = 0; c < 4; ++c) part.plane.At(x, y)[c] = under(r.left + x, r.top + y, c);
+        ASSERT_TRUE(p.DrawScaledPart(w, h, r, part.plane)) << what;
+        for (int y = 0; y < r.Height(); ++y)
+          ASSERT_EQ(std::memcmp(part.plane.Row(y), whole.plane.At(r.left, r.top + y), size_t(r.Width()) * 4), 0)
+              << what << " row " << y;
+      }
+    }
+    // A part outside the scaled picture, or not of the plane's size, is refused.
+    Buffer out(4, 4);
+    const std::vector<uint8_t> before = out.bytes;
+    EXPECT_FALSE(p.DrawScaledPart(10, 10, PixelRect{8, 0, 12, 4}, out.plane)) << file;
+    EXPECT_FALSE(p.DrawScaledPart(10, 10, PixelRect{0, -1, 4, 3}, out.plane)) << file;
+    EXPECT_FALSE(p.DrawScaledPart(10, 10, PixelRect{0, 0, 4, 3}, out.plane)) << file;
+    EXPECT_FALSE(p.DrawScaledPart(10, 10, PixelRect{2, 2, 2, 6}, out.plane)) << file;
+    EXPECT_EQ(out.bytes, before) << file;
+  }
+}
+
 TEST_F(PictureSourceTest, AJpegIsScaledWithTheAreaMeanOfItsOwnPixels) {
   // Halving good.jpg equals the mean of each 2 x 2 of its own-size pixels.
   PictureSource p = PictureSource::Open(Fixture("bad_pictures/good.jpg"));
