@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/alpha_composite.h"
+#include "base/pixel_widen.h"
 #include "base/plane_scale.h"
 #include "pictures/decoder_scaling_win.h"
 #include "pictures/exif_orientation.h"
@@ -58,6 +59,10 @@ struct PictureSource::State {
   GUID format = kWicPixelFormat32bppBGR;
   bool alpha = false;
   bool premultiplied = false;
+
+  // A JPEG decoded to three bytes a pixel: read so and widened here, past the
+  // component's converter, when it is scaled.
+  bool threeBytes = false;
 
   const std::atomic<bool>* stop = nullptr;
 
@@ -122,7 +127,12 @@ bool PictureSource::State::ScaleStored(int width, int height, const PixelRect& w
   if (!imaging && ScaleThroughDecoder(wic.frame.get(), storedWidth, storedHeight, width, height, window, plane, stop))
     return true;
   if (Stopped()) return false;
-  const ComRef<IWICBitmapSource> converter = Pixels();
+  const bool widen = !imaging && threeBytes;
+  ComRef<IWICBitmapSource> converter;
+  if (widen)
+    wic.frame->QueryInterface(__uuidof(IWICBitmapSource), reinterpret_cast<void**>(converter.put()));
+  else
+    converter = Pixels();
   if (!converter) return false;
   try {
     // With alpha: colours scaled premultiplied (no fringes of the colour
@@ -146,7 +156,15 @@ bool PictureSource::State::ScaleStored(int width, int height, const PixelRect& w
       if (Stopped()) return false;
       const int count = std::min(bandRows, rows.end - y);
       const WICRect part{columns.first, y, columns.Size(), count};
-      if (FAILED(converter->CopyPixels(&part, stride, stride * UINT(count), band.data()))) return false;
+      if (widen) {
+        // Each row's three-byte pixels in the last three quarters of its four-byte row.
+        const UINT width = UINT(columns.Size());
+        if (FAILED(converter->CopyPixels(&part, stride, stride * UINT(count - 1) + width * 3, band.data() + width)))
+          return false;
+        for (int r = 0; r < count; ++r) WidenBgrRowInPlace(band.data() + size_t(stride) * size_t(r), int(width));
+      } else if (FAILED(converter->CopyPixels(&part, stride, stride * UINT(count), band.data()))) {
+        return false;
+      }
       const PixelPlane rowsRead{band.data(), columns.Size(), count, band.plane().stride};
       if (alpha && !premultiplied) PremultiplyPlane(rowsRead);
       scaler.AddRows(rowsRead);
@@ -250,6 +268,9 @@ PictureSource PictureSource::Open(const std::wstring& path) noexcept {
       if (state->wic && int64_t(state->wic.width) == claimed->width && int64_t(state->wic.height) == claimed->height) {
         state->storedWidth = int(state->wic.width);
         state->storedHeight = int(state->wic.height);
+        GUID native{};
+        state->threeBytes = SUCCEEDED(state->wic.frame->GetPixelFormat(&native)) &&
+                            IsEqualGUID(native, kWicPixelFormat24bppBGR);
       } else {
         state->wic = WicFrame();
       }

@@ -135,14 +135,20 @@ TEST_F(PictureSourceTest, ARegionOutsideThePictureOrOfAnotherSizeIsRefused) {
 }
 
 TEST_F(PictureSourceTest, ScalingToItsOwnSizeKeepsEveryPixel) {
-  PictureSource p = PictureSource::Open(Fixture("bad_pictures/good.bmp"));
-  ASSERT_TRUE(p);
-  Buffer scaled(40, 30), region(40, 30);
-  ASSERT_TRUE(p.DrawScaled(scaled.plane));
-  ASSERT_TRUE(p.DrawRegion(PixelRect{0, 0, 40, 30}, region.plane));
-  for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 40; ++x)
-      for (int c = 0; c < 3; ++c) ASSERT_EQ(scaled.plane.At(x, y)[c], region.plane.At(x, y)[c]) << x << "," << y;
+  // A JPEG scales from its decoder's own three bytes a pixel and is read at its
+  // own size through the component's converter: the two agree.
+  for (const char* name : {"bad_pictures/good.bmp", "bad_pictures/good.jpg", "orientation/exif_6.jpg"}) {
+    SCOPED_TRACE(name);
+    PictureSource p = PictureSource::Open(Fixture(name));
+    ASSERT_TRUE(p);
+    const int w = p.width(), h = p.height();
+    Buffer scaled(w, h), region(w, h);
+    ASSERT_TRUE(p.DrawScaled(scaled.plane));
+    ASSERT_TRUE(p.DrawRegion(PixelRect{0, 0, w, h}, region.plane));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(scaled.plane.At(x, y)[c], region.plane.At(x, y)[c]) << x << "," << y;
+  }
 }
 
 TEST_F(PictureSourceTest, HalvingIsTheMeanOfEachTwoByTwo) {
