@@ -293,7 +293,8 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
       const __m256i key = _mm256_and_si256(_mm256_srl_epi16(_mm256_or_si256(up, down), shift), key_mask);
       const __m256i positive = _mm256_min_epu8(up, one);
       const __m256i entry = _mm256_xor_si256(Lookup<kBuckets>(key, lut, select, lift), positive);
-      __m256i odd = _mm256_xor_si256(q, _mm256_subs_epu8(entry, q));
+      // entry is now L + 1 (see Flips below).
+      __m256i odd = _mm256_max_epu8(q, entry);
       if (kTies != Ties::Flips50) odd = _mm256_and_si256(odd, one);
       r = _mm256_sub_epi8(q, _mm256_and_si256(tie, odd));
     } else {
@@ -322,7 +323,11 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
                                                _mm256_cmpeq_epi16(_mm256_and_si256(z_hi, fraction), zero));
         const __m256i positive = _mm256_min_epu8(up, one);
         const __m256i entry = _mm256_xor_si256(Lookup<kBuckets>(key, lut, select, lift), positive);
-        const __m256i odd = _mm256_and_si256(_mm256_xor_si256(q, _mm256_subs_epu8(entry, q)), one);
+        // The fold entry ^ 1 for positive d, the entry itself for negative d, is
+        // L + 1 for L the largest q that flips (1 for none); at a tie the q that
+        // flip are those up to L of its parity, and take the complement of it.
+        // Both that and half-even subtract the parity of max(q, L + 1).
+        const __m256i odd = _mm256_and_si256(_mm256_max_epu8(q, entry), one);
         r = _mm256_sub_epi8(q, _mm256_and_si256(tie, odd));
       }
     }
