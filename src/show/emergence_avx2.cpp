@@ -57,6 +57,10 @@ struct SparseTable {
   alignas(16) uint8_t tie[16] = {};   // the entry's d modulo 256, or one no lane of the key has
   alignas(16) uint8_t most[16] = {};  // largest b that takes b + add
   alignas(16) uint8_t add[16] = {};
+  // With every `most` below 128 (as where all the d are positive), 127 - most:
+  // b + room saturated has its top bit set exactly when b is past most.
+  bool roomy = false;
+  alignas(16) uint8_t room[16] = {};
 };
 
 int ExactQuotient(int b, int p, int k, const TieTable& t) {
@@ -109,6 +113,8 @@ bool TryBuild(SparseTable& s, int k, const TieTable& t) {
     s.most[j] = s.most[at];
     s.add[j] = s.add[at];
   }
+  s.roomy = std::all_of(s.most, s.most + 16, [](uint8_t m) { return m < 128; });
+  for (int j = 0; j < 16; ++j) s.room[j] = static_cast<uint8_t>(s.roomy ? 127 - s.most[j] : 0);
   // What the kernel does, for every pair.
   for (int b = 0; b < 256; ++b)
     for (int p = 0; p < 256; ++p) {
@@ -261,8 +267,11 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
   const auto table = [](const uint8_t* row) {
     return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row)));
   };
-  const __m256i sparse_tie = table(sparse.tie), sparse_most = table(sparse.most), sparse_add = table(sparse.add);
-  const bool by_half = kBuckets == 1;  // for the sparse paths
+  const __m256i sparse_tie = table(sparse.tie), sparse_most = table(kBuckets == 2 ? sparse.room : sparse.most),
+                sparse_add = table(sparse.add);
+  // For the sparse paths: key by (p - b + 256) >> 5 (1) or bits of p - b (0, 2),
+  // the bound through room (2).
+  const bool by_half = kBuckets == 1;
 
   for (int i = 0; i + 32 <= bytes; i += 32) {
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(desktop + i));
@@ -342,8 +351,13 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
         most = _mm256_shuffle_epi8(sparse_most, key);
         add = _mm256_shuffle_epi8(sparse_add, key);
       }
-      const __m256i miss = _mm256_or_si256(_mm256_xor_si256(d, tie_d), _mm256_subs_epu8(b, most));
-      r = _mm256_blendv_epi8(r, _mm256_add_epi8(b, add), _mm256_cmpeq_epi8(miss, zero));
+      if (kBuckets == 2) {
+        const __m256i hit = _mm256_andnot_si256(_mm256_adds_epu8(b, most), _mm256_cmpeq_epi8(d, tie_d));
+        r = _mm256_blendv_epi8(r, _mm256_add_epi8(b, add), hit);
+      } else {
+        const __m256i miss = _mm256_or_si256(_mm256_xor_si256(d, tie_d), _mm256_subs_epu8(b, most));
+        r = _mm256_blendv_epi8(r, _mm256_add_epi8(b, add), _mm256_cmpeq_epi8(miss, zero));
+      }
     }
     r = _mm256_blendv_epi8(r, f, reserved);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(frame + i), r);
@@ -397,11 +411,13 @@ void BlendFlips(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, 
       const auto run = [&](auto ties) {
         constexpr Ties kTies = decltype(ties)::value;
         if (s.by_half) Blend<kTies, 1>(desktop, picture, frame, bytes, k, t, ahead, s);
+        else if (s.roomy) Blend<kTies, 2>(desktop, picture, frame, bytes, k, t, ahead, s);
         else Blend<kTies, 0>(desktop, picture, frame, bytes, k, t, ahead, s);
       };
       using T = Ties;
       if (k == 25) return run(std::integral_constant<T, T::Sparse25>());
       if (k == 75) return run(std::integral_constant<T, T::Sparse75>());
+      if (s.count == 1 && s.roomy) return Blend<T::Single, 2>(desktop, picture, frame, bytes, k, t, ahead, s);
       if (s.count == 1) return Blend<T::Single>(desktop, picture, frame, bytes, k, t, ahead, s);
       return run(std::integral_constant<T, T::Sparse>());
     }
