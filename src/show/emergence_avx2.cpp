@@ -227,6 +227,8 @@ inline __m256i Quotient(__m256i n, __m256i half, __m256i div, __m256i not4, __m2
 template <Ties kTies, int kBuckets = 0, bool kFifths = false>
 void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int bytes, int k, const TieTable& t,
            bool ahead, const SparseTable& sparse = SparseTable{}) {
+  // Fifths leave no fraction bits and no bit 2 to clear.
+  static_assert(!kFifths || kTies == Ties::None || (kTies == Ties::Flips && kBuckets == 0));
   const int scale = kFifths ? 5 : 1;
   const __m256i weights = _mm256_set1_epi16(static_cast<short>(((k / scale) << 8) | ((100 - k) / scale)));
   const __m256i half = _mm256_set1_epi16(static_cast<short>(50 / scale));
@@ -302,7 +304,7 @@ void Blend(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int b
       const __m256i key = _mm256_and_si256(_mm256_srl_epi16(_mm256_or_si256(up, down), shift), key_mask);
       const __m256i positive = _mm256_min_epu8(up, one);
       const __m256i entry = _mm256_xor_si256(Lookup<kBuckets>(key, lut, select, lift), positive);
-      // entry is now L + 1 (see Flips below).
+      // The entry is L + 1, as for Flips below.
       __m256i odd = _mm256_max_epu8(q, entry);
       if (kTies != Ties::Flips50) odd = _mm256_and_si256(odd, one);
       r = _mm256_sub_epi8(q, _mm256_and_si256(tie, odd));
