@@ -197,17 +197,6 @@ inline __m256i Lookup(__m256i key, const __m256i* lut, const __m256i* select, __
   return entry;
 }
 
-// For k a multiple of 5 the numerator divides by 5: q = (N / 5 + 10) / 20, whose
-// high multiply leaves q in the low byte without a shift.
-constexpr int kDiv20Multiplier = 3277;
-
-constexpr bool Div20IsExact() {
-  for (int x = 0; x <= 5110; ++x)
-    if (((x * kDiv20Multiplier) >> 16) != x / 20) return false;
-  return true;
-}
-static_assert(Div20IsExact());
-
 // At a tie N + 50 = 100 q, so bit 2 of it is the parity of q; subtracting it
 // leaves every other numerator's quotient alone.
 template <Ties kTies, bool kFifths>

@@ -37,17 +37,6 @@ namespace {
 // L + 1 ("above"): 1 where nothing flips, as q >= 1 at every tie.
 enum class Path { Plain, EvenMask, Even, Signed, Flips25, Flips75, Flips50, Keyed };
 
-// For k a multiple of 5 the numerator divides by 5: q = (N / 5 + 10) / 20, whose
-// high multiply leaves q in the low byte without a shift.
-constexpr int kDiv20Multiplier = 3277;
-
-constexpr bool Div20IsExact() {
-  for (int x = 0; x <= 5110; ++x)
-    if (((x * kDiv20Multiplier) >> 16) != x / 20) return false;
-  return true;
-}
-static_assert(Div20IsExact());
-
 // The flips of one strength keyed by a function of d at its ties, kept to the
 // low bits a byte permute reads.
 struct KeyedTable {

@@ -75,6 +75,17 @@ constexpr int kPrefetchAhead = 6144;
 // caches, where the hints cost more than they save.
 constexpr int kPrefetchRow = 1024;
 
+// For k a multiple of 5 the numerator divides by 5: q = (N / 5 + 10) / 20, whose
+// high multiply leaves q in the low byte without a shift.
+constexpr int kDiv20Multiplier = 3277;
+
+constexpr bool Div20IsExact() {
+  for (int x = 0; x <= 5110; ++x)
+    if (((x * kDiv20Multiplier) >> 16) != x / 20) return false;
+  return true;
+}
+static_assert(Div20IsExact());
+
 // Row kernels for k in 0..100 (callers route other strengths to the scalar path).
 void BlendRowScalar(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
 void BlendRowSse2(const uint8_t* desktop, const uint8_t* picture, uint8_t* frame, int n, int k);
