@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/support/dialog_support.h"
@@ -133,7 +134,16 @@ TEST(ReliabilityDialog, OpeningAndClosingRoundAfterRoundLeavesNothingBehind) {
     const HWND dialog = saver.WaitForWindow(kDialogCaption, kDialogAppears);
     ASSERT_NE(dialog, nullptr) << "the dialog did not open";
     ASSERT_TRUE(Responds(dialog, kReacts));
-    const long gdi = CountGuiObjects(saver.handle(), saver.pid()).gdi;
+    // Counted once the opening is done: on a loaded machine the dialog may
+    // still be drawing its thumbnail when it first answers.
+    long gdi = CountGuiObjects(saver.handle(), saver.pid()).gdi;
+    WaitUntil(
+        [&] {
+          PumpMessages(300);
+          const long again = CountGuiObjects(saver.handle(), saver.pid()).gdi;
+          return std::exchange(gdi, again) == again;
+        },
+        kReacts);
     if (round == 0) firstGdi = lowest = highest = gdi;
     lowest = std::min(lowest, gdi);
     highest = std::max(highest, gdi);
