@@ -39,6 +39,21 @@ class ImagingPictures : public ::testing::Test {
   ComScope com_;
 };
 
+// half.png's 8 x 4 pixels pasted at (28, 14) of a 64 x 32 monitor lie over the
+// desktop by their alpha; everywhere else is the desktop.
+void ExpectHalfPngOverTheDesktop(const PixelPlane& desktop, const PixelPlane& target, const char* what) {
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const uint8_t* d = desktop.At(x, y);
+      const uint8_t* t = target.At(x, y);
+      const bool inside = x >= 28 && x < 36 && y >= 14 && y < 18;
+      for (int c = 0; c < 3; ++c) {
+        const uint8_t want = inside ? OverStraight(kRowRgb[y - 14][2 - c], d[c], kAlphas[x - 28]) : d[c];
+        ASSERT_EQ(t[c], want) << what << " at " << x << "," << y << " channel " << c;
+      }
+    }
+}
+
 TEST_F(ImagingPictures, AHalfTransparentPngLiesOverTheDesktopByItsAlphaExactly) {
   // The 16-bit copy is converted to 8 bits by the component and gives the same.
   for (const char* file : {"imaging/half.png", "imaging/rgba16.png"}) {
@@ -51,17 +66,7 @@ TEST_F(ImagingPictures, AHalfTransparentPngLiesOverTheDesktopByItsAlphaExactly) 
     ASSERT_EQ(pasted.top, 14) << file;
     ASSERT_EQ(pasted.Width(), 8) << file;
     ASSERT_EQ(pasted.Height(), 4) << file;
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 64; ++x) {
-        const uint8_t* d = desktop.plane().At(x, y);
-        const uint8_t* t = target.plane().At(x, y);
-        const bool inside = x >= 28 && x < 36 && y >= 14 && y < 18;
-        for (int c = 0; c < 3; ++c) {
-          const uint8_t want =
-              inside ? OverStraight(kRowRgb[y - 14][2 - c], d[c], kAlphas[x - 28]) : d[c];
-          ASSERT_EQ(t[c], want) << file << " at " << x << "," << y << " channel " << c;
-        }
-      }
+    ExpectHalfPngOverTheDesktop(desktop.plane(), target.plane(), file);
   }
 }
 
@@ -76,16 +81,7 @@ TEST_F(ImagingPictures, APictureWithAlphaOnAReusedPlaneLiesOverTheDesktopNotTheL
   const PixelRect pasted = PasteOntoMonitor(Fixture("imaging/half.png"), false, desktop.plane(), target.plane(), last);
   ASSERT_EQ(pasted.left, 28);
   ASSERT_EQ(pasted.top, 14);
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 64; ++x) {
-      const uint8_t* d = desktop.plane().At(x, y);
-      const uint8_t* t = target.plane().At(x, y);
-      const bool inside = x >= 28 && x < 36 && y >= 14 && y < 18;
-      for (int c = 0; c < 3; ++c) {
-        const uint8_t want = inside ? OverStraight(kRowRgb[y - 14][2 - c], d[c], kAlphas[x - 28]) : d[c];
-        ASSERT_EQ(t[c], want) << " at " << x << "," << y << " channel " << c;
-      }
-    }
+  ExpectHalfPngOverTheDesktop(desktop.plane(), target.plane(), "over the last picture");
 }
 
 TEST_F(ImagingPictures, AFittedPictureWithAlphaShowsTheDesktopWhereItIsTransparent) {
