@@ -56,28 +56,7 @@ struct Shot {
 };
 
 Shot TakeVirtualShot(const PixelRect& stage) {
-  Shot shot{stage, {}};
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = stage.Width();
-  info.bmiHeader.biHeight = -stage.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HDC mem = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(mem, bitmap);
-  HDC screen = GetDC(nullptr);
-  BitBlt(mem, 0, 0, stage.Width(), stage.Height(), screen, stage.left, stage.top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
-  const auto* px = static_cast<const uint32_t*>(bits);
-  shot.pixels.assign(px, px + size_t(stage.Width()) * size_t(stage.Height()));
-  for (auto& p : shot.pixels) p &= 0xFFFFFF;
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  DeleteObject(bitmap);
-  return shot;
+  return Shot{stage, TakeScreenshot(AsRect(stage)).pixels};
 }
 
 // What one monitor must show at full strength: a picture colour(x, y) placed

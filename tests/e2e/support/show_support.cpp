@@ -103,9 +103,13 @@ DesktopWindow::~DesktopWindow() {
 }
 
 Screenshot TakeScreenshot() {
+  return TakeScreenshot(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+}
+
+Screenshot TakeScreenshot(const RECT& area) {
   Screenshot shot;
-  shot.width = GetSystemMetrics(SM_CXSCREEN);
-  shot.height = GetSystemMetrics(SM_CYSCREEN);
+  shot.width = area.right - area.left;
+  shot.height = area.bottom - area.top;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = shot.width;
@@ -117,7 +121,7 @@ Screenshot TakeScreenshot() {
   HDC mem = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(mem, bitmap);
   HDC screen = GetDC(nullptr);
-  BitBlt(mem, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
+  BitBlt(mem, 0, 0, shot.width, shot.height, screen, area.left, area.top, SRCCOPY);
   ReleaseDC(nullptr, screen);
   GdiFlush();
   const auto* px = static_cast<const uint32_t*>(bits);

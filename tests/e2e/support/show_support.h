@@ -49,6 +49,8 @@ struct Screenshot {
   uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 Screenshot TakeScreenshot();
+// The part area of the virtual screen (screen coordinates); pixel (0, 0) is its corner.
+Screenshot TakeScreenshot(const RECT& area);
 
 // Writes a 24-bit BMP whose pixel (x, y) is colour(x, y) as 0xRRGGBB.
 void WriteBmp(const std::wstring& path, int width, int height, const std::function<uint32_t(int, int)>& colour);
