@@ -72,10 +72,16 @@ PictureError ErrorOf(HeadVerdict verdict) {
 }  // namespace
 
 DecoderOpened OpenImagingInBands(FileReader& file, PictureContent) {
-  const std::string& head = file.head();
-  if (const HeadVerdict v = PlanImaging(reinterpret_cast<const uint8_t*>(head.data()), head.size());
-      v != HeadVerdict::Fits)
-    return DecoderFailed(ErrorOf(v));
+  const auto plan = [&file](bool moreInFile) {
+    const std::string& head = file.head();
+    return PlanImaging(reinterpret_cast<const uint8_t*>(head.data()), head.size(), moreInFile);
+  };
+  HeadVerdict head = plan(!file.whole() && int64_t(file.head().size()) < kPictureHeadBytes);
+  if (head == HeadVerdict::ReadOn) {
+    if (const FileRead read = file.ReadTo(kPictureHeadBytes); read != FileRead::Ok) return DecoderFailed(ReadError(read));
+    head = plan(false);
+  }
+  if (head != HeadVerdict::Fits) return DecoderFailed(ErrorOf(head));
   WicFrame wic = WicFrame::Open(file.Stream().get());
   if (!wic) return DecoderFailed(PictureError::NotAPicture);
   const WicFrame::Format native = wic.NativeFormat();

@@ -85,10 +85,12 @@ DecoderOpened OpenJpegInBands(FileReader& file, PictureContent) {
     const std::string& head = file.head();
     return PlanJpeg(reinterpret_cast<const uint8_t*>(head.data()), head.size(), moreInFile);
   };
+  // Read on in steps while the frame header is not found: no byte twice.
   JpegPlan jpeg = plan(!file.whole());
-  if (jpeg.verdict == HeadVerdict::ReadOn) {
-    if (const FileRead read = file.ReadTo(kLongJpegHeadBytes); read != FileRead::Ok) return DecoderFailed(ReadError(read));
-    jpeg = plan(false);
+  for (const int64_t upTo : {kPictureHeadBytes, kLongJpegHeadBytes}) {
+    if (jpeg.verdict != HeadVerdict::ReadOn) break;
+    if (const FileRead read = file.ReadTo(upTo); read != FileRead::Ok) return DecoderFailed(ReadError(read));
+    jpeg = plan(!file.whole() && upTo < kLongJpegHeadBytes);
   }
   switch (jpeg.verdict) {
     case HeadVerdict::Fits: break;

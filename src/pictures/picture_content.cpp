@@ -51,11 +51,12 @@ JpegPlan PlanJpeg(const uint8_t* head, size_t size, bool moreInFile) noexcept {
   return plan;
 }
 
-HeadVerdict PlanImaging(const uint8_t* head, size_t size) noexcept {
+HeadVerdict PlanImaging(const uint8_t* head, size_t size, bool moreInFile) noexcept {
   // Refused before decoding where the header tells: some decoders (Wine's PNG
   // decoder) decode the whole picture as soon as they are opened.
   const auto claimed = ClaimedPictureSize(head, size);
-  if (!claimed) return HeadVerdict::Fits;
+  if (!claimed)
+    return moreInFile && ContentOf(head, size) == PictureContent::Tiff ? HeadVerdict::ReadOn : HeadVerdict::Fits;
   if (claimed->width == 0 || claimed->height == 0) return HeadVerdict::NoPixels;
   const int perPixel = claimed->decodedBytesPerPixel > 0 ? claimed->decodedBytesPerPixel : 4;
   return ImagingFrameVerdict(claimed->width, claimed->height, perPixel);

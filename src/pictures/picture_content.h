@@ -30,18 +30,18 @@ class ContentSet {
   constexpr ContentSet(std::initializer_list<PictureContent> contents) noexcept {
     for (const PictureContent c : contents) bits_ |= Bit(c);
   }
-  static constexpr ContentSet All() noexcept { return ContentSet(~uint32_t(0)); }
   constexpr bool Has(PictureContent c) const noexcept { return (bits_ & Bit(c)) != 0; }
 
  private:
-  explicit constexpr ContentSet(uint32_t bits) noexcept : bits_(bits) {}
   static constexpr uint32_t Bit(PictureContent c) noexcept { return uint32_t(1) << unsigned(c); }
   uint32_t bits_ = 0;
 };
 
-// How far a file is read before its header is looked at: enough for a JPEG's
-// frame header behind the usual Exif, colour profile and maker blocks, and for
-// a TIFF's first directory.
+// How far a file is read before its content is looked at: every header but a
+// JPEG's frame header behind large blocks and a TIFF's directory further on.
+constexpr int64_t kFirstHeadBytes = int64_t(64) << 10;
+// How far it is read on for those: a JPEG's frame header behind the usual Exif,
+// colour profile and maker blocks, a TIFF's first directory.
 constexpr int64_t kPictureHeadBytes = int64_t(1) << 20;
 // Where a JPEG's frame header may still be found behind unusually large blocks.
 constexpr int64_t kLongJpegHeadBytes = int64_t(16) << 20;
@@ -63,9 +63,10 @@ struct JpegPlan {
 JpegPlan PlanJpeg(const uint8_t* head, size_t size, bool moreInFile) noexcept;
 
 // A picture of the imaging component, by its header where the format has one
-// the header reader knows (none: Fits, the decoder tells), then by the frame the
-// decoder opened (its size and bytes a pixel), before any pixel is decoded.
-HeadVerdict PlanImaging(const uint8_t* head, size_t size) noexcept;
+// the header reader knows (none: Fits, the decoder tells; a TIFF's directory
+// past the head: ReadOn while moreInFile), then by the frame the decoder opened
+// (its size and bytes a pixel), before any pixel is decoded.
+HeadVerdict PlanImaging(const uint8_t* head, size_t size, bool moreInFile) noexcept;
 HeadVerdict ImagingFrameVerdict(int64_t width, int64_t height, int decoderBytesPerPixel) noexcept;
 
 // A picture decoded whole, before the rest of the file is read.

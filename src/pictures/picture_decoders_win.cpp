@@ -21,7 +21,7 @@ constexpr DecoderEntry kDecoders[] = {
     {{C::Jpeg, C::Bmp, C::Gif, C::Metafile}, "whole picture (system loader)", OpenWholePicture},
     // Every other content: the imaging component band by band, laid over what
     // lies beneath by its alpha.
-    {ContentSet::All(), "imaging component in bands", OpenImagingInBands},
+    {{C::Png, C::Tiff, C::Webp, C::Other}, "imaging component in bands", OpenImagingInBands},
 };
 
 }  // namespace

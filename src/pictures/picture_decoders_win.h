@@ -25,7 +25,7 @@ inline DecoderOpened DecoderRefused() { return DecoderOpened{nullptr, PictureErr
 PictureError ReadError(FileRead read);
 
 // An entry's way in: the file opened and its head (at least its first
-// kPictureHeadBytes, or all of it) read; the entry reads on as it needs, through
+// kFirstHeadBytes, or all of it) read; the entry reads on as it needs, through
 // the file's stream or whole, never the same bytes twice.
 using DecoderOpen = DecoderOpened (*)(FileReader& file, PictureContent content);
 

@@ -48,7 +48,7 @@ PictureSource PictureSource::Open(const std::wstring& path) noexcept {
       source.error_ = PictureError::Unreadable;
       return source;
     }
-    if (const FileRead read = file.ReadTo(kPictureHeadBytes); read != FileRead::Ok) {
+    if (const FileRead read = file.ReadTo(kFirstHeadBytes); read != FileRead::Ok) {
       source.error_ = ReadError(read);
       return source;
     }
