@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "pictures/imaging_rows_win.h"
 #include "pictures/picture_decoders_win.h"
 #include "pictures/staging_budget.h"
 #include "platform/wic_imaging_win.h"
@@ -33,18 +34,7 @@ class ImagingBands final : public DecoderSource {
   }
 
   bool ReadStored(const PixelRect& rect, const PixelPlane& plane) noexcept override {
-    const ComRef<IWICBitmapSource> converter = wic_.ConvertedToSrgb(format_);
-    if (!converter) return false;
-    const int bandRows = BandRows(rect.Width(), rect.Height());
-    for (int y = 0; y < rect.Height(); y += bandRows) {
-      if (Stopped()) return false;
-      const int rows = std::min(bandRows, rect.Height() - y);
-      const WICRect part{rect.left, rect.top + y, rect.Width(), rows};
-      const UINT stride = UINT(plane.stride);
-      const UINT size = stride * UINT(rows - 1) + UINT(rect.Width()) * 4;
-      if (FAILED(converter->CopyPixels(&part, stride, size, plane.Row(y)))) return false;
-    }
-    return true;
+    return ReadImagingRows(wic_.ConvertedToSrgb(format_).get(), rect, plane, stop());
   }
 
   bool ScaleStored(int width, int height, const PixelRect& window, const PixelPlane& plane,
