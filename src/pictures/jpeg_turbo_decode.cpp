@@ -33,7 +33,9 @@ struct ErrorExit {
 void OnMessage(j_common_ptr cinfo, int level) {
   auto* self = reinterpret_cast<ErrorExit*>(cinfo->err);
   if (level >= 0) return;  // trace messages
-  // A file that ends early is refused, not drawn with grey below the cut.
+  // A file that ends early is refused, not drawn with grey below the cut (one
+  // that lacks only its end marker as well: the library, reading ahead of the
+  // last row, cannot tell the two apart).
   if (cinfo->err->msg_code == JWRN_JPEG_EOF || ++self->warnings > kMaxWarnings) OnError(cinfo);
 }
 
@@ -116,9 +118,12 @@ void CmykToBgra(uint8_t* p, int width, bool inverted) {
 
 }  // namespace
 
+// The library's source takes an unsigned long, 32 bits on Windows.
+bool Readable(const uint8_t* data, size_t size) { return data != nullptr && size >= 4 && size <= 0xFFFFFFFFu; }
+
 DecodeOutcome ReadJpegTurboHeader(const uint8_t* data, size_t size, JpegTurboHeader& header) noexcept {
   header = {};
-  if (data == nullptr || size < 4) return DecodeOutcome::Broken;
+  if (!Readable(data, size)) return DecodeOutcome::Broken;
   Decompressor d;
   if (setjmp(d.error.jump)) return FailureOf(d);
   Create(d, data, size);
@@ -134,7 +139,7 @@ int JpegTurboDivisor(const JpegTurboHeader& header, const JpegTurboRequest& requ
 
 DecodeOutcome DecodeJpegTurbo(const uint8_t* data, size_t size, const JpegTurboRequest& request,
                               DecodedRowSink& sink) noexcept {
-  if (data == nullptr || size < 4) return DecodeOutcome::Broken;
+  if (!Readable(data, size)) return DecodeOutcome::Broken;
   Decompressor d;
   if (setjmp(d.error.jump)) return FailureOf(d);
   Create(d, data, size);
@@ -176,7 +181,8 @@ DecodeOutcome DecodeJpegTurbo(const uint8_t* data, size_t size, const JpegTurboR
     const PixelPlane plane{band, width, got, ptrdiff_t(width) * 4};
     if (!sink.Rows(first, plane)) return DecodeOutcome::Stopped;
   }
-  jpeg_finish_decompress(&c);
+  // Every row is there: what follows the last (its end marker, or whatever a
+  // careless writer left) is not read.
   return DecodeOutcome::Decoded;
 }
 

@@ -213,6 +213,38 @@ TEST(JpegTurboDecode, TruncatedAndGarbageFilesAreRefusedCleanly) {
   EXPECT_EQ(header.width, 0);
 }
 
+TEST(JpegTurboDecode, TheBrokenPicturesOfTheShowAreRefusedAndItsGoodOneIsNot) {
+  struct Case {
+    const char* file;
+    DecodeOutcome outcome;
+  } const cases[] = {
+      {"bad_pictures/good.jpg", DecodeOutcome::Decoded},
+      {"bad_pictures/truncated.jpg", DecodeOutcome::Broken},
+      {"bad_pictures/truncated_header.jpg", DecodeOutcome::Broken},
+      {"bad_pictures/truncated_progressive.jpg", DecodeOutcome::Broken},
+      {"bad_pictures/corrupt_huffman.jpg", DecodeOutcome::Broken},
+      {"bad_pictures/text_named.jpg", DecodeOutcome::Broken},
+      {"bad_pictures/zero_bytes.jpg", DecodeOutcome::Broken},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.file);
+    const std::vector<uint8_t> bytes = ReadFixture(k.file);
+    CollectingSink sink;
+    EXPECT_EQ(Decode(bytes, sink), k.outcome);
+    if (k.outcome == DecodeOutcome::Decoded) EXPECT_TRUE(sink.Complete());
+  }
+  // Only the end marker missing is refused too: the library reads ahead of the
+  // last row and meets the end just as it does in a file cut short.
+  const std::vector<uint8_t> good = EncodeJpeg(64, 48, Pattern(64, 48), {});
+  CollectingSink unended;
+  EXPECT_EQ(Decode(std::vector<uint8_t>(good.begin(), good.end() - 2), unended), DecodeOutcome::Broken);
+  // What follows the end marker is never read.
+  std::vector<uint8_t> trailed = good;
+  trailed.insert(trailed.end(), 5000, 0xAB);
+  CollectingSink trailedSink;
+  EXPECT_EQ(Decode(trailed, trailedSink), DecodeOutcome::Decoded);
+}
+
 TEST(JpegTurboDecode, TooManyPixelsOrCoefficientsAreRefusedBeforeAnyRow) {
   const std::vector<uint8_t> jpeg = EncodeJpeg(100, 60, Pattern(100, 60), {});
   JpegTurboRequest request;
