@@ -6,15 +6,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>  // before jpeglib.h, which needs FILE
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "pictures/jpeg_turbo_decode.h"
+#include "unit/jpeg_encode.h"
 
 using namespace sorvane;
 
@@ -32,28 +29,9 @@ std::vector<uint8_t> PhotoJpeg(int w, int h, bool progressive) {
       p[1] = uint8_t(std::clamp(y * 180 / h + 40 + grain, 0, 255));
       p[2] = uint8_t(std::clamp(((x / 97 + y / 61) % 3) * 60 + 50 + grain, 0, 255));
     }
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = JDIMENSION(w), c.image_height = JDIMENSION(h);
-  c.input_components = 3, c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW row = &rgb[size_t(c.next_scanline) * w * 3];
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::vector<uint8_t> bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  testing::Encoding e;
+  e.progressive = progressive;
+  return testing::EncodeJpeg(w, h, rgb, e);
 }
 
 const std::vector<uint8_t>& Photo(bool progressive) {

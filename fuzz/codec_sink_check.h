@@ -35,6 +35,17 @@ class CheckingSink : public DecodedRowSink {
   uint32_t sum = 0;
 };
 
+// A wanted size that the file's length picks, so that each shrink gets its turn:
+// none (0 x 0) or the picture's sides divided by 2 to `most`, plus one.
+struct WantedSize {
+  int width = 0, height = 0;
+};
+inline WantedSize WantedFor(size_t fileSize, int width, int height, int most) {
+  const int shrink = 1 + int(fileSize % size_t(most));
+  if (shrink == 1 || width <= 0 || height <= 0) return {};
+  return {width / shrink + 1, height / shrink + 1};
+}
+
 // Small enough for the fuzzer's pace and memory, large enough for real photos' headers.
 inline DecodeLimits FuzzLimits() { return {int64_t(1) << 22, int64_t(1) << 26}; }
 

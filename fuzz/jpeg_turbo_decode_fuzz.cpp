@@ -25,12 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   JpegTurboRequest request;
   request.limits = fuzzing::FuzzLimits();
-  // A wanted size that the file's length picks: each of the shrinks gets its turn.
-  const int shrink = 1 + int(size % 11);
-  if (read == DecodeOutcome::Decoded && shrink > 1) {
-    request.wantWidth = header.width / shrink + 1;
-    request.wantHeight = header.height / shrink + 1;
-  }
+  const fuzzing::WantedSize want = fuzzing::WantedFor(size, header.width, header.height, 11);
+  request.wantWidth = want.width, request.wantHeight = want.height;
   fuzzing::CheckingSink sink;
   const DecodeOutcome outcome = DecodeJpegTurbo(bytes.data(), bytes.size(), request, sink);
   sink.CheckEnd(outcome);

@@ -19,11 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   WebpRequest request;
   request.limits = fuzzing::FuzzLimits();
-  const int shrink = 1 + int(size % 5);
-  if (read == DecodeOutcome::Decoded && shrink > 1) {
-    request.wantWidth = header.width / shrink + 1;
-    request.wantHeight = header.height / shrink + 1;
-  }
+  const fuzzing::WantedSize want = fuzzing::WantedFor(size, header.width, header.height, 5);
+  request.wantWidth = want.width, request.wantHeight = want.height;
   fuzzing::CheckingSink sink;
   const DecodeOutcome outcome = DecodeWebp(bytes.data(), bytes.size(), request, sink);
   sink.CheckEnd(outcome);
