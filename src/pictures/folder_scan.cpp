@@ -37,10 +37,16 @@ class Walker {
   void BeginPass() { unowned_.clear(); }
 
   // false once the walk is to end altogether.
-  bool Kind(const std::u16string& folder, const PictureKindRow& row, int16_t attribute) {
+  bool Kind(const std::u16string& folder, size_t kind, int16_t attribute) {
+    const PictureKindRow& row = kinds_[kind];
     switch (row.names) {
       case KindNames::Listed: return Listed(folder, row.patterns, attribute);
-      case KindNames::FromImaging: return Imaging(folder, attribute);
+      case KindNames::FromImaging: {
+        const auto later = kinds_.subspan(kind + 1);
+        const bool listedLater = std::any_of(later.begin(), later.end(),
+                                             [](const PictureKindRow& r) { return r.names == KindNames::Listed; });
+        return Imaging(folder, attribute, listedLater);
+      }
     }
     return true;
   }
@@ -70,7 +76,7 @@ class Walker {
   // lists it matched its short name. Such a name is taken by its own pattern,
   // or, when it has none, by the first that lists it; never when a listed
   // kind owns it or took it already.
-  bool Imaging(const std::u16string& folder, int16_t attribute) {
+  bool Imaging(const std::u16string& folder, int16_t attribute, bool listedLater) {
     seen_.clear();
     for (const std::u16string_view pattern : imagingPatterns_) {
       const std::u16string own = LowerExtension(pattern);
@@ -83,7 +89,7 @@ class Walker {
       };
       const auto taken = [&](const std::u16string& name) {
         if (LowerExtension(name) != own) seen_.insert(name);
-        unowned_.insert(name);  // for a listed kind after this one that matches its short name
+        if (listedLater) unowned_.insert(name);  // which might match its short name
       };
       if (!Pattern(folder + std::u16string(pattern), attribute, take, taken)) return false;
     }
@@ -135,7 +141,8 @@ class Walker {
   int found_ = 0;
   std::set<std::u16string> seen_;
   // Taken in this pass although no listed kind owns the name: by a listed kind
-  // through its short name, or by the imaging kind. No other kind takes it again.
+  // through its short name, or by the imaging kind when a listed kind follows
+  // it. No other kind takes it again.
   std::set<std::u16string> unowned_;
 };
 
@@ -182,7 +189,7 @@ void WalkPictureKinds(std::span<const PictureKindRow> kinds, std::span<const int
     walker.BeginPass();
     for (size_t kind = 0; kind < kinds.size() && kind < kindEnabled.size(); ++kind) {
       if (kindEnabled[kind] != 1) continue;
-      if (!walker.Kind(folder, kinds[kind], attribute)) return;
+      if (!walker.Kind(folder, kind, attribute)) return;
     }
   }
 }
