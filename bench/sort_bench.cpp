@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -87,7 +88,11 @@ class FakeLister : public FileLister {
   std::vector<Entry> entries_;
 };
 
-constexpr int16_t kAllKinds[5] = {1, 1, 1, 1, 1};
+constexpr auto kAllKinds = [] {
+  std::array<int16_t, kKindCount> on{};
+  on.fill(1);
+  return on;
+}();
 
 // The list as the scan hands it to the sort: grouped by pass and kind.
 const PictureList& UnsortedList() {

@@ -1,7 +1,9 @@
 #include "dialog/dialog_controls.h"
 
 #include <array>
+#include <iterator>
 
+#include "pictures/picture_kinds.h"
 #include "sorvane_version.h"
 
 namespace sorvane::dialog {
@@ -26,8 +28,25 @@ constexpr uint32_t kUnit = kRightAligned | kAutoSize | kTransparent;
 
 constexpr std::u16string_view kCredit = u"Sorvane Project  Ver." SORVANE_VERSION_TEXT;
 
+// Where each picture kind's row stands in the left panel, in kPictureKinds'
+// order: the top of its mark and label, and the label's width.
+struct KindRowPlace {
+  int top, labelWidth;
+};
+constexpr KindRowPlace kKindRows[] = {
+    {2880, 480}, {3180, 345}, {3480, 375}, {3780, 480},
+    // The imaging kind's row: the only room in its column that leaves every other
+    // control where it was is between the clear button and the folder box.
+    {4425, 750},
+};
+static_assert(std::size(kKindRows) == kKindCount, "every picture kind has its row in the dialog");
+
+// A row of Img_Kind or lbl_Kind without an index stands for one row per kind,
+// the last kind first, at its place and, for the label, with the kind's text.
+constexpr ControlRef kEveryKind = R(Img_Kind), kEveryKindLabel = R(lbl_Kind);
+
 // clang-format off
-constexpr ControlSpec kControls[] = {
+constexpr ControlSpec kDesign[] = {
   {kForm, Form, kForm, 2070, 2430, 8865, 7005, kCaption},
   {R(Timer1), Timer, kForm, 0, 0, 0, 0, {}, 0, None, kNoColour, kNoColour, {}, 50},
   {R(Pic_Mbl), PictureBox, kForm, 240, 6480, 8325, 300, {}, kHidden | kAutoSize, Texture, kWindowColour},
@@ -57,31 +76,21 @@ constexpr ControlSpec kControls[] = {
   {R(lbl_Button, 0), Label, kLeft, 180, 660, 1635, 255, u"ﾌｫﾙﾀﾞで指定...", kButtonLabel},
   {R(Img_Button, 1), Image, kLeft, 2940, 4080, 1425, 330},
   {R(Img_Button, 0), Image, kLeft, 180, 600, 1635, 330, {}, kStretch},
-  // The fifth kind's row: the only room in its column that leaves every other
-  // control where it was is between the clear button and the folder box.
-  {R(Img_Kind, 4), Image, kLeft, 3120, 4425, 180, 180, {}, kHand},
-  {R(Img_Kind, 3), Image, kLeft, 3120, 3780, 180, 180, {}, kHand},
-  {R(Img_Kind, 2), Image, kLeft, 3120, 3480, 180, 180, {}, kHand},
-  {R(Img_Kind, 1), Image, kLeft, 3120, 3180, 180, 180, {}, kHand},
-  {R(Img_Kind, 0), Image, kLeft, 3120, 2880, 180, 180, {}, kHand},
+  {kEveryKind, Image, kLeft, 3120, 0, 180, 180, {}, kHand},
   {R(lbl, 11), Label, kLeft, 2940, 2520, 1395, 195, u"画像の種類", kHeading},
   {R(Img_H, 7), Image, kLeft, 2880, 2460, 1515, 330, {}, kStretch},
   {R(lbl, 6), Label, kLeft, 2940, 180, 1380, 195, u"画像のﾌﾟﾚﾋﾞｭｰ", kHeading},
   {R(Img_H, 4), Image, kLeft, 2880, 120, 1515, 330, {}, kStretch},
   {R(lbl, 12), Label, kLeft, 240, 180, 1515, 195, u"画像のﾌｧｲﾙ名", kHeading},
   {R(Img_H, 3), Image, kLeft, 180, 120, 1635, 330, {}, kStretch},
-  {R(lbl_Kind, 4), Label, kLeft, 3360, 4425, 750, 195, u"*.png 他", kHandLabel},
-  {R(lbl_Kind, 3), Label, kLeft, 3360, 3780, 480, 195, u"*.wmf", kHandLabel},
-  {R(lbl_Kind, 2), Label, kLeft, 3360, 3480, 375, 195, u"*.jpg", kHandLabel},
-  {R(lbl_Kind, 1), Label, kLeft, 3360, 3180, 345, 195, u"*.gif", kHandLabel},
-  {R(lbl_Kind, 0), Label, kLeft, 3360, 2880, 480, 195, u"*.bmp", kHandLabel},
+  {kEveryKindLabel, Label, kLeft, 3360, 0, 0, 195, {}, kHandLabel},
   {R(Folder_Path), Label, kLeft, 180, 4620, 4215, 255, {}, kSingleBorder | kTransparent},
   {R(lbl_PreSize), Label, kLeft, 2880, 540, 1515, 195, u"9999 * 9999", kHeading},
   {R(lbl, 8), Label, kLeft, 2460, 720, 255, 195, u"枚", kPlainLabel},
   {R(lbl_Kei), Label, kLeft, 1920, 660, 495, 255, {}, kNumberBox},
 
-  {R(HS_Deg), HScrollBar, kRight, 660, 3780, 1215, 255, {}, kHand, None, kNoColour, kNoColour, {50, 100, 10, 50}},
-  {R(HS_Cut), HScrollBar, kRight, 660, 2880, 1215, 255, {}, kHand, None, kNoColour, kNoColour, {10, 60, 2, 10}},
+  {R(HS_Deg), HScrollBar, kRight, 660, 3780, 1215, 255, {}, kHand, None, kNoColour, kNoColour, kDegreeBarRange},
+  {R(HS_Cut), HScrollBar, kRight, 660, 2880, 1215, 255, {}, kHand, None, kNoColour, kNoColour, kCutBarRange},
   {R(lbl, 7), Label, kRight, 2505, 3540, 225, 195, u"(%)", kUnit},
   {R(lbl, 3), Label, kRight, 1980, 2940, 195, 195, u"多", kUnit},
   {R(lbl, 2), Label, kRight, 360, 2940, 195, 195, u"少", kUnit},
@@ -107,6 +116,36 @@ constexpr ControlSpec kControls[] = {
   {R(lbl_Rdm_Seq, 0), Label, kRight, 600, 600, 825, 195, u"ｼｰｹﾝｼｬﾙ", kHandLabel},
 };
 // clang-format on
+
+constexpr bool StandsForEveryKind(const ControlSpec& c) { return c.ref == kEveryKind || c.ref == kEveryKindLabel; }
+
+constexpr size_t kControlCount = [] {
+  size_t n = 0;
+  for (const ControlSpec& c : kDesign) n += StandsForEveryKind(c) ? size_t(kKindCount) : 1;
+  return n;
+}();
+
+constexpr std::array<ControlSpec, kControlCount> kControls = [] {
+  std::array<ControlSpec, kControlCount> all{};
+  size_t n = 0;
+  for (const ControlSpec& c : kDesign) {
+    if (!StandsForEveryKind(c)) {
+      all[n++] = c;
+      continue;
+    }
+    for (int k = kKindCount - 1; k >= 0; --k) {
+      ControlSpec row = c;
+      row.ref.index = int8_t(k);
+      row.top = kKindRows[k].top;
+      if (c.kind == Label) {
+        row.width = kKindRows[k].labelWidth;
+        row.text = kPictureKinds[k].label;
+      }
+      all[n++] = row;
+    }
+  }
+  return all;
+}();
 
 constexpr std::array<std::string_view, size_t(HS_Cut) + 1> kNames = {
     "C_Tovel_P",  "Timer1",     "Pic_Mbl",     "Pic_F",       "Pic_C",   "Pic_1",   "Pic_K",

@@ -87,13 +87,19 @@ constexpr uint32_t kWindowTextColour = kSystemColour | 8;
 constexpr uint32_t kNoColour = 0xFFFFFFFFu;
 
 struct ScrollRange {
-  int16_t min = 0, max = 0, largeChange = 0, value = 0;
+  int16_t min = 0, max = 0, largeChange = 0, value = 0;  // value: where the bar stands at first
 };
 
+// What the bars offer: the controls are made with these, and the dialog keeps
+// its values inside them.
+constexpr ScrollRange kCutBarRange{10, 60, 2, 10};
+constexpr ScrollRange kDegreeBarRange{50, 100, 10, 50};
+
+// One row of the table; a row names its members up to the last it needs.
 struct ControlSpec {
-  ControlRef ref;
-  Kind kind;
-  ControlRef container;  // the form for the form itself
+  ControlRef ref{};
+  Kind kind = Kind::Form;
+  ControlRef container{};  // the form for the form itself
   int left = 0, top = 0, width = 0, height = 0;  // twips
   std::u16string_view text;
   uint32_t flags = 0;
@@ -102,10 +108,20 @@ struct ControlSpec {
   uint32_t foreColour = kNoColour;
   ScrollRange scroll;
   int interval = 0;  // timers, milliseconds
+
+  constexpr ControlSpec() = default;
+  constexpr ControlSpec(ControlRef ref, Kind kind, ControlRef container, int left, int top, int width, int height,
+                        std::u16string_view text = {}, uint32_t flags = 0, SkinPicture picture = SkinPicture::None,
+                        uint32_t backColour = kNoColour, uint32_t foreColour = kNoColour, ScrollRange scroll = {},
+                        int interval = 0)
+      : ref(ref), kind(kind), container(container), left(left), top(top), width(width), height(height), text(text),
+        flags(flags), picture(picture), backColour(backColour), foreColour(foreColour), scroll(scroll),
+        interval(interval) {}
 };
 
 // The whole dialog; every container comes before what it holds. Containers draw
 // their images first and their labels over them, so a label stays in front of its plate.
+// Each picture kind (kPictureKinds) has its mark Img_Kind(k) and its label lbl_Kind(k).
 std::span<const ControlSpec> DialogControls();
 
 const ControlSpec* FindControl(ControlRef ref);

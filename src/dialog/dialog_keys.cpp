@@ -4,11 +4,37 @@
 
 namespace sorvane::dialog {
 
+namespace {
+
+int TopOf(FocusStop stop) { return FindControl(ControlsOfFocus({stop}).front())->top; }
+
+}  // namespace
+
+const std::array<FocusStop, kFocusStopCount>& FocusOrder() {
+  static const std::array<FocusStop, kFocusStopCount> order = [] {
+    using enum FocusStop;
+    std::array<FocusStop, kFocusStopCount> o{};
+    size_t n = 0;
+    for (FocusStop s : {OrderOptions, SizeOptions, CutBar, DegreeBar, FolderButton, List}) o[n++] = s;
+    // Under the preview the kinds' marks and the clear button share a column,
+    // and go down it as they stand.
+    const size_t column = n;
+    for (int k = 0; k < kKindCount; ++k) o[n++] = StopOfKind(k);
+    o[n++] = Clear;
+    std::stable_sort(o.begin() + ptrdiff_t(column), o.begin() + ptrdiff_t(n),
+                     [](FocusStop a, FocusStop b) { return TopOf(a) < TopOf(b); });
+    for (FocusStop s : {Save, Cancel, Link}) o[n++] = s;
+    return o;
+  }();
+  return order;
+}
+
 FocusStop NextStop(std::optional<FocusStop> from, bool backwards) {
-  const int n = int(kFocusOrder.size());
-  if (!from) return backwards ? kFocusOrder[size_t(n - 1)] : kFocusOrder[0];
-  const int at = int(std::find(kFocusOrder.begin(), kFocusOrder.end(), *from) - kFocusOrder.begin());
-  return kFocusOrder[size_t((at + (backwards ? n - 1 : 1)) % n)];
+  const auto& order = FocusOrder();
+  const int n = int(order.size());
+  if (!from) return backwards ? order[size_t(n - 1)] : order[0];
+  const int at = int(std::find(order.begin(), order.end(), *from) - order.begin());
+  return order[size_t((at + (backwards ? n - 1 : 1)) % n)];
 }
 
 std::vector<ControlRef> ControlsOfFocus(Focus f) {
@@ -28,7 +54,7 @@ std::vector<ControlRef> ControlsOfFocus(Focus f) {
 }
 
 std::optional<Focus> FocusOfControl(ControlRef control) {
-  for (FocusStop stop : kFocusOrder)
+  for (FocusStop stop : FocusOrder())
     for (int option = 0; option < 2; ++option) {
       const Focus f{stop, option};
       if (option == 1 && stop != FocusStop::OrderOptions && stop != FocusStop::SizeOptions) break;
@@ -49,14 +75,8 @@ int ButtonOfStop(FocusStop stop) {
 }
 
 int KindOfStop(FocusStop stop) {
-  switch (stop) {
-    case FocusStop::Bmp: return 0;
-    case FocusStop::Gif: return 1;
-    case FocusStop::Jpeg: return 2;
-    case FocusStop::Wmf: return 3;
-    case FocusStop::Imaging: return 4;
-    default: return -1;
-  }
+  const int k = int(stop) - int(FocusStop::FirstKind);
+  return k >= 0 && k < kKindCount ? k : -1;
 }
 
 int RowAfterStep(ListStep step, int selected, int rows, int page) {

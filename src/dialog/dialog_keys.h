@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "dialog/dialog_controls.h"
+#include "pictures/picture_kinds.h"
 
 namespace sorvane::dialog {
 
 enum class Key : uint8_t { Tab, Left, Right, Up, Down, PageUp, PageDown, Home, End, Space, Enter, Escape };
 
-// One stop per control, one per option pair (the arrows move inside a pair).
+// One stop per control, one per option pair (the arrows move inside a pair),
+// one per picture kind.
 enum class FocusStop : uint8_t {
   OrderOptions,
   SizeOptions,
@@ -20,24 +22,19 @@ enum class FocusStop : uint8_t {
   DegreeBar,
   FolderButton,
   List,
-  Bmp,
-  Gif,
-  Jpeg,
-  Wmf,
   Clear,
-  Imaging,  // the fifth kind, below the clear button
   Save,
   Cancel,
   Link,
+  FirstKind,  // kind k's mark and label: StopOfKind(k)
 };
 
-// Left to right, top to bottom as the user reads the panels.
-constexpr std::array<FocusStop, 15> kFocusOrder = {
-    FocusStop::OrderOptions, FocusStop::SizeOptions, FocusStop::CutBar,  FocusStop::DegreeBar,
-    FocusStop::FolderButton, FocusStop::List,        FocusStop::Bmp,     FocusStop::Gif,
-    FocusStop::Jpeg,         FocusStop::Wmf,         FocusStop::Clear,   FocusStop::Imaging,
-    FocusStop::Save,         FocusStop::Cancel,      FocusStop::Link,
-};
+inline constexpr size_t kFocusStopCount = size_t(FocusStop::FirstKind) + size_t(kKindCount);
+
+constexpr FocusStop StopOfKind(int kind) { return FocusStop(int(FocusStop::FirstKind) + kind); }
+
+// Every stop once, left to right, top to bottom as the user reads the panels.
+const std::array<FocusStop, kFocusStopCount>& FocusOrder();
 
 // The stop after (or before) `from`, round the end; without a stop yet, the
 // first (or the last).
@@ -59,7 +56,7 @@ std::optional<Focus> FocusOfControl(ControlRef control);
 
 // The button (lbl_Button index) a stop presses; -1 for other stops.
 int ButtonOfStop(FocusStop stop);
-// The kind (0 BMP .. 3 WMF, 4 the imaging component's) a stop switches; -1 for other stops.
+// The kind (an index of kPictureKinds) a stop switches; -1 for other stops.
 int KindOfStop(FocusStop stop);
 
 enum class ListStep : uint8_t { Previous, Next, PagePrevious, PageNext, First, Last };

@@ -19,7 +19,7 @@ void ShowPair(std::array<std::optional<int>, 2>& marks, int value) {
   marks[value ^ 1] = 0;
 }
 
-int16_t NearestInRange(int16_t v, BarRange r) { return std::clamp(v, r.min, r.max); }
+int16_t NearestInRange(int16_t v, const ScrollRange& r) { return std::clamp(v, r.min, r.max); }
 
 // Holds the dialog busy while a handler lets other events run.
 class BusyScope {
@@ -41,8 +41,8 @@ void DialogModel::Open(const Settings& stored, PictureList pictures, SettingsRea
   pictures_ = std::move(pictures);
   // The bars stand at the nearer end of a stored value outside their range; the
   // number beside each shows the value as stored until the bar moves.
-  edits_.EmergeCuts = NearestInRange(stored.EmergeCuts, kCutRange);
-  edits_.EmergeDegree = NearestInRange(stored.EmergeDegree, kDegreeRange);
+  edits_.EmergeCuts = NearestInRange(stored.EmergeCuts, kCutBarRange);
+  edits_.EmergeDegree = NearestInRange(stored.EmergeDegree, kDegreeBarRange);
   view_.cutText = NumberText(stored.EmergeCuts);
   view_.degText = NumberText(stored.EmergeDegree);
   view_.countText.clear();
@@ -107,7 +107,7 @@ void DialogModel::OnKind(int k) {
 }
 
 void DialogModel::OnBar(Bar bar, int value) {
-  const BarRange r = bar == Bar::Cut ? kCutRange : kDegreeRange;
+  const ScrollRange& r = bar == Bar::Cut ? kCutBarRange : kDegreeBarRange;
   const auto v = int16_t(std::clamp(value, int(r.min), int(r.max)));
   (bar == Bar::Cut ? edits_.EmergeCuts : edits_.EmergeDegree) = v;
   (bar == Bar::Cut ? view_.cutText : view_.degText) = NumberText(v);
@@ -255,7 +255,7 @@ bool DialogModel::OnArrow(Key key) {
     case FocusStop::CutBar:
     case FocusStop::DegreeBar: {
       const Bar bar = f.stop == FocusStop::CutBar ? Bar::Cut : Bar::Degree;
-      const BarRange r = bar == Bar::Cut ? kCutRange : kDegreeRange;
+      const ScrollRange& r = bar == Bar::Cut ? kCutBarRange : kDegreeBarRange;
       const int now = bar == Bar::Cut ? edits_.EmergeCuts : edits_.EmergeDegree;
       int v = now;
       switch (key) {

@@ -29,7 +29,7 @@ struct DialogView {
   std::vector<std::u16string> rows;  // in the order added; the list box sorts them
   uint32_t rowsVersion = 0;          // changes whenever rows are rebuilt
   std::u16string countText, preSizeText, folderText, cutText, degText;
-  int16_t cutValue = 10, degValue = 50;  // where the bars stand
+  int16_t cutValue = kCutBarRange.value, degValue = kDegreeBarRange.value;  // where the bars stand
   std::optional<Focus> focus;            // the keyboard's mark; none until a key is used
   std::optional<Rgb> linkColour;         // empty: the designed colour, until the first tick
 };
@@ -52,17 +52,13 @@ class DialogHost {
   virtual void OpenAddress() = 0;
   // Where a save goes when the file beside the saver cannot be written.
   virtual std::u16string PerUserSettingsFile() = 0;
-  // The fifth kind's scan patterns; asked only while that kind is on.
+  // The imaging kind's scan patterns; asked only while that kind is on.
   virtual std::vector<std::u16string> ImagingPatterns() { return {}; }
 };
 
 enum class OptionPair { Order, Size };
 enum class Bar { Cut, Degree };
 
-struct BarRange {
-  int16_t min, max, largeChange;
-};
-constexpr BarRange kCutRange{10, 60, 2}, kDegreeRange{50, 100, 10};
 
 class DialogModel {
  public:

@@ -7,11 +7,6 @@
 namespace sorvane {
 namespace {
 
-constexpr std::u16string_view kBmp[] = {u"\\*.bmp"};
-constexpr std::u16string_view kGif[] = {u"\\*.gif"};
-constexpr std::u16string_view kJpeg[] = {u"\\*.jpg", u"\\*.jpeg"};
-constexpr std::u16string_view kWmf[] = {u"\\*.wmf"};
-
 char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
 
 // ASCII letters in either case, as the system matches the kinds' extensions.
@@ -32,46 +27,61 @@ std::u16string LowerExtension(std::u16string_view name) {
 
 class Walker {
  public:
-  Walker(const FileLister& lister, PictureWalk& walk, std::span<const std::u16string> imagingPatterns)
-      : lister_(lister), walk_(walk), imagingPatterns_(imagingPatterns.begin(), imagingPatterns.end()) {
+  Walker(std::span<const PictureKindRow> kinds, const FileLister& lister, PictureWalk& walk,
+         std::span<const std::u16string> imagingPatterns)
+      : kinds_(kinds), lister_(lister), walk_(walk), imagingPatterns_(imagingPatterns.begin(), imagingPatterns.end()) {
     for (const std::u16string_view p : imagingPatterns_) imagingExtensions_.push_back(LowerExtension(p));
     std::sort(imagingExtensions_.begin(), imagingExtensions_.end());
   }
 
-  void BeginPass() { strays_.clear(); }
+  void BeginPass() { unowned_.clear(); }
 
   // false once the walk is to end altogether.
-  bool Kind(const std::u16string& folder, int kind, int16_t attribute) {
-    if (kind == int(PictureKind::Imaging)) return Imaging(folder, attribute);
-    const auto patterns = KindPatterns(kind);
+  bool Kind(const std::u16string& folder, size_t kind, int16_t attribute) {
+    const PictureKindRow& row = kinds_[kind];
+    switch (row.names) {
+      case KindNames::Listed: return Listed(folder, row.patterns, attribute);
+      case KindNames::FromImaging: {
+        const auto later = kinds_.subspan(kind + 1);
+        const bool listedLater = std::any_of(later.begin(), later.end(),
+                                             [](const PictureKindRow& r) { return r.names == KindNames::Listed; });
+        return Imaging(folder, attribute, listedLater);
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool Listed(const std::u16string& folder, std::span<const std::u16string_view> patterns, int16_t attribute) {
     seen_.clear();
     for (size_t i = 0; i < patterns.size(); ++i) {
       const auto later = patterns.subspan(i + 1);
       // A name listed here that a later pattern of its kind matches as well (the
       // system also matches short names) is remembered, and skipped there.
-      const auto take = [&](const std::u16string& name) { return seen_.empty() || !seen_.count(name); };
+      const auto take = [&](const std::u16string& name) {
+        return (seen_.empty() || !seen_.count(name)) && (unowned_.empty() || !unowned_.count(name));
+      };
       const auto taken = [&](const std::u16string& name) {
         for (const std::u16string_view p : later)
           if (EndsWithCaseless(name, p.substr(2))) seen_.insert(name);
-        // Matched by its short name only, with an extension the fifth kind may list.
-        if (KindOfPath(name) == PictureKind::Imaging) strays_.insert(name);
+        // Matched by its short name only, with an extension the imaging kind may list.
+        if (!OwnedByAListedKind(name)) unowned_.insert(name);
       };
       if (!Pattern(folder + std::u16string(patterns[i]), attribute, take, taken)) return false;
     }
     return true;
   }
 
- private:
   // Each file's own extension is one pattern's at most; any other pattern that
   // lists it matched its short name. Such a name is taken by its own pattern,
-  // or, when it has none, by the first that lists it; never when a classic
-  // kind owns it or listed it already.
-  bool Imaging(const std::u16string& folder, int16_t attribute) {
+  // or, when it has none, by the first that lists it; never when a listed
+  // kind owns it or took it already.
+  bool Imaging(const std::u16string& folder, int16_t attribute, bool listedLater) {
     seen_.clear();
     for (const std::u16string_view pattern : imagingPatterns_) {
       const std::u16string own = LowerExtension(pattern);
       const auto take = [&](const std::u16string& name) {
-        if (KindOfPath(name) != PictureKind::Imaging || strays_.count(name)) return false;
+        if (OwnedByAListedKind(name) || unowned_.count(name)) return false;
         const std::u16string ext = LowerExtension(name);
         if (ext == own) return true;
         if (std::binary_search(imagingExtensions_.begin(), imagingExtensions_.end(), ext)) return false;
@@ -79,10 +89,22 @@ class Walker {
       };
       const auto taken = [&](const std::u16string& name) {
         if (LowerExtension(name) != own) seen_.insert(name);
+        if (listedLater) unowned_.insert(name);  // which might match its short name
       };
       if (!Pattern(folder + std::u16string(pattern), attribute, take, taken)) return false;
     }
     return true;
+  }
+
+  // Whether the name's own extension is a listed kind's.
+  bool OwnedByAListedKind(std::u16string_view name) const {
+    const size_t dot = name.find_last_of(u'.');
+    if (dot == std::u16string_view::npos) return false;
+    const std::u16string_view ext = name.substr(dot);
+    for (const PictureKindRow& row : kinds_)
+      for (const std::u16string_view p : row.patterns)
+        if (ext.size() == p.size() - 2 && EndsWithCaseless(ext, p.substr(2))) return true;
+    return false;
   }
 
   template <class Take, class Taken>
@@ -111,13 +133,17 @@ class Walker {
     }
   }
 
+  std::span<const PictureKindRow> kinds_;
   const FileLister& lister_;
   PictureWalk& walk_;
   std::vector<std::u16string_view> imagingPatterns_;
   std::vector<std::u16string> imagingExtensions_;  // sorted, lower case
   int found_ = 0;
   std::set<std::u16string> seen_;
-  std::set<std::u16string> strays_;  // found by a classic kind in this pass, named for none
+  // Taken in this pass although no listed kind owns the name: by a listed kind
+  // through its short name, or by the imaging kind when a listed kind follows
+  // it. No other kind takes it again.
+  std::set<std::u16string> unowned_;
 };
 
 class ScanInto final : public PictureWalk {
@@ -144,23 +170,24 @@ class ScanInto final : public PictureWalk {
 }  // namespace
 
 std::span<const std::u16string_view> KindPatterns(int kind) {
-  switch (kind) {
-    case 0: return kBmp;
-    case 1: return kGif;
-    case 2: return kJpeg;
-    case 3: return kWmf;
-    default: return {};
-  }
+  if (kind < 0 || kind >= kKindCount) return {};
+  return kPictureKinds[kind].patterns;
 }
 
 void WalkPictureFolder(const std::u16string& folder, KindFlags kindEnabled,
                        std::span<const std::u16string> imagingPatterns, const FileLister& lister, PictureWalk& walk) {
+  WalkPictureKinds(kPictureKinds, kindEnabled, folder, imagingPatterns, lister, walk);
+}
+
+void WalkPictureKinds(std::span<const PictureKindRow> kinds, std::span<const int16_t> kindEnabled,
+                      const std::u16string& folder, std::span<const std::u16string> imagingPatterns,
+                      const FileLister& lister, PictureWalk& walk) {
   if (folder.empty()) return;
-  Walker walker(lister, walk, imagingPatterns);
+  Walker walker(kinds, lister, walk, imagingPatterns);
   for (const int16_t attribute : kAttributePasses) {
     walk.BeginPass(attribute);
     walker.BeginPass();
-    for (int kind = 0; kind < kKindCount; ++kind) {
+    for (size_t kind = 0; kind < kinds.size() && kind < kindEnabled.size(); ++kind) {
       if (kindEnabled[kind] != 1) continue;
       if (!walker.Kind(folder, kind, attribute)) return;
     }

@@ -17,12 +17,11 @@ namespace sorvane {
 // them: plain, archive only, read-only only. No file can match two of them.
 constexpr int16_t kAttributePasses[3] = {0, 32, 1};
 
-// The patterns each classic kind lists, appended to the folder text as they
-// are: BMP, GIF, JPEG, WMF. Cameras name JPEG files .jpeg as well as .jpg. The
-// fifth kind's patterns are the system's (ImagingPatterns): empty here.
+// The patterns a listed kind appends to the folder text (kPictureKinds). The
+// imaging kind's are the system's (ImagingPatterns): empty here.
 std::span<const std::u16string_view> KindPatterns(int kind);
 
-// Every kind's flag: BMP, GIF, JPEG, WMF, then the imaging component's kind.
+// Every kind's flag, indexed as kPictureKinds.
 using KindFlags = std::span<const int16_t, kKindCount>;
 
 // How a walk over a folder's picture files goes on after a step.
@@ -48,13 +47,19 @@ class PictureWalk {
 };
 
 // Three exact-attribute passes (0, 32, 1) over the kinds whose flag is exactly 1,
-// folder and pattern joined as they are, in the platform's order: the four
-// classic kinds, then imagingPatterns. A file that two patterns both match (a
-// .jpeg file with a .JPG short name, a .tiff file with a .TIF one) is found
-// once; the fifth kind never takes a name a classic kind owns. An empty folder
-// text walks nothing.
+// in the order of kPictureKinds, folder and pattern joined as they are, each
+// listing in the platform's order; the imaging kind's patterns are
+// imagingPatterns. A file that two patterns both match (a .jpeg file with a .JPG
+// short name, a .tiff file with a .TIF one) is found once; the imaging kind never
+// takes a name a listed kind owns. An empty folder text walks nothing.
 void WalkPictureFolder(const std::u16string& folder, KindFlags kindEnabled,
                        std::span<const std::u16string> imagingPatterns, const FileLister& lister, PictureWalk& walk);
+
+// The same walk over any table of kinds, with a flag for each: tables the
+// program does not have yet are tried this way.
+void WalkPictureKinds(std::span<const PictureKindRow> kinds, std::span<const int16_t> kindEnabled,
+                      const std::u16string& folder, std::span<const std::u16string> imagingPatterns,
+                      const FileLister& lister, PictureWalk& walk);
 
 // The walk into list, then the sort. Ends a pattern's listing quietly at its
 // first failure (the listing failing, the list already holding kMaxPictureCount

@@ -51,7 +51,7 @@ std::vector<std::u16string> ImagingPatterns(std::span<const std::u16string> deco
   std::vector<std::u16string> extensions;
   for (const std::u16string& list : decoderLists)
     for (std::u16string& ext : ParseDecoderExtensions(list))
-      if (!IsClassicExtension(ext)) extensions.push_back(std::move(ext));
+      if (!IsListedExtension(ext)) extensions.push_back(std::move(ext));
   std::sort(extensions.begin(), extensions.end());
   extensions.erase(std::unique(extensions.begin(), extensions.end()), extensions.end());
   if (extensions.size() > kMaxImagingPatterns) extensions.resize(kMaxImagingPatterns);

@@ -1,5 +1,5 @@
 #pragma once
-// The fifth kind's file names: what the imaging component's decoders say they
+// The imaging kind's file names: what the imaging component's decoders say they
 // read, as scan patterns. Portable: the decoders' lists come in as text.
 #include <span>
 #include <string>
@@ -20,8 +20,8 @@ inline constexpr size_t kMaxImagingPatterns = 256;
 // (wildcards, separators, a second dot, non-ASCII, too long) is left out.
 std::vector<std::u16string> ParseDecoderExtensions(std::u16string_view list);
 
-// The fifth kind's patterns ("\\*.png", ...) from every decoder's list: each
-// extension once, none a classic kind owns, in binary order of the extension
+// The imaging kind's patterns ("\\*.png", ...) from every decoder's list: each
+// extension once, none a listed kind owns, in binary order of the extension
 // so that the scan's order does not depend on the order decoders were installed.
 std::vector<std::u16string> ImagingPatterns(std::span<const std::u16string> decoderLists);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The fifth kind's scan patterns on this system, from the imaging component's
+// The imaging kind's scan patterns on this system, from the imaging component's
 // installed decoders.
 #include <string>
 #include <vector>

@@ -14,9 +14,20 @@ constexpr bool NamesEverySettingOnce(const auto& order) {
     for (const Setting setting : order) seen += setting == key.setting;
     if (seen != 1) return false;
   }
-  return order.size() == size_t(Setting::ImagingKindEnabled) + 1;
+  return order.size() == size_t(Setting::AppendedKindEnabled) + 1;
 }
 static_assert(NamesEverySettingOnce(kReadOrder) && NamesEverySettingOnce(kWriteOrder));
+
+// Keys are found by name: two rows of one name would share a value.
+constexpr bool EveryKeyIsNamedOnce() {
+  for (size_t i = 0; i < kSettingKeys.size(); ++i) {
+    if (kSettingKeys[i].name.empty()) return false;
+    for (size_t j = i + 1; j < kSettingKeys.size(); ++j)
+      if (kSettingKeys[i].name == kSettingKeys[j].name) return false;
+  }
+  return true;
+}
+static_assert(EveryKeyIsNamedOnce());
 
 }  // namespace
 

@@ -1,13 +1,16 @@
 #pragma once
-// The saver's six settings and how they are read from and written to the
-// settings file's text. Portable: no Windows header.
+// The saver's settings, the keys of the file that hold them, and how they are
+// read from and written to the settings file's text. Portable: no Windows header.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "pictures/picture_kinds.h"
 
 namespace sorvane {
 
@@ -15,9 +18,7 @@ struct Settings {
   // All 0 and empty until ReadSettings runs.
   int16_t RandomOrder = 0;      // 0 list order, any other value random
   int16_t SizeMode = 0;         // 0 own size, any other value fitted
-  // BMP, GIF, JPEG, WMF and every other format the imaging component decodes:
-  // only exactly 1 enables.
-  int16_t KindEnabled[5] = {};
+  int16_t KindEnabled[kKindCount] = {};  // indexed as kPictureKinds: only exactly 1 enables
   std::u16string PictureFolder;
   int16_t EmergeCuts = 0;
   int16_t EmergeDegree = 0;
@@ -25,16 +26,13 @@ struct Settings {
 
 inline constexpr std::u16string_view kSettingsSection = u"Section";
 inline constexpr std::u16string_view kFolderKey = u"画像のﾌｫﾙﾀﾞ";
-// The fifth kind's key, in the style of the four before it. Missing means on, so
-// a file of an older version gains the kind.
-inline constexpr std::u16string_view kImagingKindKey = u"画像種類_4";
 
 // What a key of the file holds. The orders below name these, so every kind key
-// goes where the kinds go.
-// The imaging component's kind has its own setting so that its key is written
-// after the nine older ones, which older versions then read as they always did.
+// goes where the kinds go. A kind whose key is appended (KeyPlace) has its own
+// setting, so that its key is written after the nine older ones, which older
+// versions then read as they always did.
 enum class Setting : uint8_t {
-  RandomOrder, SizeMode, KindEnabled, PictureFolder, EmergeCuts, EmergeDegree, ImagingKindEnabled
+  RandomOrder, SizeMode, KindEnabled, PictureFolder, EmergeCuts, EmergeDegree, AppendedKindEnabled
 };
 
 struct SettingKey {
@@ -44,29 +42,38 @@ struct SettingKey {
   int16_t& (*number)(Settings&);   // null for the folder, which is text
 };
 
-// Every key of the file, one row each; keys of one setting in the order they
-// are read and written.
-inline constexpr std::array<SettingKey, 10> kSettingKeys = {{
-    {u"画像ﾁｪﾝｼﾞ", Setting::RandomOrder, 0, [](Settings& s) -> int16_t& { return s.RandomOrder; }},
-    {u"画像のｻｲｽﾞ", Setting::SizeMode, 1, [](Settings& s) -> int16_t& { return s.SizeMode; }},
-    {u"画像種類_0", Setting::KindEnabled, 1, [](Settings& s) -> int16_t& { return s.KindEnabled[0]; }},
-    {u"画像種類_1", Setting::KindEnabled, 1, [](Settings& s) -> int16_t& { return s.KindEnabled[1]; }},
-    {u"画像種類_2", Setting::KindEnabled, 1, [](Settings& s) -> int16_t& { return s.KindEnabled[2]; }},
-    {u"画像種類_3", Setting::KindEnabled, 1, [](Settings& s) -> int16_t& { return s.KindEnabled[3]; }},
-    {kFolderKey, Setting::PictureFolder, 0, nullptr},
-    {u"浮き出るｶｯﾄ数", Setting::EmergeCuts, 20, [](Settings& s) -> int16_t& { return s.EmergeCuts; }},
-    {u"浮き出る度合い", Setting::EmergeDegree, 100, [](Settings& s) -> int16_t& { return s.EmergeDegree; }},
-    {kImagingKindKey, Setting::ImagingKindEnabled, 1, [](Settings& s) -> int16_t& { return s.KindEnabled[4]; }},
-}};
+namespace setting_keys {
+template <size_t K>
+int16_t& KindFlag(Settings& s) { return s.KindEnabled[K]; }
+
+template <size_t... K>
+constexpr std::array<SettingKey, 5 + sizeof...(K)> Make(std::index_sequence<K...>) {
+  constexpr auto setting = [](KeyPlace place) {
+    return place == KeyPlace::WithTheKinds ? Setting::KindEnabled : Setting::AppendedKindEnabled;
+  };
+  return {{
+      {u"画像ﾁｪﾝｼﾞ", Setting::RandomOrder, 0, [](Settings& s) -> int16_t& { return s.RandomOrder; }},
+      {u"画像のｻｲｽﾞ", Setting::SizeMode, 1, [](Settings& s) -> int16_t& { return s.SizeMode; }},
+      {kPictureKinds[K].key, setting(kPictureKinds[K].keyPlace), kPictureKinds[K].missing, &KindFlag<K>}...,
+      {kFolderKey, Setting::PictureFolder, 0, nullptr},
+      {u"浮き出るｶｯﾄ数", Setting::EmergeCuts, 20, [](Settings& s) -> int16_t& { return s.EmergeCuts; }},
+      {u"浮き出る度合い", Setting::EmergeDegree, 100, [](Settings& s) -> int16_t& { return s.EmergeDegree; }},
+  }};
+}
+}  // namespace setting_keys
+
+// Every key of the file, one row each, a kind's from its row of kPictureKinds;
+// keys of one setting in the order they are read and written.
+inline constexpr auto kSettingKeys = setting_keys::Make(std::make_index_sequence<kKindCount>());
 
 // The kinds are read before the folder, because the folder's scan uses them.
-inline constexpr std::array kReadOrder = {Setting::RandomOrder,        Setting::SizeMode,      Setting::KindEnabled,
-                                          Setting::ImagingKindEnabled, Setting::PictureFolder, Setting::EmergeCuts,
+inline constexpr std::array kReadOrder = {Setting::RandomOrder,         Setting::SizeMode,      Setting::KindEnabled,
+                                          Setting::AppendedKindEnabled, Setting::PictureFolder, Setting::EmergeCuts,
                                           Setting::EmergeDegree};
-// The order the file has always been written in, the newer key last.
+// The order the file has always been written in, the newer keys last.
 inline constexpr std::array kWriteOrder = {Setting::RandomOrder, Setting::SizeMode,   Setting::PictureFolder,
                                            Setting::KindEnabled, Setting::EmergeCuts, Setting::EmergeDegree,
-                                           Setting::ImagingKindEnabled};
+                                           Setting::AppendedKindEnabled};
 
 // The rows of kSettingKeys in the order given: each setting's keys where it stands.
 template <size_t N>
@@ -101,7 +108,7 @@ struct SettingWrite {
   std::u16string value;
 };
 
-// The writes of a save, in their order: the nine older keys, then the newer one.
+// The writes of a save, in their order: the nine older keys, then the appended ones.
 std::vector<SettingWrite> SettingsWrites(const Settings& settings);
 
 }  // namespace sorvane

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dialog/dialog_metrics.h"
+#include "pictures/picture_kinds.h"
 #include "sorvane_version.h"
 
 using namespace sorvane::dialog;
@@ -81,7 +82,7 @@ TEST(DialogControls, EachButtonAndHeadingLabelSitsOnItsPlate) {
 }
 
 TEST(DialogControls, TheMarksTheirLabelsAndTheStockPicturesAreComplete) {
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < sorvane::kKindCount; ++k) {
     EXPECT_NE(FindControl({Name::Img_Kind, int8_t(k)}), nullptr);
     EXPECT_NE(FindControl({Name::lbl_Kind, int8_t(k)}), nullptr);
   }
@@ -133,32 +134,36 @@ TEST(DialogControls, TheCreditCarriesTheProjectsVersion) {
 
 }  // namespace
 
-TEST(DialogControls, TheFifthKindsRowLinesUpWithTheKindsAndOverlapsNothing) {
-  const ControlSpec* mark = FindControl({Name::Img_Kind, 4});
-  const ControlSpec* label = FindControl({Name::lbl_Kind, 4});
-  ASSERT_TRUE(mark && label);
-  EXPECT_EQ(label->text, u"*.png 他");
-  EXPECT_TRUE((mark->flags & kHand) && (label->flags & kHand) && (label->flags & kTransparent));
-  for (int k = 0; k < 4; ++k) {
-    const ControlSpec& m = *FindControl({Name::Img_Kind, int8_t(k)});
-    const ControlSpec& l = *FindControl({Name::lbl_Kind, int8_t(k)});
-    EXPECT_EQ(mark->container, m.container);
-    EXPECT_EQ(label->container, l.container);
-    EXPECT_EQ(mark->left, m.left) << "one column of marks";
-    EXPECT_EQ(label->left, l.left) << "one column of labels";
-    EXPECT_EQ(std::pair(mark->width, mark->height), std::pair(m.width, m.height));
-    EXPECT_EQ(label->height, l.height);
-    EXPECT_GT(mark->top, m.top) << "below the classic kinds";
-  }
-  EXPECT_EQ(mark->top, label->top);
+TEST(DialogControls, EveryKindsRowLinesUpInOneColumnAndOverlapsNothing) {
   const auto overlap = [](const ControlSpec& a, const ControlSpec& b) {
     return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
            b.top < a.top + a.height;
   };
-  for (const auto& c : DialogControls()) {
-    if (c.container != mark->container || c.ref == mark->ref || c.ref == label->ref) continue;
-    EXPECT_FALSE(overlap(*mark, c)) << Label(c);
-    EXPECT_FALSE(overlap(*label, c)) << Label(c);
+  const ControlSpec* first = FindControl({Name::Img_Kind, 0});
+  const ControlSpec* firstLabel = FindControl({Name::lbl_Kind, 0});
+  ASSERT_TRUE(first && firstLabel);
+  for (int k = 0; k < sorvane::kKindCount; ++k) {
+    const ControlSpec* mark = FindControl({Name::Img_Kind, int8_t(k)});
+    const ControlSpec* label = FindControl({Name::lbl_Kind, int8_t(k)});
+    ASSERT_TRUE(mark && label) << k;
+    EXPECT_EQ(label->text, sorvane::kPictureKinds[k].label);
+    EXPECT_TRUE((mark->flags & kHand) && (label->flags & kHand) && (label->flags & kTransparent)) << k;
+    EXPECT_EQ(mark->container, first->container);
+    EXPECT_EQ(label->container, first->container);
+    EXPECT_EQ(mark->left, first->left) << "one column of marks";
+    EXPECT_EQ(label->left, firstLabel->left) << "one column of labels";
+    EXPECT_EQ(std::pair(mark->width, mark->height), std::pair(first->width, first->height));
+    EXPECT_EQ(label->height, firstLabel->height);
+    EXPECT_EQ(mark->top, label->top) << k;
+    EXPECT_FALSE(overlap(*mark, *label)) << k;
+    for (const auto& c : DialogControls()) {
+      if (c.container != mark->container || c.ref == mark->ref || c.ref == label->ref) continue;
+      EXPECT_FALSE(overlap(*mark, c)) << k << " and " << Label(c);
+      EXPECT_FALSE(overlap(*label, c)) << k << " and " << Label(c);
+    }
   }
-  EXPECT_FALSE(overlap(*mark, *label));
+  const ControlSpec& imaging = *FindControl({Name::Img_Kind, int8_t(sorvane::PictureKind::Imaging)});
+  EXPECT_EQ(FindControl({Name::lbl_Kind, int8_t(sorvane::PictureKind::Imaging)})->text, u"*.png 他");
+  for (int k = 0; k < int(sorvane::PictureKind::Imaging); ++k)
+    EXPECT_GT(imaging.top, FindControl({Name::Img_Kind, int8_t(k)})->top) << "below the classic kinds";
 }

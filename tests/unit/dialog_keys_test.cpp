@@ -13,16 +13,17 @@ namespace {
 TEST(DialogKeys, EveryStopIsVisitedOnceEachWay) {
   std::set<FocusStop> forward, backward;
   std::optional<FocusStop> f, b;
-  for (size_t i = 0; i < kFocusOrder.size(); ++i) {
+  const auto& order = FocusOrder();
+  for (size_t i = 0; i < order.size(); ++i) {
     f = NextStop(f, false);
     b = NextStop(b, true);
-    EXPECT_EQ(*f, kFocusOrder[i]);
-    EXPECT_EQ(*b, kFocusOrder[kFocusOrder.size() - 1 - i]);
+    EXPECT_EQ(*f, order[i]);
+    EXPECT_EQ(*b, order[order.size() - 1 - i]);
     forward.insert(*f);
     backward.insert(*b);
   }
-  EXPECT_EQ(forward.size(), kFocusOrder.size());
-  EXPECT_EQ(backward.size(), kFocusOrder.size());
+  EXPECT_EQ(forward.size(), kFocusStopCount);
+  EXPECT_EQ(backward.size(), kFocusStopCount);
   EXPECT_EQ(NextStop(FocusStop::Link, false), FocusStop::OrderOptions);
   EXPECT_EQ(NextStop(FocusStop::OrderOptions, true), FocusStop::Link);
 }
@@ -54,7 +55,7 @@ std::string Text(ControlRef r) {
 // controls of one place share a container.
 TEST(DialogKeys, TheMarkGoesRoundEveryControlThatReactsAndNothingElse) {
   std::map<std::string, int> reached;
-  for (FocusStop stop : kFocusOrder) {
+  for (FocusStop stop : FocusOrder()) {
     const bool pair = stop == FocusStop::OrderOptions || stop == FocusStop::SizeOptions;
     for (int option = 0; option < (pair ? 2 : 1); ++option) {
       const auto refs = ControlsOfFocus({stop, option});
@@ -76,8 +77,8 @@ TEST(DialogKeys, TheMarkGoesRoundEveryControlThatReactsAndNothingElse) {
   }
   EXPECT_FALSE(FocusOfControl({Name::lbl, 9}).has_value());
   EXPECT_FALSE(FocusOfControl({Name::Pic_K}).has_value());
-  // Two marks with their labels, five kinds, four buttons, the list, the bars, the link.
-  EXPECT_EQ(reached.size(), 8u + 10u + 4u + 1u + 2u + 1u);
+  // Two marks with their labels, a mark and label per kind, four buttons, the list, the bars, the link.
+  EXPECT_EQ(reached.size(), 8u + 2u * sorvane::kKindCount + 4u + 1u + 2u + 1u);
 }
 
 }  // namespace

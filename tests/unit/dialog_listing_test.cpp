@@ -10,7 +10,7 @@ using sorvane::testing::FakeFolders;
 
 namespace {
 
-const int16_t kAllKinds[5] = {1, 1, 1, 1, 1};
+using sorvane::testing::kAllKinds;
 
 struct Recorder {
   std::vector<int16_t> counts;
@@ -75,7 +75,7 @@ TEST(DialogListing, OnlyKindsFlaggedExactlyOneAreSearched) {
   fs.Add(u"C:\\x", u"b.gif");
   fs.Add(u"C:\\x", u"c.jpg");
   fs.Add(u"C:\\x", u"d.wmf");
-  const int16_t kinds[5] = {0, 1, -1, 2, 1};
+  const int16_t kinds[kKindCount] = {0, 1, -1, 2, 1};
   Recorder rec;
   int16_t attrPass = 0;
   EXPECT_EQ(ListFolderForDialog(u"C:\\x", kinds, {}, attrPass, fs, rec.Events()),

@@ -90,7 +90,7 @@ TEST(DialogModel, OpensWithTheSettingsAndTheListShown) {
   EXPECT_EQ(d.view().countText, u"2");
   EXPECT_EQ(d.view().folderText, u"C:\\p");
   EXPECT_EQ(d.view().preSizeText, u"");
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(d.view().kindMarks[k], 1);
+  for (int k = 0; k < kKindCount; ++k) EXPECT_EQ(d.view().kindMarks[k], 1);
   EXPECT_EQ(d.view().cutValue, 20);
   EXPECT_EQ(d.view().cutText, u"20");
   EXPECT_EQ(d.view().degValue, 100);
@@ -391,12 +391,12 @@ TEST(DialogModel, TabWalksTheControlsInReadingOrderAndRoundTheEnds) {
   d.Open();
   EXPECT_FALSE(d.view().focus.has_value()) << "no mark before the keyboard is used";
   std::vector<FocusStop> seen;
-  for (size_t i = 0; i < kFocusOrder.size() + 1; ++i) {
+  for (size_t i = 0; i < kFocusStopCount + 1; ++i) {
     EXPECT_TRUE(d.model.OnKeyDown(Key::Tab, false));
     seen.push_back(d.view().focus->stop);
   }
   EXPECT_EQ(seen.front(), FocusStop::OrderOptions);
-  EXPECT_EQ(seen[kFocusOrder.size() - 1], FocusStop::Link);
+  EXPECT_EQ(seen[kFocusStopCount - 1], FocusStop::Link);
   EXPECT_EQ(seen.back(), FocusStop::OrderOptions) << "round the end";
   d.model.OnKeyDown(Key::Tab, true);
   EXPECT_EQ(d.view().focus->stop, FocusStop::Link) << "Shift+Tab goes back round the start";
@@ -493,7 +493,7 @@ TEST(DialogModel, KeySequencesReachWhatTheMouseReaches) {
       {"the fifth kind's stop follows the clear button, and Space switches it",
        Tabs(12) + std::vector<Stroke>{{Key::Space}},
        [](const Dialog& d) {
-         EXPECT_EQ(d.view().focus, (Focus{FocusStop::Imaging}));
+         EXPECT_EQ(d.view().focus, (Focus{StopOfKind(int(PictureKind::Imaging))}));
          EXPECT_EQ(d.edits().KindEnabled[4], 0);
          EXPECT_EQ(d.view().kindMarks[4], 0);
          EXPECT_EQ(d.edits().KindEnabled[0], 1);

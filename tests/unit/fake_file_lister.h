@@ -5,6 +5,8 @@
 // case-insensitive suffix of the name or of its short name, anything else the
 // name itself.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -12,8 +14,16 @@
 #include <vector>
 
 #include "base/file_listing.h"
+#include "pictures/picture_kinds.h"
 
 namespace sorvane::testing {
+
+// Every kind's flag on, however many kinds there are.
+inline constexpr auto kAllKinds = [] {
+  std::array<int16_t, kKindCount> on{};
+  on.fill(1);
+  return on;
+}();
 
 class FakeFolders : public FileLister {
  public:

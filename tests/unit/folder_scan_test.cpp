@@ -15,8 +15,7 @@ using namespace sorvane;
 namespace {
 
 using sorvane::testing::FakeFolders;
-
-constexpr int16_t kAllKinds[5] = {1, 1, 1, 1, 1};
+using sorvane::testing::kAllKinds;
 
 std::vector<std::u16string> Listed(const PictureList& list) {
   return {list.files.begin() + 1, list.files.begin() + 1 + list.count};
@@ -89,7 +88,7 @@ TEST(ScanPictureFolder, ListsOnlyExactAttributesZeroArchiveAndReadOnly) {
 }
 
 TEST(ScanPictureFolder, PassesThenKindsInOrderWithFlagsExactlyOne) {
-  struct Case { int16_t flags[5]; std::vector<std::u16string> patterns; };
+  struct Case { int16_t flags[kKindCount]; std::vector<std::u16string> patterns; };
   const Case cases[] = {
       {{1, 1, 1, 1}, {u"X\\*.bmp", u"X\\*.gif", u"X\\*.jpg", u"X\\*.jpeg", u"X\\*.wmf"}},
       {{0, 1, 0, 1}, {u"X\\*.gif", u"X\\*.wmf"}},
@@ -194,7 +193,7 @@ TEST(ScanPictureFolder, JpegFilesNamedJpegInAnyCaseJoinTheSortedList) {
   EXPECT_EQ(Listed(list), (std::vector<std::u16string>{u"C:\\Cam\\IMG_0001.jpeg", u"C:\\Cam\\IMG_0002.jpg",
                                                        u"C:\\Cam\\IMG_0003.JPEG"}));
   // With the JPEG kind off, neither pattern is listed.
-  const int16_t noJpeg[5] = {1, 1, 0, 1, 1};
+  const int16_t noJpeg[kKindCount] = {1, 1, 0, 1, 1};
   ScanPictureFolder(u"C:\\Cam", noJpeg, {}, list, fs);
   EXPECT_EQ(list.count, 0);
 }
@@ -291,7 +290,7 @@ const std::vector<std::u16string> kWinePatterns = {u"\\*.dds", u"\\*.dib", u"\\*
 }  // namespace
 
 TEST(ScanPictureFolder, TheFifthKindsPatternsComeAfterTheClassicKindsInEveryPass) {
-  struct Case { int16_t flags[5]; std::vector<std::u16string> patterns; };
+  struct Case { int16_t flags[kKindCount]; std::vector<std::u16string> patterns; };
   const Case cases[] = {
       {{1, 1, 1, 1, 1},
        {u"X\\*.bmp", u"X\\*.gif", u"X\\*.jpg", u"X\\*.jpeg", u"X\\*.wmf", u"X\\*.dds", u"X\\*.dib", u"X\\*.png",
@@ -324,7 +323,7 @@ TEST(ScanPictureFolder, PngAndTiffFilesJoinTheOneSortedList) {
   ScanPictureFolder(u"C:\\P", kAllKinds, kWinePatterns, list, fs);
   EXPECT_EQ(Listed(list), (std::vector<std::u16string>{u"C:\\P\\A.TIF", u"C:\\P\\b.bmp", u"C:\\P\\c.png",
                                                        u"C:\\P\\d.tiff"}));
-  const int16_t fifthOnly[5] = {0, 0, 0, 0, 1};
+  const int16_t fifthOnly[kKindCount] = {0, 0, 0, 0, 1};
   ScanPictureFolder(u"C:\\P", fifthOnly, kWinePatterns, list, fs);
   EXPECT_EQ(Listed(list), (std::vector<std::u16string>{u"C:\\P\\A.TIF", u"C:\\P\\c.png", u"C:\\P\\d.tiff"}));
 }
@@ -346,7 +345,7 @@ TEST(ScanPictureFolder, AFileTwoPatternsMatchCountsOnce) {
   EXPECT_EQ(Listed(list), (std::vector<std::u16string>{u"C:\\P\\a.tiff", u"C:\\P\\b.jpeg", u"C:\\P\\c.jpeg",
                                                        u"C:\\P\\d.tifx", u"C:\\P\\e.pngold", u"C:\\P\\f.bmpx"}));
   // With JPEG off the fifth kind still leaves JPEG's files alone.
-  const int16_t noJpeg[5] = {1, 1, 0, 1, 1};
+  const int16_t noJpeg[kKindCount] = {1, 1, 0, 1, 1};
   ScanPictureFolder(u"C:\\P", noJpeg, patterns, list, fs);
   EXPECT_EQ(std::count(list.files.begin() + 1, list.files.begin() + 1 + list.count, u"C:\\P\\b.jpeg"), 0);
   EXPECT_EQ(list.count, 4);
@@ -362,4 +361,39 @@ TEST(ScanPictureFolder, TheCapHoldsAcrossEveryKind) {
   EXPECT_EQ(std::count_if(list.files.begin() + 1, list.files.end(),
                           [](const std::u16string& f) { return f.ends_with(u".png"); }),
             kMaxPictureCount - 20000);
+}
+
+namespace {
+
+struct FoundInOrder final : PictureWalk {
+  std::vector<std::u16string> found;
+  WalkStep Found(std::u16string path) override {
+    found.push_back(std::move(path));
+    return WalkStep::Next;
+  }
+};
+
+}  // namespace
+
+// A kind appended after the imaging kind, as a new row would be: each file once,
+// whichever kind's pattern listed it first, and the imaging kind leaves the new
+// kind's own names to it.
+TEST(WalkPictureKinds, AKindAfterTheImagingKindTakesNoFileTwice) {
+  constexpr std::u16string_view emf[] = {u"\\*.emf"};
+  const PictureKindRow kinds[] = {
+      kPictureKinds[int(PictureKind::Bmp)],
+      kPictureKinds[int(PictureKind::Imaging)],
+      {KindNames::Listed, emf, u"画像種類_2", 1, KeyPlace::Appended, u"*.emf", KindDecoder::PictureLoader},
+  };
+  const int16_t on[] = {1, 1, 1};
+  FakeFolders fs;
+  fs.Add(u"C:\\P", u"a.emf");
+  fs.Add(u"C:\\P", u"b.emfx", kAttrArchive, u"B~1.EMF");  // the imaging kind's, and the new kind's by its short name
+  fs.Add(u"C:\\P", u"c.bmpx", kAttrArchive, u"C~1.BMP");  // BMP's by its short name, and the imaging kind's
+  fs.Add(u"C:\\P", u"d.png");
+  const std::vector<std::u16string> imaging = {u"\\*.bmpx", u"\\*.emf", u"\\*.emfx", u"\\*.png"};
+  FoundInOrder walk;
+  WalkPictureKinds(kinds, on, u"C:\\P", imaging, fs, walk);
+  EXPECT_EQ(walk.found, (std::vector<std::u16string>{u"C:\\P\\c.bmpx", u"C:\\P\\b.emfx", u"C:\\P\\d.png",
+                                                     u"C:\\P\\a.emf"}));
 }

@@ -24,11 +24,11 @@ TEST(PictureKinds, TheExtensionDecidesTheKind) {
     EXPECT_EQ(KindOfPath(c.path), c.kind) << std::string(c.path.begin(), c.path.end());
 }
 
-TEST(PictureKinds, OnlyTheClassicExtensionsAreClassic) {
+TEST(PictureKinds, OnlyTheListedKindsExtensionsAreListed) {
   for (const auto* ext : {u".bmp", u".BMP", u".gif", u".jpg", u".jpeg", u".JPEG", u".wmf"})
-    EXPECT_TRUE(IsClassicExtension(ext));
+    EXPECT_TRUE(IsListedExtension(ext));
   for (const auto* ext : {u".png", u".tif", u".dib", u".jfif", u".emf", u"bmp", u"", u".bm"})
-    EXPECT_FALSE(IsClassicExtension(ext));
+    EXPECT_FALSE(IsListedExtension(ext));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -144,7 +145,7 @@ const FolderCheck kKeepAny = [](const std::u16string&, const Settings&) { return
 
 bool SameSettings(const Settings& a, const Settings& b) {
   return a.RandomOrder == b.RandomOrder && a.SizeMode == b.SizeMode &&
-         std::equal(a.KindEnabled, a.KindEnabled + 5, b.KindEnabled) && a.PictureFolder == b.PictureFolder &&
+         std::ranges::equal(a.KindEnabled, b.KindEnabled) && a.PictureFolder == b.PictureFolder &&
          a.EmergeCuts == b.EmergeCuts && a.EmergeDegree == b.EmergeDegree;
 }
 
