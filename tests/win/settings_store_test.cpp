@@ -236,7 +236,7 @@ TEST_F(SettingsStore, EditsLikeWritePrivateProfileString) {
     if (!c.before.empty()) WriteBytes(theirs, c.before);
     ASSERT_TRUE(WritePrivateProfileStringA("Section", c.key.c_str(), c.value.c_str(), Narrow(theirs).c_str()));
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, Narrow(theirs).c_str());  // flush the cache
-    const auto ours = ini::WithValue(c.before, "Section", c.key, c.value);
+    const auto ours = ini::WithValueSet(c.before, "Section", c.key, c.value);
     ASSERT_TRUE(ours);
     EXPECT_EQ(Printable(*ours), Printable(ReadBytes(theirs))) << "case " << n;
   }
