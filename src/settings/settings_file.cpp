@@ -144,7 +144,9 @@ std::optional<std::string> SettingsFileBytes(std::string_view old, const TextCod
       // A folder code page 932 cannot hold: the whole file moves to UTF-16
       // with its mark, the Unicode form the profile functions read, so one
       // file never holds two encodings.
-      return InUnits(u"\uFEFF" + codec.Decode(old), writes, false);
+      std::u16string units = u"\uFEFF";
+      units += codec.Decode(old);
+      return InUnits(std::move(units), writes, false);
     }
     case FileEncoding::Utf8:
     case FileEncoding::Utf8WithMark: {
