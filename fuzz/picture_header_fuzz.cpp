@@ -1,12 +1,14 @@
-// The picture header reader over arbitrary file heads: never reads past the
-// bytes, and what it claims is the same however much of the file follows the
-// header it read.
+// The picture header reader and the content's rules over arbitrary file heads:
+// never reads past the bytes, what it claims is the same however much of the
+// file follows the header it read, and a verdict to go on names a size that
+// fits.
 // Seeds: tests/fixtures/bad_pictures tests/fixtures/jpeg_colours tests/fixtures/orientation tests/fixtures/imaging tests/fixtures/bad_imaging
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "pictures/jpeg_segments.h"
+#include "pictures/picture_content.h"
 #include "pictures/picture_header.h"
 #include "pictures/staging_budget.h"
 
@@ -48,6 +50,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto again = ClaimedPictureSize(longer.data(), longer.size());
     if (!again || again->width != claimed->width || again->height != claimed->height) std::abort();
   }
+
+  // The content, and what each entry's rules make of the head.
+  const PictureContent content = ContentOf(d, size);
+  if ((content == PictureContent::Empty) != (size == 0)) std::abort();
+  if ((content == PictureContent::Jpeg) != StartsAsJpeg(d, size)) std::abort();
+  for (const bool more : {false, true}) {
+    const JpegPlan jpeg = PlanJpeg(d, size, more);
+    if (jpeg.verdict == HeadVerdict::ReadOn && (!more || claimed)) std::abort();
+    if (jpeg.verdict == HeadVerdict::Fits &&
+        (jpeg.width <= 0 || jpeg.height <= 0 || jpeg.orientation < 1 || jpeg.orientation > 8 ||
+         !WithinStagingBudget(JpegStagingBytes(jpeg.width, jpeg.height, jpeg.decoderBytesPerPixel, 0))))
+      std::abort();
+    const HeadVerdict imaging = PlanImaging(d, size, more);
+    if (imaging == HeadVerdict::ReadOn && (!more || claimed || content != PictureContent::Tiff)) std::abort();
+  }
+  if (PlanWhole(d, size, int64_t(size)) == HeadVerdict::Fits && claimed &&
+      WholeDecodeVerdict(claimed->width, claimed->height, int64_t(size)) != WholeDecodeSize::Fits)
+    std::abort();
 
   // The walker stays inside the bytes and only moves forward.
   JpegSegments walk(d, size);

@@ -35,14 +35,4 @@ void PremultiplyPlane(const PixelPlane& plane) noexcept {
   }
 }
 
-bool AnyTransparency(const PixelPlane& plane) noexcept {
-  if (!plane.bits) return false;
-  for (int y = 0; y < plane.height; ++y) {
-    const uint8_t* p = plane.Row(y);
-    for (int x = 0; x < plane.width; ++x, p += 4)
-      if (p[3] != 255) return true;
-  }
-  return false;
-}
-
 }  // namespace sorvane

@@ -30,7 +30,4 @@ void CompositeOver(const PixelPlane& dst, const PixelPlane& src, bool premultipl
 // Premultiplies the colours of every pixel by its alpha, in place.
 void PremultiplyPlane(const PixelPlane& plane) noexcept;
 
-// True when some pixel's alpha is below 255.
-bool AnyTransparency(const PixelPlane& plane) noexcept;
-
 }  // namespace sorvane

@@ -358,6 +358,7 @@ std::u16string DialogModel::CauseText(FileProblem problem) {
     case FileProblem::Denied: return u"このﾌｧｲﾙへのｱｸｾｽが許可されていません。";
     case FileProblem::IsFolder: return u"同じ名前のﾌｫﾙﾀﾞがあります。";
     case FileProblem::TooLarge: return u"ﾌｧｲﾙが大きすぎます。";
+    case FileProblem::NoMemory: return u"ﾒﾓﾘが足りません。";
     case FileProblem::Full: return u"ﾃﾞｨｽｸの空き容量が足りません。";
     case FileProblem::Failed: return u"ﾌｧｲﾙの読み書き中にｴﾗｰが起きました。";
     case FileProblem::None:

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "pictures/jpeg_segments.h"
+#include "pictures/picture_content.h"
 #include "pictures/picture_header.h"
 #include "pictures/staging_budget.h"
 #include "platform/file_read_win.h"
@@ -32,18 +32,12 @@ struct PictureBytes {
   std::optional<ClaimedSize> claimed;  // as the header says
 };
 
-bool StartsAsClassicNonJpeg(const uint8_t* d, size_t n) {
-  if (n >= 2 && d[0] == 'B' && d[1] == 'M') return true;
-  if (n >= 3 && d[0] == 'G' && d[1] == 'I' && d[2] == 'F') return true;
-  if (n >= 4 && d[0] == 0xD7 && d[1] == 0xCD && d[2] == 0xC6 && d[3] == 0x9A) return true;  // placeable metafile
-  return n >= 4 && (d[0] == 1 || d[0] == 2) && d[1] == 0 && d[2] == 9 && d[3] == 0;    // plain metafile
-}
-
 PictureBytes Sniffed(const std::string& bytes) {
   PictureBytes in;
   in.size = bytes.size();
-  in.jpeg = StartsAsJpeg(Data(bytes), bytes.size());
-  in.classic = StartsAsClassicNonJpeg(Data(bytes), bytes.size());
+  const PictureContent content = ContentOf(Data(bytes), bytes.size());
+  in.jpeg = content == PictureContent::Jpeg;
+  in.classic = content == PictureContent::Bmp || content == PictureContent::Gif || content == PictureContent::Metafile;
   in.claimed = ClaimedPictureSize(Data(bytes), bytes.size());
   return in;
 }
@@ -54,7 +48,6 @@ PictureError GdiVerdict(int64_t width, int64_t height) {
   return PictureSizeAcceptable(width, height) ? PictureError::None : PictureError::TooLarge;
 }
 
-bool AnyKind(const PictureBytes&) { return true; }
 // The imaging component reads a JPEG the loader refuses, and every format beyond the classic ones.
 bool ForImagingComponent(const PictureBytes& in) { return in.jpeg || !in.classic; }
 
@@ -129,19 +122,6 @@ Decoded DecodeWithImagingComponent(const PictureBytes& in) {
   return out;
 }
 
-// Every way a whole picture is decoded, in the order they are tried. A decoder
-// that refuses the bytes hands them on to the next that takes their kind; one
-// that read them and failed (too large, no memory, it would not draw) ends the
-// search, and the first decoder's reason is the one given.
-struct WholeDecoder {
-  bool (*takes)(const PictureBytes& in);
-  Decoded (*decode)(const PictureBytes& in);
-};
-constexpr WholeDecoder kWholeDecoders[] = {
-    {AnyKind, DecodeWithSystemLoader},
-    {ForImagingComponent, DecodeWithImagingComponent},
-};
-
 // The bytes in a stream of their own; bytes are let go.
 ComRef<IStream> IntoStream(std::string& bytes) {
   ComRef<IStream> stream = MemoryStreamOf(bytes);
@@ -176,32 +156,22 @@ PictureImage DecodePictureBytes(std::string&& bytes) {
   const ComRef<IStream> stream = IntoStream(bytes);
   if (!stream) return Failed(PictureError::NoMemory);
   in.stream = stream.get();
-  std::optional<PictureError> first;
-  for (const WholeDecoder& entry : kWholeDecoders) {
-    if (!entry.takes(in)) continue;
-    Decoded got = Rewind(in.stream) ? entry.decode(in) : Decoded{Failed(PictureError::NoMemory)};
-    if (got.picture.image) return std::move(got.picture);
-    if (!first) first = got.picture.error;
-    if (!got.refused) break;
-  }
-  return Failed(first.value_or(PictureError::NotAPicture));
+  // The system's loader first. What it refuses (it does not read these bytes)
+  // goes on to the imaging component where that takes their content; a loader
+  // that read them and failed (too large, no memory, it would not draw) ends
+  // it, and its reason is the one given.
+  Decoded got = Rewind(in.stream) ? DecodeWithSystemLoader(in) : Decoded{Failed(PictureError::NoMemory)};
+  if (got.picture.image || !got.refused || !ForImagingComponent(in)) return std::move(got.picture);
+  Decoded next = Rewind(in.stream) ? DecodeWithImagingComponent(in) : Decoded{Failed(PictureError::NoMemory)};
+  if (next.picture.image) return std::move(next.picture);
+  return std::move(got.picture);
 }
 
 PictureImage LoadPictureImage(const std::wstring& path) {
   std::string bytes;
-  if (ReadFileBytes(path.c_str(), kMaxPictureFileBytes, bytes) != FileRead::Ok) return Failed(PictureError::Unreadable);
+  if (const FileRead read = ReadFileBytes(path.c_str(), kMaxPictureFileBytes, bytes); read != FileRead::Ok)
+    return Failed(read == FileRead::NoMemory ? PictureError::NoMemory : PictureError::Unreadable);
   return DecodePictureBytes(std::move(bytes));
-}
-
-PictureImage LoadJpegWithImagingComponent(const std::wstring& path) {
-  std::string bytes;
-  if (ReadFileBytes(path.c_str(), kMaxPictureFileBytes, bytes) != FileRead::Ok) return Failed(PictureError::Unreadable);
-  PictureBytes in = Sniffed(bytes);
-  if (!in.jpeg) return Failed(PictureError::NotAPicture);
-  const ComRef<IStream> stream = IntoStream(bytes);
-  if (!stream) return Failed(PictureError::NoMemory);
-  in.stream = stream.get();
-  return DecodeWithImagingComponent(in).picture;
 }
 
 }  // namespace sorvane

@@ -1,11 +1,11 @@
 #pragma once
-// Decoding a picture file whole, at its own size, from its bytes. Each way of
-// decoding is one entry of the table in picture_loader_win.cpp, tried in turn
-// for the kinds it takes: the system's picture loader (BMP, GIF's first frame,
-// JPEG, placeable WMF), then the imaging component for a JPEG the loader
-// refuses (older systems cannot read progressive ones) and for every format
-// beyond the classic ones. Every failure is a
-// result, never an exception or a crash; nothing is kept between calls.
+// Decoding a picture file whole, at its own size, from its bytes: the whole-
+// picture entry of the decoder table (picture_decoders_win.h) and the
+// wallpaper's decoder. The system's picture loader (BMP, GIF's first frame,
+// JPEG, placeable WMF) is tried first, then the imaging component, whole, for
+// a JPEG the loader refuses (older systems cannot read progressive ones) and
+// for every content beyond the classic ones. Every failure is a result, never
+// an exception or a crash; nothing is kept between calls.
 #include <windows.h>
 
 #include <cstdint>
@@ -22,7 +22,7 @@ enum class [[nodiscard]] PictureError {
   Unreadable,   // missing, locked, or larger than any picture file we accept
   TooLarge,     // decoding or drawing it would need an unreasonable amount of memory
   NotAPicture,  // the loader refused it: empty, truncated, not a picture
-  NoMemory,     // the bitmap to draw it on could not be made
+  NoMemory,     // the memory for its bytes or the bitmap to draw it on could not be had
 };
 
 struct PictureImage {
@@ -40,8 +40,5 @@ PictureImage DecodePictureBytes(std::string&& bytes);
 
 // Reads a file (up to kMaxPictureFileBytes) and decodes it.
 PictureImage LoadPictureImage(const std::wstring& path);
-
-// The imaging component's entry alone, for JPEG files.
-PictureImage LoadJpegWithImagingComponent(const std::wstring& path);
 
 }  // namespace sorvane

@@ -1,6 +1,8 @@
 #pragma once
 // A picture file opened for the stage: its upright size is known at once, its pixels are
-// decoded on demand and no larger than asked. Usable on any one thread that holds a ComScope.
+// decoded on demand and no larger than asked. The file is opened once and its bytes read
+// once; its content chooses the decoder (picture_decoders_win.h), which this turns
+// upright and lays by its alpha. Usable on any one thread that holds a ComScope.
 #include <atomic>
 #include <memory>
 #include <string>
@@ -9,6 +11,8 @@
 #include "pictures/picture_loader_win.h"
 
 namespace sorvane {
+
+class DecoderSource;
 
 class PictureSource {
  public:
@@ -21,7 +25,7 @@ class PictureSource {
 
   static PictureSource Open(const std::wstring& path) noexcept;  // error() says why on failure
   PictureError error() const noexcept { return error_; }
-  explicit operator bool() const noexcept { return bool(state_); }
+  explicit operator bool() const noexcept { return bool(decoded_); }
   int width() const noexcept { return width_; }   // upright (Exif orientation applied), in pixels, as placed
   int height() const noexcept { return height_; }
   // Once *stop is true, a draw gives up at its next band, failing; for a thread
@@ -43,10 +47,9 @@ class PictureSource {
   // region's size), pixel for pixel, laid over dst by its alpha as above. False on failure.
   [[nodiscard]] bool DrawRegion(const PixelRect& region, const PixelPlane& dst) noexcept;
 
-  struct State;
 
  private:
-  std::unique_ptr<State> state_;
+  std::unique_ptr<DecoderSource> decoded_;
   int width_ = 0;
   int height_ = 0;
   PictureError error_ = PictureError::None;

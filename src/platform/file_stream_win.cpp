@@ -7,31 +7,16 @@
 #include <string>
 
 #include "base/read_window.h"
+#include "platform/file_read_win.h"
 
 namespace sorvane {
 namespace {
 
 constexpr size_t kWindowBytes = 64 * 1024;
 
-struct OpenFile final : ReadSource {
-  UniqueFile file;
-  std::wstring path;
-  int64_t size = 0;  // as it was when opened
-
-  int64_t ReadAt(int64_t offset, uint8_t* to, size_t n) noexcept override {
-    OVERLAPPED at{};
-    at.Offset = DWORD(uint64_t(offset));
-    at.OffsetHigh = DWORD(uint64_t(offset) >> 32);
-    DWORD got = 0;
-    const DWORD ask = DWORD(std::min<size_t>(n, 1u << 30));
-    if (!ReadFile(file.get(), to, ask, &got, &at)) return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
-    return int64_t(got);
-  }
-};
-
 class FileStream final : public IStream {
  public:
-  FileStream(std::shared_ptr<OpenFile> file, int64_t position) : file_(std::move(file)), position_(position) {}
+  FileStream(std::shared_ptr<OpenedFile> file, int64_t position) : file_(std::move(file)), position_(position) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
@@ -136,7 +121,7 @@ class FileStream final : public IStream {
  private:
   ~FileStream() = default;
 
-  std::shared_ptr<OpenFile> file_;  // shared with clones, each with its own position
+  std::shared_ptr<OpenedFile> file_;  // shared with clones, each with its own position
   ReadWindow window_{kWindowBytes};
   int64_t position_ = 0;
   LONG refs_ = 1;
@@ -145,16 +130,16 @@ class FileStream final : public IStream {
 }  // namespace
 
 ComRef<IStream> OpenFileStream(const wchar_t* path) noexcept {
+  FileReader file;
+  if (file.Open(path) != FileRead::Ok) return {};
+  return file.Stream();
+}
+
+ComRef<IStream> FileReader::Stream() const noexcept {
   ComRef<IStream> stream;
+  if (!file_) return stream;
   try {
-    auto file = std::make_shared<OpenFile>();
-    file->file.reset(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    LARGE_INTEGER size{};
-    if (!file->file || !GetFileSizeEx(file->file.get(), &size)) return stream;
-    file->size = size.QuadPart;
-    file->path = path;
-    *stream.put() = new FileStream(std::move(file), 0);
+    *stream.put() = new FileStream(file_, 0);
   } catch (...) {
     stream.reset();
   }

@@ -1,7 +1,8 @@
 #pragma once
 // A read-only IStream on a file that reads it a window at a time. The system's
 // stream on a file reads exactly what each call asks, and a decoder asks a
-// kilobyte at a time: a syscall per kilobyte of a photo.
+// kilobyte at a time: a syscall per kilobyte of a photo. FileReader::Stream
+// gives the same over a file already opened, serving the bytes it has read.
 #include <windows.h>
 #include <objidl.h>
 

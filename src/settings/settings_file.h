@@ -25,6 +25,7 @@ enum class [[nodiscard]] FileProblem : uint8_t {
   Denied,    // this user may not (rights, a read-only file, a write-protected disk)
   IsFolder,  // a folder stands where the file should be: it holds no settings, but takes no file either
   TooLarge,  // more than kLargestSettingsFile
+  NoMemory,  // the memory to hold it, or to make the new one, could not be had
   Full,      // the disk is full
   Failed,    // a device error or anything else
 };

@@ -96,7 +96,7 @@ class SystemFiles final : public SettingsFileSystem {
     try {
       bytes.resize(size_t(size.QuadPart));
     } catch (const std::exception&) {
-      return FileProblem::TooLarge;
+      return FileProblem::NoMemory;
     }
     size_t done = 0;
     while (done < bytes.size()) {
@@ -192,7 +192,7 @@ Settings ReadSettingsAt(const SettingsLocations& at, const FileLister& lister, S
         [&](const std::u16string& folder, const Settings&) { return FolderExists(folder, lister); }, settings);
   } catch (const std::exception&) {
     // Out of memory while reading: start with what was read so far.
-    read.problem = FileProblem::TooLarge;
+    read.problem = FileProblem::NoMemory;
   }
   if (how) *how = std::move(read);
   return settings;
@@ -203,7 +203,7 @@ SaveOutcome SaveSettingsAt(const SettingsLocations& at, const Settings& values) 
     return SaveSettingsFile(SystemSettingsFiles(), at, SystemCp932(), values);
   } catch (const std::exception&) {
     // Out of memory: every file is as it was.
-    return {SaveResult::Failed, FileProblem::TooLarge, ActiveSettingsFile(SystemSettingsFiles(), at)};
+    return {SaveResult::Failed, FileProblem::NoMemory, ActiveSettingsFile(SystemSettingsFiles(), at)};
   }
 }
 

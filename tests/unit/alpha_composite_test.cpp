@@ -56,12 +56,9 @@ TEST(AlphaComposite, OpaqueCoversTransparentShowsBeneathAndTheFourthByteBeneathS
   }
 }
 
-TEST(AlphaComposite, OnlyTheCommonSizeIsTouchedAndTransparencyIsFound) {
+TEST(AlphaComposite, OnlyTheCommonSizeIsTouched) {
   std::vector<uint8_t> dst(3 * 2 * 4, 9);
   std::vector<uint8_t> src(2 * 1 * 4, 255);
   CompositeOver(PixelPlane{dst.data(), 3, 2, 12}, PixelPlane{src.data(), 2, 1, 8}, false);
   for (size_t i = 0; i < dst.size(); ++i) EXPECT_EQ(dst[i], (i < 8 && i % 4 != 3) ? 255 : 9) << i;
-  EXPECT_FALSE(AnyTransparency(PixelPlane{src.data(), 2, 1, 8}));
-  src[7] = 254;
-  EXPECT_TRUE(AnyTransparency(PixelPlane{src.data(), 2, 1, 8}));
 }

@@ -696,7 +696,7 @@ TEST(DialogModel, TheLinkWalksTheSameWayAtEveryOpeningAndLeavesTheProcessGenerat
 // writes those defaults over the user's settings.
 TEST(DialogModel, AFileThatCouldNotBeReadIsToldAndNeverOverwritten) {
   const FileProblem problems[] = {FileProblem::InUse, FileProblem::Denied, FileProblem::TooLarge,
-                                  FileProblem::Failed};
+                                  FileProblem::NoMemory, FileProblem::Failed};
   std::vector<std::u16string> causes;
   for (const FileProblem problem : problems) {
     Dialog d;

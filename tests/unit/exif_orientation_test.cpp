@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "unit/fixture_bytes.h"
+
 using namespace sorvane;
 
 namespace {
@@ -157,9 +159,8 @@ TEST(ExifOrientation, RandomDamageNeverReadsOutside) {
 
 TEST(ExifOrientation, TheFixturesCarryTheirTags) {
   for (int v = 1; v <= 8; ++v) {
-    const std::string name = std::string(SORVANE_TEST_FIXTURES) + "/orientation/exif_" + std::to_string(v) + ".jpg";
-    std::ifstream in(name, std::ios::binary);
-    const Bytes b{std::istreambuf_iterator<char>(in), {}};
+    const std::string name = "orientation/exif_" + std::to_string(v) + ".jpg";
+    const Bytes b = sorvane::testing::FixtureVector(name);
     ASSERT_FALSE(b.empty()) << name;
     EXPECT_EQ(JpegExifOrientation(b.data(), b.size()), v) << name;
   }

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "unit/fixture_bytes.h"
+
 using namespace sorvane;
 
 namespace {
 
 std::vector<uint8_t> Fixture(const std::string& name, const char* folder = "bad_pictures") {
-  std::ifstream in(std::string(SORVANE_TEST_FIXTURES) + "/" + folder + "/" + name, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  return sorvane::testing::FixtureVector(std::string(folder) + "/" + name);
 }
 
 TEST(PictureHeader, SizesClaimedByTheFixtures) {
@@ -65,8 +66,7 @@ TEST(PictureHeader, SizesAndDecodedBytesClaimedByPngTiffAndWebpHeaders) {
     EXPECT_EQ(size->decodedBytesPerPixel, c.bytesPerPixel) << c.file;
   }
   // A 16-bit PNG with alpha holds 8 bytes a pixel; a lossless WebP names its own size.
-  std::ifstream in(std::string(SORVANE_TEST_FIXTURES) + "/imaging/rgba16.png", std::ios::binary);
-  const std::vector<uint8_t> wide(std::istreambuf_iterator<char>(in), {});
+  const std::vector<uint8_t> wide = Fixture("rgba16.png", "imaging");
   ASSERT_TRUE(ClaimedPictureSize(wide.data(), wide.size()));
   EXPECT_EQ(ClaimedPictureSize(wide.data(), wide.size())->decodedBytesPerPixel, 8);
   const uint8_t lossless[] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L',

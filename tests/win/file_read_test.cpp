@@ -63,21 +63,53 @@ TEST(FileReader, ReadsOnInStepsToTheSameBytesAsAWholeRead) {
   FileReader file;
   ASSERT_EQ(file.Open(path.c_str()), FileRead::Ok);
   EXPECT_EQ(file.size(), 5000);
-  std::string bytes;
   size_t held = 0;
   // A step back or to where it already is reads nothing; past the end stops at it.
   for (int64_t upTo : {int64_t(10), int64_t(4), int64_t(10), int64_t(1000), int64_t(4096), int64_t(1) << 40}) {
-    ASSERT_EQ(file.ReadTo(upTo, bytes), FileRead::Ok) << upTo;
+    ASSERT_EQ(file.ReadTo(upTo), FileRead::Ok) << upTo;
     const size_t want = size_t(std::min<int64_t>(std::max<int64_t>(upTo, int64_t(held)), 5000));
-    held = bytes.size();
-    ASSERT_EQ(bytes.size(), want) << upTo;
-    EXPECT_EQ(bytes, content.substr(0, want)) << upTo;
+    held = file.head().size();
+    ASSERT_EQ(held, want) << upTo;
+    EXPECT_EQ(file.head(), content.substr(0, want)) << upTo;
   }
+  EXPECT_TRUE(file.whole());
   FileReader missing;
   EXPECT_EQ(missing.Open((path + L".missing").c_str()), FileRead::Missing);
-  std::string none = "left over";
-  EXPECT_EQ(missing.ReadTo(10, none), FileRead::Failed);
-  EXPECT_EQ(none, "");
+  EXPECT_EQ(missing.ReadTo(10), FileRead::Failed);
+  EXPECT_EQ(missing.head(), "");
+  DeleteFileW(path.c_str());
+}
+
+// What the reader has read is never read from the file again: the head comes
+// from memory, through its stream and when the whole file is taken, and only
+// the rest from the file. Shown by changing the file's first bytes after they
+// were read.
+TEST(FileReader, TheHeadIsServedFromMemoryAndOnlyTheRestIsRead) {
+  const std::string content(200'000, 'a');
+  const std::wstring path = TempFile(L"head.bin", content);
+  FileReader file;
+  ASSERT_EQ(file.Open(path.c_str()), FileRead::Ok);
+  ASSERT_EQ(file.ReadTo(1000), FileRead::Ok);
+  EXPECT_FALSE(file.whole());
+  {
+    UniqueFile writer(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(writer);
+    const std::string changed(content.size(), 'b');
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(writer.get(), changed.data(), DWORD(changed.size()), &written, nullptr));
+  }
+  const std::string expected = std::string(1000, 'a') + std::string(content.size() - 1000, 'b');
+  const ComRef<IStream> s = file.Stream();
+  ASSERT_TRUE(s);
+  std::string streamed;
+  char buffer[4096];
+  for (ULONG got = 0; SUCCEEDED(s->Read(buffer, sizeof buffer, &got)) && got > 0;) streamed.append(buffer, got);
+  EXPECT_EQ(streamed, expected);
+  std::string all;
+  ASSERT_EQ(file.TakeAll(all), FileRead::Ok);
+  EXPECT_EQ(all, expected);
+  EXPECT_EQ(file.head(), "") << "taking all lets the file go";
   DeleteFileW(path.c_str());
 }
 

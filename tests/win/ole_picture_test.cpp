@@ -9,15 +9,13 @@
 #include <string>
 
 #include "platform/com_scope_win.h"
+#include "unit/fixture_bytes.h"
 
 using namespace sorvane;
 
 namespace {
 
-std::string Bytes(const char* name) {
-  std::ifstream f(std::string(SORVANE_TEST_FIXTURES) + "/bad_pictures/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+std::string Bytes(const char* name) { return sorvane::testing::FixtureBytes(std::string("bad_pictures/") + name); }
 
 class OlePictureTest : public ::testing::Test {
   ComScope com_;

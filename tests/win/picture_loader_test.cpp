@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "pictures/picture_source_win.h"
+
 using namespace sorvane;
 
 namespace {
@@ -42,27 +44,25 @@ TEST_F(PictureLoader, ABitmapArrivesPixelForPixel) {
   EXPECT_EQ(p.image.plane().At(0, 29)[1], 255);
 }
 
-TEST_F(PictureLoader, TheImagingComponentReadsBaselineAndProgressiveJpegLikeTheLoader) {
-  // Decoders may differ in the last bit of their IDCT, not in size or picture.
+TEST_F(PictureLoader, TheJpegEntryReadsBaselineAndProgressiveJpegLikeTheLoader) {
+  // The decoder table reads a JPEG band by band through the imaging component;
+  // decoders may differ in the last bit of their IDCT, not in size or picture.
   // The sample aurora.jpg is progressive.
   for (const char* file : {"good.jpg", "../../../samples/aurora.jpg"}) {
     const PictureImage ole = LoadPictureImage(Fixture(file));
-    const PictureImage wic = LoadJpegWithImagingComponent(Fixture(file));
+    PictureSource wic = PictureSource::Open(Fixture(file));
     ASSERT_TRUE(ole.image) << file;
-    ASSERT_TRUE(wic.image) << file;
-    ASSERT_EQ(wic.image.width(), ole.image.width()) << file;
-    ASSERT_EQ(wic.image.height(), ole.image.height()) << file;
+    ASSERT_TRUE(wic) << file;
+    ASSERT_EQ(wic.width(), ole.image.width()) << file;
+    ASSERT_EQ(wic.height(), ole.image.height()) << file;
+    OwnedPlane drawn(wic.width(), wic.height());
+    ASSERT_TRUE(wic.DrawRegion(PixelRect{0, 0, wic.width(), wic.height()}, drawn.plane())) << file;
     long long total = 0;
     for (int y = 0; y < ole.image.height(); ++y)
       for (int x = 0; x < ole.image.width(); ++x)
-        for (int c = 0; c < 3; ++c)
-          total += std::abs(int(wic.image.plane().At(x, y)[c]) - ole.image.plane().At(x, y)[c]);
+        for (int c = 0; c < 3; ++c) total += std::abs(int(drawn.plane().At(x, y)[c]) - ole.image.plane().At(x, y)[c]);
     EXPECT_LT(total / (ole.image.width() * ole.image.height() * 3), 3) << file;
   }
-
-  for (const char* file : {"zero_bytes.jpg", "text_named.jpg", "good.bmp"})
-    EXPECT_FALSE(LoadJpegWithImagingComponent(Fixture(file)).image) << file;
-  EXPECT_EQ(LoadJpegWithImagingComponent(Fixture("huge_60000.bmp")).error, PictureError::NotAPicture);
 }
 
 TEST_F(PictureLoader, BrokenAndHugePicturesAreCleanErrors) {

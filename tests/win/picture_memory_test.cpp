@@ -20,6 +20,7 @@
 #include "platform/com_scope_win.h"
 #include "platform/handles_win.h"
 #include "pictures/picture_source_win.h"
+#include "unit/fixture_bytes.h"
 
 #include <psapi.h>  // after windows.h
 
@@ -69,16 +70,6 @@ double GrowthPerCall(const Once& once, int rounds) {
   return (double(PrivateBytes()) - double(before)) / rounds;
 }
 
-std::string FileBytes(const std::wstring& path) {
-  std::string bytes;
-  if (FILE* f = _wfopen(path.c_str(), L"rb")) {
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
-    fclose(f);
-  }
-  return bytes;
-}
-
 ComRef<IStream> StreamOver(const std::string& bytes) {
   ComRef<IStream> stream;
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size() ? bytes.size() : 1);
@@ -124,7 +115,7 @@ TEST(PictureMemory, GoodPicturesLeaveNothingBehindAndBrokenOnesArePrinted) {
               "WIC decoder", "and frame 0");
   for (const std::wstring& name : FixtureNames()) {
     const std::wstring path = Folder() + L"\\" + name;
-    const std::string bytes = FileBytes(path);
+    const std::string bytes = sorvane::testing::FixtureBytes("bad_pictures/" + Narrow(name));
     const double staging = GrowthPerCall(
         [&] {
           PictureSource source = PictureSource::Open(path);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pictures/picture_decoders_win.h"
 #include "win/block_jpeg.h"
 
 using namespace sorvane;
@@ -151,19 +152,23 @@ TEST_F(PictureSourceTest, ScalingToItsOwnSizeKeepsEveryPixel) {
   }
 }
 
-TEST_F(PictureSourceTest, HalvingIsTheMeanOfEachTwoByTwo) {
-  PictureSource p = PictureSource::Open(Fixture("bad_pictures/good.bmp"));
-  ASSERT_TRUE(p);
-  Buffer full(40, 30), half(20, 15);
-  ASSERT_TRUE(p.DrawRegion(PixelRect{0, 0, 40, 30}, full.plane));
-  ASSERT_TRUE(p.DrawScaled(half.plane));
-  for (int y = 0; y < 15; ++y)
-    for (int x = 0; x < 20; ++x)
-      for (int c = 0; c < 3; ++c) {
-        const int sum = full.plane.At(2 * x, 2 * y)[c] + full.plane.At(2 * x + 1, 2 * y)[c] +
-                        full.plane.At(2 * x, 2 * y + 1)[c] + full.plane.At(2 * x + 1, 2 * y + 1)[c];
-        EXPECT_NEAR(half.plane.At(x, y)[c], sum / 4.0, 0.51) << x << "," << y << " channel " << c;
-      }
+TEST_F(PictureSourceTest, HalvingIsTheMeanOfEachTwoByTwoOfItsOwnPixels) {
+  // The whole picture and the JPEG read in bands alike: the area mean.
+  for (const char* file : {"bad_pictures/good.bmp", "bad_pictures/good.jpg"}) {
+    SCOPED_TRACE(file);
+    PictureSource p = PictureSource::Open(Fixture(file));
+    ASSERT_TRUE(p);
+    Buffer full(40, 30), half(20, 15);
+    ASSERT_TRUE(p.DrawRegion(PixelRect{0, 0, 40, 30}, full.plane));
+    ASSERT_TRUE(p.DrawScaled(half.plane));
+    for (int y = 0; y < 15; ++y)
+      for (int x = 0; x < 20; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const int sum = full.plane.At(2 * x, 2 * y)[c] + full.plane.At(2 * x + 1, 2 * y)[c] +
+                          full.plane.At(2 * x, 2 * y + 1)[c] + full.plane.At(2 * x + 1, 2 * y + 1)[c];
+          ASSERT_NEAR(half.plane.At(x, y)[c], sum / 4.0, 0.51) << x << "," << y << " channel " << c;
+        }
+  }
 }
 
 TEST_F(PictureSourceTest, MovingHandsThePictureOver) {
@@ -255,22 +260,6 @@ TEST_F(PictureSourceTest, APartOfTheScaledPictureIsThatPartOfTheWhole) {
     EXPECT_FALSE(p.DrawScaledPart(10, 10, PixelRect{2, 2, 2, 6}, out.plane)) << file;
     EXPECT_EQ(out.bytes, before) << file;
   }
-}
-
-TEST_F(PictureSourceTest, AJpegIsScaledWithTheAreaMeanOfItsOwnPixels) {
-  // Halving good.jpg equals the mean of each 2 x 2 of its own-size pixels.
-  PictureSource p = PictureSource::Open(Fixture("bad_pictures/good.jpg"));
-  ASSERT_TRUE(p);
-  Buffer full(40, 30), half(20, 15);
-  ASSERT_TRUE(p.DrawRegion(PixelRect{0, 0, 40, 30}, full.plane));
-  ASSERT_TRUE(p.DrawScaled(half.plane));
-  for (int y = 0; y < 15; ++y)
-    for (int x = 0; x < 20; ++x)
-      for (int c = 0; c < 3; ++c) {
-        const int sum = full.plane.At(2 * x, 2 * y)[c] + full.plane.At(2 * x + 1, 2 * y)[c] +
-                        full.plane.At(2 * x, 2 * y + 1)[c] + full.plane.At(2 * x + 1, 2 * y + 1)[c];
-        ASSERT_NEAR(half.plane.At(x, y)[c], sum / 4.0, 0.51) << x << "," << y << " channel " << c;
-      }
 }
 
 TEST_F(PictureSourceTest, APhotoOfTwoHundredMegapixelsIsFittedAndShownInParts) {
@@ -393,6 +382,74 @@ TEST_F(PictureSourceTest, GreyAndCmykJpegsKeepTheirColours) {
     ASSERT_TRUE(p.DrawRegion(PixelRect{0, 0, 64, 48}, own.plane)) << c.file;
     EXPECT_TRUE(Near(scaled.plane.At(16, 12), c.colour, 3)) << c.file;
     EXPECT_TRUE(Near(own.plane.At(63, 47), c.colour, 3)) << c.file;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The upright picture drawn at its own size over a plane of 0x40 bytes.
+std::vector<uint8_t> OwnSizePixels(PictureSource& p) {
+  Buffer out(p.width(), p.height(), 0x40);
+  if (!p.DrawRegion(PixelRect{0, 0, p.width(), p.height()}, out.plane)) return {};
+  return out.bytes;
+}
+
+// Which files are listed is the kinds' business; how one is decoded is its
+// content's: a file under another kind's name decodes as what it holds.
+TEST_F(PictureSourceTest, TheContentChoosesTheDecoderNotTheName) {
+  struct Case { const char* fixture; const wchar_t* as; bool alpha; };
+  const Case cases[] = {{"imaging/half.png", L"png_as.bmp", true},       {"imaging/half.png", L"png_as.jpg", true},
+                        {"bad_pictures/good.jpg", L"jpg_as.png", false}, {"orientation/exif_6.jpg", L"jpg_as.jpeg", false},
+                        {"bad_pictures/good.bmp", L"bmp_as.tif", false}, {"bad_pictures/good.gif", L"gif_as.jpg", false},
+                        {"imaging/exif_6.tif", L"tif_as.gif", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    TempPath renamed(c.as);
+    ASSERT_TRUE(CopyFileW(Fixture(c.fixture).c_str(), renamed.path.c_str(), FALSE));
+    PictureSource named = PictureSource::Open(Fixture(c.fixture));
+    PictureSource other = PictureSource::Open(renamed.path);
+    ASSERT_TRUE(named);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other.HasAlpha(), c.alpha);
+    EXPECT_EQ(other.width(), named.width());
+    EXPECT_EQ(other.height(), named.height());
+    const std::vector<uint8_t> want = OwnSizePixels(named);
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(OwnSizePixels(other), want);
+  }
+  // The entries each content is tried with, in order.
+  struct Entries { PictureContent content; int count; const char* first; };
+  const Entries entries[] = {{PictureContent::Jpeg, 2, "JPEG in bands (imaging component)"},
+                             {PictureContent::Gif, 1, "whole picture (system loader)"},
+                             {PictureContent::Png, 1, "imaging component in bands"},
+                             {PictureContent::Other, 1, "imaging component in bands"}};
+  for (const auto& e : entries) {
+    const char* names[8] = {};
+    EXPECT_EQ(DecodersFor(e.content, names, 8), e.count) << e.first;
+    EXPECT_STREQ(names[0], e.first);
+  }
+}
+
+// The file is read once: what a picture source draws comes from the bytes it
+// read when it opened the file, the head from memory, not from the file again.
+TEST_F(PictureSourceTest, APictureIsDrawnFromTheBytesReadWhenItWasOpened) {
+  for (const char* fixture : {"orientation/exif_6.jpg", "imaging/half.png", "imaging/upright.tif"}) {
+    SCOPED_TRACE(fixture);
+    PictureSource named = PictureSource::Open(Fixture(fixture));
+    ASSERT_TRUE(named);
+    const std::vector<uint8_t> want = OwnSizePixels(named);
+    TempPath copy(L"read_once.pic");
+    ASSERT_TRUE(CopyFileW(Fixture(fixture).c_str(), copy.path.c_str(), FALSE));
+    PictureSource p = PictureSource::Open(copy.path);
+    ASSERT_TRUE(p);
+    {
+      UniqueFile f(CreateFileW(copy.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               TRUNCATE_EXISTING, 0, nullptr));
+      ASSERT_TRUE(f) << "the open picture keeps the file free for others";
+    }
+    EXPECT_EQ(OwnSizePixels(p), want);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/com_scope_win.h"
 #include "platform/file_stream_win.h"
 #include "platform/ole_picture_win.h"
+#include "unit/fixture_bytes.h"
 
 using namespace sorvane;
 
@@ -18,10 +19,7 @@ namespace {
 
 std::string Fixture(const char* name) { return std::string(SORVANE_TEST_FIXTURES) + "/bad_pictures/" + name; }
 
-std::string Bytes(const char* name) {
-  std::ifstream f(Fixture(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+std::string Bytes(const char* name) { return sorvane::testing::FileBytes(Fixture(name)); }
 
 class WicImaging : public ::testing::Test {
   ComScope com_;
