@@ -72,9 +72,9 @@ struct Stage {
         d[0] = uint8_t(x * 255 / w + noise());
         d[1] = uint8_t(y * 255 / h + noise());
         d[2] = uint8_t((x + y) * 127 / (w + h) + 64 + noise());
-        p[0] = uint8_t((x * 7 + y * 3) ^ (x >> 3) + noise() * 4);
+        p[0] = uint8_t((x * 7 + y * 3) ^ ((x >> 3) + noise() * 4));
         p[1] = uint8_t(std::sin(x * 0.01) * 120 + 128 + noise());
-        p[2] = uint8_t((y * 5) ^ (x * 2) + noise() * 2);
+        p[2] = uint8_t((y * 5) ^ ((x * 2) + noise() * 2));
       }
   }
   PixelPlane Plane(Buffer& b) const { return PixelPlane{b.bytes, width, height, ptrdiff_t(4) * width}; }
@@ -164,8 +164,8 @@ struct Contender {
   std::string name;
   std::function<void(Stage&, int)> run;
   bool comment_only = false;  // extra rows, printed as comments
-  std::vector<double> ms[21];  // by round of the strength cycle
-  std::vector<double> by_round;  // every round's time, NaN where it did not run
+  std::vector<double> ms[21] = {};  // by round of the strength cycle
+  std::vector<double> by_round = {};  // every round's time, NaN where it did not run
 };
 
 double Median(std::vector<double> v) {

@@ -190,7 +190,7 @@ struct Contender {
   std::string name;
   std::function<void(Image&, Image&)> run;
   bool comment_only = false;
-  std::vector<double> ms;
+  std::vector<double> ms = {};
 };
 
 double Median(std::vector<double> v) {

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadSettingsFrom(LookupInFile(file, kCodec), [](const std::u16string&, const Settings&) { return true; }, read);
 
   const std::string key = KeyBytes(keyIndex);
-  const auto written = ini::WithValue(file, "Section", key, value);
+  const auto written = ini::WithValueSet(file, "Section", key, value);
   Check(written.has_value(), "a plain key and value can always be written");
   Check(ini::FindValue(*written, "Section", key) == value, "the written value reads back");
   for (size_t i = 0; i < 10; ++i) {

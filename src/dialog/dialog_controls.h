@@ -101,12 +101,12 @@ struct ControlSpec {
   Kind kind = Kind::Form;
   ControlRef container{};  // the form for the form itself
   int left = 0, top = 0, width = 0, height = 0;  // twips
-  std::u16string_view text;
+  std::u16string_view text{};
   uint32_t flags = 0;
   SkinPicture picture = SkinPicture::None;
   uint32_t backColour = kNoColour;
   uint32_t foreColour = kNoColour;
-  ScrollRange scroll;
+  ScrollRange scroll{};
   int interval = 0;  // timers, milliseconds
 
   constexpr ControlSpec() = default;

@@ -194,9 +194,9 @@ std::optional<std::basic_string<Char>> Find(const Text<Char>& t, std::basic_stri
 }
 
 template <class Char>
-std::optional<std::basic_string<Char>> With(const Text<Char>& t, std::basic_string_view<Char> file,
-                                            std::basic_string_view<Char> section, std::basic_string_view<Char> key,
-                                            std::basic_string_view<Char> value) {
+std::optional<std::basic_string<Char>> Set(const Text<Char>& t, std::basic_string_view<Char> file,
+                                           std::basic_string_view<Char> section, std::basic_string_view<Char> key,
+                                           std::basic_string_view<Char> value) {
   using String = std::basic_string<Char>;
   section = Trim(section);
   key = Trim(key);
@@ -266,14 +266,14 @@ std::optional<std::u16string> FindValue(std::u16string_view file, std::u16string
   return Find(kWide, file, section, key);
 }
 
-std::optional<std::string> WithValue(std::string_view file, std::string_view section, std::string_view key,
-                                     std::string_view value, Bytes bytes) {
-  return With(ByteText(bytes), file, section, key, value);
+std::optional<std::string> WithValueSet(std::string_view file, std::string_view section, std::string_view key,
+                                        std::string_view value, Bytes bytes) {
+  return Set(ByteText(bytes), file, section, key, value);
 }
 
-std::optional<std::u16string> WithValue(std::u16string_view file, std::u16string_view section,
-                                        std::u16string_view key, std::u16string_view value) {
-  return With(kWide, file, section, key, value);
+std::optional<std::u16string> WithValueSet(std::u16string_view file, std::u16string_view section,
+                                           std::u16string_view key, std::u16string_view value) {
+  return Set(kWide, file, section, key, value);
 }
 
 }  // namespace sorvane::ini

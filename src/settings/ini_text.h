@@ -33,9 +33,9 @@ std::optional<std::u16string> FindValue(std::u16string_view file, std::u16string
 // the last non-blank line of its section, a missing section at the end of the
 // file. New lines end in CR LF. Empty when a name or the value cannot be
 // stored as one line (line breaks, a NUL, "=" in the key, an empty name).
-std::optional<std::string> WithValue(std::string_view file, std::string_view section, std::string_view key,
-                                     std::string_view value, Bytes bytes = Bytes::Cp932);
-std::optional<std::u16string> WithValue(std::u16string_view file, std::u16string_view section,
-                                        std::u16string_view key, std::u16string_view value);
+std::optional<std::string> WithValueSet(std::string_view file, std::string_view section, std::string_view key,
+                                        std::string_view value, Bytes bytes = Bytes::Cp932);
+std::optional<std::u16string> WithValueSet(std::u16string_view file, std::u16string_view section,
+                                           std::u16string_view key, std::u16string_view value);
 
 }  // namespace sorvane::ini

@@ -112,7 +112,7 @@ std::optional<Text> WithWrites(Text text, const std::vector<SettingWrite>& write
 std::optional<std::string> InUnits(std::u16string units, const std::vector<SettingWrite>& writes, bool bigEndian) {
   const auto same = [](std::u16string_view s) { return std::optional<std::u16string>(s); };
   const auto edit = [](std::u16string_view text, std::u16string_view section, std::u16string_view key,
-                       std::u16string_view value) { return ini::WithValue(text, section, key, value); };
+                       std::u16string_view value) { return ini::WithValueSet(text, section, key, value); };
   const auto edited = WithWrites(std::move(units), writes, same, edit);
   if (!edited) return std::nullopt;
   return BytesFromUnits(*edited, bigEndian);
@@ -137,19 +137,23 @@ std::optional<std::string> SettingsFileBytes(std::string_view old, const TextCod
     case FileEncoding::Cp932: {
       const auto encode = [&codec](std::u16string_view s) { return codec.Encode(s); };
       const auto edit = [](std::string_view text, std::string_view section, std::string_view key,
-                           std::string_view value) { return ini::WithValue(text, section, key, value); };
+                           std::string_view value) { return ini::WithValueSet(text, section, key, value); };
       bool encodable = true;
       for (const SettingWrite& write : writes) encodable = encodable && encode(write.value);
       if (encodable) return WithWrites(std::string(old), writes, encode, edit);
       // A folder code page 932 cannot hold: the whole file moves to UTF-16
       // with its mark, the Unicode form the profile functions read, so one
       // file never holds two encodings.
-      return InUnits(u"\uFEFF" + codec.Decode(old), writes, false);
+      std::u16string units = u"\uFEFF";
+      units += codec.Decode(old);
+      return InUnits(std::move(units), writes, false);
     }
     case FileEncoding::Utf8:
     case FileEncoding::Utf8WithMark: {
       const auto edit = [](std::string_view text, std::string_view section, std::string_view key,
-                           std::string_view value) { return ini::WithValue(text, section, key, value, ini::Bytes::Utf8); };
+                           std::string_view value) {
+        return ini::WithValueSet(text, section, key, value, ini::Bytes::Utf8);
+      };
       return WithWrites(std::string(old), writes, Utf8FromUtf16, edit);
     }
     case FileEncoding::Utf16LE:

@@ -64,62 +64,81 @@ class Dialog : public ::testing::Test {
     return dir;
   }
 
-  HWND Open(SaverProcess& saver) {
-    EXPECT_TRUE(saver.started());
-    const HWND w = saver.WaitForWindow(kDialogCaption, kOpen);
+  // The settings naming that folder, written as the file the dialog opens on.
+  Stored StorePictures() {
+    Stored s;
+    s.folder = Narrow(MakePictures());
+    folder.WriteFile(L"Sorvane.ini", FileBytes(s));
+    return s;
+  }
+
+  // Starts the saver (the dialog's own folder unless told) and waits until the
+  // dialog is up and has played its opening; false, with the failure told,
+  // when no dialog came. A saver opened before is ended first.
+  [[nodiscard]] bool Open(const std::wstring& args = L"/c") { return Open(args, folder); }
+  [[nodiscard]] bool Open(const std::wstring& args, const SaverFolder& in) {
+    saver.reset();
+    saver.emplace(in, args);
+    EXPECT_TRUE(saver->started()) << "the saver did not start";
+    w = saver->WaitForWindow(kDialogCaption, kOpen);
+    d = DialogDriver(w);
     EXPECT_NE(w, nullptr) << "no settings window";
+    if (w == nullptr) return false;
     PumpMessages(300);  // the first paint and the opening animation
-    return w;
+    return true;
+  }
+
+  void Cancel() {
+    d.Click(kCancel);
+    EXPECT_TRUE(saver->WaitForExit(kQuick)) << "cancel did not end the dialog";
+  }
+
+  // Centred on the screen, with the background as its client area.
+  void ExpectPlacedAsDesigned() const {
+    EXPECT_EQ(d.ClientSize().cx, 549);
+    EXPECT_EQ(d.ClientSize().cy, 397);
+    RECT r{};
+    GetWindowRect(w, &r);
+    EXPECT_NEAR((r.left + r.right) / 2.0, GetSystemMetrics(SM_CXSCREEN) / 2.0, 1.0);
+    EXPECT_NEAR((r.top + r.bottom) / 2.0, GetSystemMetrics(SM_CYSCREEN) / 2.0, 1.0);
   }
 
   SaverFolder folder;
+  std::optional<SaverProcess> saver;  // ends before the folder goes
+  HWND w = nullptr;                   // the dialog
+  DialogDriver d{nullptr};
 };
 
 TEST_F(Dialog, OpensCentredWithTheBackgroundAsItsClientArea) {
-  SaverProcess saver(folder, L"/c");
-  const HWND w = Open(saver);
-  ASSERT_NE(w, nullptr);
-  DialogDriver d(w);
-  EXPECT_EQ(d.ClientSize().cx, 549);
-  EXPECT_EQ(d.ClientSize().cy, 397);
-  RECT r{};
-  GetWindowRect(w, &r);
-  EXPECT_NEAR((r.left + r.right) / 2.0, GetSystemMetrics(SM_CXSCREEN) / 2.0, 1.0);
-  EXPECT_NEAR((r.top + r.bottom) / 2.0, GetSystemMetrics(SM_CYSCREEN) / 2.0, 1.0);
+  ASSERT_TRUE(Open());
+  ExpectPlacedAsDesigned();
   // The defaults show: the cut bar at 20 and the strength bar at 100, no files.
   EXPECT_EQ(d.ScrollValueAt(0), 20);
   EXPECT_EQ(d.ScrollValueAt(1), 100);
   EXPECT_TRUE(d.ListRows().empty());
   // Not in the task bar: the dialog has an owner.
   EXPECT_NE(GetWindow(w, GW_OWNER), nullptr);
-  d.Click(kCancel);
-  EXPECT_TRUE(saver.WaitForExit(kQuick));
+  Cancel();
 }
 
 TEST_F(Dialog, CancelAndTheCloseBoxLeaveTheFileAsItWas) {
   const std::string before = FileBytes(Stored{});
   folder.WriteFile(L"Sorvane.ini", before);
   for (int way = 0; way < 2; ++way) {
-    SaverProcess saver(folder, L"/c");
-    const HWND w = Open(saver);
-    ASSERT_NE(w, nullptr);
-    DialogDriver d(w);
+    ASSERT_TRUE(Open());
     d.Click(kRandomLabel);  // a change that must not reach the file
     if (way == 0)
       d.Click(kCancel);
     else
       PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_TRUE(saver.WaitForExit(kQuick)) << "way " << way;
-    EXPECT_EQ(saver.ExitCode(), 0u);
+    EXPECT_TRUE(saver->WaitForExit(kQuick)) << "way " << way;
+    EXPECT_EQ(saver->ExitCode(), 0u);
     EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), before) << "way " << way;
   }
 }
 
 TEST_F(Dialog, SetWritesTheNineKeysWithTheChosenValues) {
-  SaverProcess saver(folder, L"/c");
-  const HWND w = Open(saver);
-  ASSERT_NE(w, nullptr);
-  DialogDriver d(w);
+  ASSERT_TRUE(Open());
   d.Click(kRandomLabel);
   d.Click(kOwnSizeLabel);
   d.Click(kGifMark);
@@ -131,7 +150,7 @@ TEST_F(Dialog, SetWritesTheNineKeysWithTheChosenValues) {
   EXPECT_EQ(d.ScrollValueAt(0), 22);
   EXPECT_EQ(d.ScrollValueAt(1), 90);
   d.Click(kSet);
-  ASSERT_TRUE(saver.WaitForExit(kQuick));
+  ASSERT_TRUE(saver->WaitForExit(kQuick));
   Stored want;
   want.order = " 1";
   want.size = " 0";
@@ -146,21 +165,18 @@ TEST_F(Dialog, AFailedSaveIsToldAndTheDialogStaysOpen) {
   folder.MakeSubfolder(L"Sorvane.ini");
   folder.WriteFile(L"appdata\\Sorvane", "not a folder");
   const AppDataRedirect appData(folder.appData());
-  SaverProcess saver(folder, L"/c");
-  const HWND w = Open(saver);
-  ASSERT_NE(w, nullptr);
-  DialogDriver(w).Click(kSet);
-  const HWND box = saver.WaitForWindow(L"Sorvane", kQuick);
+  ASSERT_TRUE(Open());
+  d.Click(kSet);
+  const HWND box = saver->WaitForWindow(L"Sorvane", kQuick);
   ASSERT_NE(box, nullptr) << "no message about the failed save";
-  EXPECT_TRUE(saver.Running());
+  EXPECT_TRUE(saver->Running());
   EXPECT_TRUE(IsWindow(w));
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   WaitUntil([&] { return !IsWindow(box); }, kQuick);
   PumpMessages(300);
-  EXPECT_TRUE(saver.Running()) << "the dialog must stay after the message";
+  EXPECT_TRUE(saver->Running()) << "the dialog must stay after the message";
   EXPECT_TRUE(IsWindowVisible(w));
-  DialogDriver(w).Click(kCancel);
-  EXPECT_TRUE(saver.WaitForExit(kQuick));
+  Cancel();
 }
 
 // The texts a message box shows.
@@ -175,19 +191,17 @@ TEST_F(Dialog, ASaveIntoThePerUserFileSaysWhereAndCloses) {
   folder.MakeSubfolder(L"Sorvane.ini");  // the file beside the saver cannot be written
   folder.MakeSubfolder(L"appdata");
   const AppDataRedirect appData(folder.appData());
-  SaverProcess saver(folder, L"/c");
-  const HWND w = Open(saver);
-  ASSERT_NE(w, nullptr);
-  DialogDriver(w).Click(kSet);
-  const HWND box = saver.WaitForWindow(L"Sorvane", kQuick);
+  ASSERT_TRUE(Open());
+  d.Click(kSet);
+  const HWND box = saver->WaitForWindow(L"Sorvane", kQuick);
   ASSERT_NE(box, nullptr) << "the dialog closed without saying where the settings went";
   const std::vector<std::wstring> texts = TextsOf(box);
   EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::wstring& t) {
     return t.find(L"appdata\\Sorvane\\Sorvane.ini") != std::wstring::npos;
   })) << "the message names the per-user file";
-  EXPECT_TRUE(saver.Running());
+  EXPECT_TRUE(saver->Running());
   PostMessageW(box, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(saver.WaitForExit(kQuick)) << "the dialog closes once the message is read";
+  ASSERT_TRUE(saver->WaitForExit(kQuick)) << "the dialog closes once the message is read";
   EXPECT_EQ(folder.ReadFile(L"appdata\\Sorvane\\Sorvane.ini"), FileBytes(Stored{}));
 }
 
@@ -201,34 +215,24 @@ TEST_F(Dialog, StoredValuesShowInTheControls) {
     s.cuts = c.cuts;
     s.degree = c.degree;
     folder.WriteFile(L"Sorvane.ini", FileBytes(s));
-    SaverProcess saver(folder, L"/c");
-    const HWND w = Open(saver);
-    ASSERT_NE(w, nullptr);
-    DialogDriver d(w);
+    ASSERT_TRUE(Open());
     EXPECT_EQ(d.ListRows(), (std::vector<std::wstring>{L"a.bmp", L"b.bmp", L"c.jpg"}));
     EXPECT_EQ(d.ScrollValueAt(0), c.cutBar);
     EXPECT_EQ(d.ScrollValueAt(1), c.degreeBar);
-    d.Click(kCancel);
-    EXPECT_TRUE(saver.WaitForExit(kQuick));
+    Cancel();
   }
 }
 
 TEST_F(Dialog, AKindSwitchRescansTheFolder) {
-  Stored s;
-  s.folder = Narrow(MakePictures());
-  folder.WriteFile(L"Sorvane.ini", FileBytes(s));
-  SaverProcess saver(folder, L"/c");
-  const HWND w = Open(saver);
-  ASSERT_NE(w, nullptr);
-  DialogDriver d(w);
+  StorePictures();
+  ASSERT_TRUE(Open());
   d.Click(kBmpMark);
   WaitUntil([&] { return d.ListRows() == std::vector<std::wstring>{L"c.jpg"}; }, kQuick);
   EXPECT_EQ(d.ListRows(), (std::vector<std::wstring>{L"c.jpg"}));
   d.Click(kBmpMark);
   WaitUntil([&] { return d.ListRows().size() == 3; }, kQuick);
   EXPECT_EQ(d.ListRows().size(), 3u);
-  d.Click(kCancel);
-  EXPECT_TRUE(saver.WaitForExit(kQuick));
+  Cancel();
 }
 
 // Formats Wine has no decoder for stand in through decoders that exist only in
@@ -251,10 +255,7 @@ TEST_F(Dialog, TheFifthKindListsPngTiffAndWhatDecodersDeclareAndItsKeyFollowsThe
   s.folder = Narrow(dir);
   s.imaging.reset();  // an older version's file: the nine keys and no more
   folder.WriteFile(L"Sorvane.ini", FileBytes(s));
-  SaverProcess saver(folder, L"/c");
-  const HWND w = Open(saver);
-  ASSERT_NE(w, nullptr);
-  DialogDriver d(w);
+  ASSERT_TRUE(Open());
   const std::vector<std::wstring> all = {L"a.png", L"b.tif", L"c.tiff", L"d.heic", L"e.webp", L"f.bmp"};
   WaitUntil([&] { return d.ListRows() == all; }, kQuick);
   EXPECT_EQ(d.ListRows(), all) << "the missing key means on";
@@ -267,20 +268,15 @@ TEST_F(Dialog, TheFifthKindListsPngTiffAndWhatDecodersDeclareAndItsKeyFollowsThe
   d.Click(kImagingMark);
   WaitUntil([&] { return d.ListRows().size() == 1; }, kQuick);
   d.Click(kSet);
-  ASSERT_TRUE(saver.WaitForExit(kQuick));
+  ASSERT_TRUE(saver->WaitForExit(kQuick));
   Stored want = s;
   want.imaging = " 0";
   EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(want)) << "the nine keys as before, then the new one";
 }
 
 TEST_F(Dialog, ClickingARowShowsItsThumbnail) {
-  Stored s;
-  s.folder = Narrow(MakePictures());
-  folder.WriteFile(L"Sorvane.ini", FileBytes(s));
-  SaverProcess saver(folder, L"/c");
-  const HWND w = Open(saver);
-  ASSERT_NE(w, nullptr);
-  DialogDriver d(w);
+  StorePictures();
+  ASSERT_TRUE(Open());
   EXPECT_EQ(d.ThumbnailSize().cx, 100);
   EXPECT_EQ(d.ThumbnailSize().cy, 100);
   struct Case { int row; LONG w, h; };
@@ -290,23 +286,17 @@ TEST_F(Dialog, ClickingARowShowsItsThumbnail) {
     EXPECT_EQ(d.ThumbnailSize().cx, c.w) << "row " << c.row;
     EXPECT_EQ(d.ThumbnailSize().cy, c.h) << "row " << c.row;
   }
-  d.Click(kCancel);
-  EXPECT_TRUE(saver.WaitForExit(kQuick));
+  Cancel();
 }
 
 TEST_F(Dialog, ClearThenSetStoresAnEmptyFolder) {
-  Stored s;
-  s.folder = Narrow(MakePictures());
-  folder.WriteFile(L"Sorvane.ini", FileBytes(s));
-  SaverProcess saver(folder, L"/c");
-  const HWND w = Open(saver);
-  ASSERT_NE(w, nullptr);
-  DialogDriver d(w);
+  const Stored s = StorePictures();
+  ASSERT_TRUE(Open());
   d.Click(kClear);
   WaitUntil([&] { return d.ListRows().empty(); }, kQuick);
   EXPECT_TRUE(d.ListRows().empty());
   d.Click(kSet);
-  ASSERT_TRUE(saver.WaitForExit(kQuick));
+  ASSERT_TRUE(saver->WaitForExit(kQuick));
   Stored want = s;
   want.folder.clear();
   EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(want));
@@ -334,10 +324,7 @@ TEST_F(Dialog, TheSkinShowsItsBitmapsUnchangedWhereverSampled) {
   ASSERT_EQ(raised.width, 95);
   ASSERT_EQ(on.width, 13);
 
-  SaverProcess saver(folder, L"/c");
-  const HWND w = Open(saver);
-  ASSERT_NE(w, nullptr);
-  DialogDriver d(w);
+  ASSERT_TRUE(Open());
   // Painting happens on the dialog's own time: a few of the pixels below are
   // awaited first.
   WaitUntil(
@@ -382,33 +369,24 @@ TEST_F(Dialog, TheSkinShowsItsBitmapsUnchangedWhereverSampled) {
   WaitUntil([&] { return d.ColourInSpot(cancelPlate, 50, 1) == pressed.At(50, 1); }, kQuick);
   for (int x : {1, 50, 93}) EXPECT_EQ(Hex(d.ColourInSpot(cancelPlate, x, 1)), Hex(pressed.At(x, 1))) << x;
   d.Press(kCancel, false);
-  EXPECT_TRUE(saver.WaitForExit(kQuick));
+  EXPECT_TRUE(saver->WaitForExit(kQuick));
   EXPECT_FALSE(folder.Exists(L"Sorvane.ini"));
 }
 
 TEST_F(Dialog, TheThumbnailShowsThePicture) {
-  Stored s;
-  s.folder = Narrow(MakePictures());
-  folder.WriteFile(L"Sorvane.ini", FileBytes(s));
-  SaverProcess saver(folder, L"/c");
-  const HWND w = Open(saver);
-  ASSERT_NE(w, nullptr);
-  DialogDriver d(w);
+  StorePictures();
+  ASSERT_TRUE(Open());
   d.ClickListRow(0);  // a.bmp, 640 x 480 of one blue
   const Spot thumbnail{Panel::Left, 2880, 780, 1500, 1125};
   WaitUntil([&] { return d.ColourInSpot(thumbnail, 97, 37) == RGB(0, 0, 200); }, kQuick);
   EXPECT_EQ(Hex(d.ColourInSpot(thumbnail, 50, 37)), Hex(RGB(0, 0, 200)));
   EXPECT_EQ(Hex(d.ColourInSpot(thumbnail, 97, 37)), Hex(RGB(0, 0, 200))) << "inside the raised edge";
   EXPECT_NE(Hex(d.ColourInSpot(thumbnail, 99, 37)), Hex(RGB(0, 0, 200))) << "the raised edge";
-  d.Click(kCancel);
-  EXPECT_TRUE(saver.WaitForExit(kQuick));
+  Cancel();
 }
 
 TEST_F(Dialog, TheLinkWandersThroughColoursOnTheGrid) {
-  SaverProcess saver(folder, L"/c");
-  const HWND w = Open(saver);
-  ASSERT_NE(w, nullptr);
-  DialogDriver d(w);
+  ASSERT_TRUE(Open());
   // The link's underline: the row under its text where nearly every pixel is ink.
   const Bitmap24 texture = ReadBmp(SkinFile(L"skin_texture.bmp"));
   ASSERT_EQ(texture.width, 555);
@@ -441,8 +419,7 @@ TEST_F(Dialog, TheLinkWandersThroughColoursOnTheGrid) {
     PumpMessages(120);
   }
   EXPECT_GE(seen.size(), 2u) << "the link's colour does not change";
-  d.Click(kCancel);
-  EXPECT_TRUE(saver.WaitForExit(kQuick));
+  Cancel();
 }
 
 // The pointer the system shows now.
@@ -453,10 +430,7 @@ HCURSOR ShownPointer() {
 }
 
 TEST_F(Dialog, TheHandShowsOverWhatReactsAndOnlyThere) {
-  SaverProcess saver(folder, L"/c");
-  const HWND w = Open(saver);
-  ASSERT_NE(w, nullptr);
-  DialogDriver d(w);
+  ASSERT_TRUE(Open());
   struct Case { POINT client; bool hand; };
   const Case cases[] = {
       {{2 + (5100 + 700) / 15, 2 + (4980 + 120) / 15}, true},   // the set label
@@ -495,24 +469,18 @@ TEST_F(Dialog, TheHandShowsOverWhatReactsAndOnlyThere) {
     }
   }
   for (HCURSOR p : plain) EXPECT_NE(p, hand);
-  d.Click(kCancel);
-  EXPECT_TRUE(saver.WaitForExit(kQuick));
+  Cancel();
 }
 
 TEST_F(Dialog, ACancelledBrowseEmptiesTheFolderAndTheList) {
-  Stored s;
-  s.folder = Narrow(MakePictures());
-  folder.WriteFile(L"Sorvane.ini", FileBytes(s));
-  SaverProcess saver(folder, L"/c");
-  const HWND w = Open(saver);
-  ASSERT_NE(w, nullptr);
-  DialogDriver d(w);
+  const Stored s = StorePictures();
+  ASSERT_TRUE(Open());
   ASSERT_EQ(d.ListRows().size(), 3u);
   d.Click(Spot{Panel::Left, 180, 660, 1635, 255});  // "ﾌｫﾙﾀﾞで指定..."
   HWND browser = nullptr;
   WaitUntil(
       [&] {
-        for (HWND t : saver.TopLevelWindows())
+        for (HWND t : saver->TopLevelWindows())
           if (ClassName(t) == L"#32770" && GetWindow(t, GW_OWNER) == w) browser = t;
         return browser != nullptr;
       },
@@ -523,7 +491,7 @@ TEST_F(Dialog, ACancelledBrowseEmptiesTheFolderAndTheList) {
   WaitUntil([&] { return !IsWindow(browser) && d.ListRows().empty(); }, kQuick);
   EXPECT_TRUE(d.ListRows().empty());
   d.Click(kSet);
-  ASSERT_TRUE(saver.WaitForExit(kQuick));
+  ASSERT_TRUE(saver->WaitForExit(kQuick));
   Stored want = s;
   want.folder.clear();
   EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(want));
@@ -542,11 +510,8 @@ constexpr COLORREF kFocusMark = RGB(78, 112, 147);
 const Spot kSetPlate{Panel::Background, 5100, 4920, 1425, 330};
 
 TEST_F(Dialog, KeysAloneMoveTheBarsAndSave) {
-  SaverProcess saver(folder, L"/c");
-  const HWND w = Open(saver);
-  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Open());
   ASSERT_TRUE(InFront(w));
-  DialogDriver d(w);
   EXPECT_NE(Hex(d.ColourInSpot(kSetPlate, -2, 10)), Hex(kFocusMark)) << "no mark before a key";
   TypeKeys(Repeat(VK_TAB, 3) + Repeat(VK_RIGHT, 2));  // the cut bar, two steps right
   EXPECT_TRUE(WaitUntil([&] { return d.ScrollValueAt(0) == 22; }, kQuick)) << d.ScrollValueAt(0);
@@ -557,7 +522,7 @@ TEST_F(Dialog, KeysAloneMoveTheBarsAndSave) {
       << "the focus mark round the set button: " << Hex(d.ColourInSpot(kSetPlate, -2, 10));
   EXPECT_EQ(Hex(d.ColourInSpot(kSetPlate, 95 + 1, 10)), Hex(kFocusMark)) << "its right side";
   TypeKeys({{VK_RETURN}});
-  ASSERT_TRUE(saver.WaitForExit(kQuick)) << "Enter on the set button did not close the dialog";
+  ASSERT_TRUE(saver->WaitForExit(kQuick)) << "Enter on the set button did not close the dialog";
   Stored want;
   want.cuts = " 22";
   want.degree = " 90";
@@ -565,14 +530,9 @@ TEST_F(Dialog, KeysAloneMoveTheBarsAndSave) {
 }
 
 TEST_F(Dialog, ArrowsInTheListPreviewTheRowsAndSpaceSwitchesAKind) {
-  Stored s;
-  s.folder = Narrow(MakePictures());
-  folder.WriteFile(L"Sorvane.ini", FileBytes(s));
-  SaverProcess saver(folder, L"/c");
-  const HWND w = Open(saver);
-  ASSERT_NE(w, nullptr);
+  const Stored s = StorePictures();
+  ASSERT_TRUE(Open());
   ASSERT_TRUE(InFront(w));
-  DialogDriver d(w);
   TypeKeys(Repeat(VK_TAB, 6));  // the list
   struct Case { WORD key; LONG w, h; };
   for (const Case c : {Case{VK_DOWN, 100, 75}, Case{VK_DOWN, 100, 67}, Case{VK_END, 100, 100},
@@ -584,25 +544,20 @@ TEST_F(Dialog, ArrowsInTheListPreviewTheRowsAndSpaceSwitchesAKind) {
   TypeKeys({{VK_TAB}, {VK_SPACE}});  // BMP off
   EXPECT_TRUE(WaitUntil([&] { return d.ListRows() == std::vector<std::wstring>{L"c.jpg"}; }, kQuick));
   TypeKeys({{VK_ESCAPE}});
-  ASSERT_TRUE(saver.WaitForExit(kQuick));
+  ASSERT_TRUE(saver->WaitForExit(kQuick));
   EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(s)) << "Esc wrote the file";
 }
 
 TEST_F(Dialog, AfterAClickOnARowTheArrowsGoOnInTheList) {
-  Stored s;
-  s.folder = Narrow(MakePictures());
-  folder.WriteFile(L"Sorvane.ini", FileBytes(s));
-  SaverProcess saver(folder, L"/c");
-  const HWND w = Open(saver);
-  ASSERT_NE(w, nullptr);
+  StorePictures();
+  ASSERT_TRUE(Open());
   ASSERT_TRUE(InFront(w));
-  DialogDriver d(w);
   d.ClickListRow(0);
   ASSERT_TRUE(WaitUntil([&] { return d.ThumbnailSize().cy == 75; }, kQuick));
   TypeKeys({{VK_DOWN}});
   EXPECT_TRUE(WaitUntil([&] { return d.ThumbnailSize().cy == 67; }, kQuick)) << d.ThumbnailSize().cy;
   TypeKeys({{VK_ESCAPE}});
-  EXPECT_TRUE(saver.WaitForExit(kQuick));
+  EXPECT_TRUE(saver->WaitForExit(kQuick));
 }
 
 TEST_F(Dialog, EscAltF4AndCancelByKeyLeaveTheFileAsItWas) {
@@ -619,16 +574,13 @@ TEST_F(Dialog, EscAltF4AndCancelByKeyLeaveTheFileAsItWas) {
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);
-    SaverProcess saver(folder, L"/c");
-    const HWND w = Open(saver);
-    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(Open());
     ASSERT_TRUE(InFront(w));
-    DialogDriver d(w);
     TypeKeys({{VK_TAB}, {VK_RIGHT}});  // random: a change that must not reach the file
     EXPECT_TRUE(WaitUntil([&] { return d.ColourInSpot(random, 6, 6) == on.At(6, 6); }, kQuick));
     TypeKeys(way.keys);
-    EXPECT_TRUE(saver.WaitForExit(kQuick));
-    EXPECT_EQ(saver.ExitCode(), 0u);
+    EXPECT_TRUE(saver->WaitForExit(kQuick));
+    EXPECT_EQ(saver->ExitCode(), 0u);
     EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), before);
   }
 }
@@ -674,39 +626,26 @@ TEST_F(Dialog, TheGivenWindowOwnsTheDialogAndIsDisabledUntilEveryWayOut) {
     }
     std::optional<AppDataRedirect> appData;
     if (way.failingSave) appData.emplace(here.appData());
-    SaverProcess saver(here, OwnedBy(owner));
-    ASSERT_TRUE(saver.started());
-    const HWND w = saver.WaitForWindow(kDialogCaption, kOpen);
-    ASSERT_NE(w, nullptr) << "no settings window";
+    ASSERT_TRUE(Open(OwnedBy(owner), here));
     EXPECT_EQ(GetWindow(w, GW_OWNER), owner);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowEnabled(owner); }, kQuick)) << "the owner takes input";
-    // Placed as without an owner: centred on the screen, the background as its client area.
-    DialogDriver d(w);
-    EXPECT_EQ(d.ClientSize().cx, 549);
-    EXPECT_EQ(d.ClientSize().cy, 397);
-    RECT r{};
-    GetWindowRect(w, &r);
-    EXPECT_NEAR((r.left + r.right) / 2.0, GetSystemMetrics(SM_CXSCREEN) / 2.0, 1.0);
-    EXPECT_NEAR((r.top + r.bottom) / 2.0, GetSystemMetrics(SM_CYSCREEN) / 2.0, 1.0);
-    PumpMessages(300);  // the opening animation
-    way.close(saver, w);
-    EXPECT_TRUE(saver.WaitForExit(kOpen));
+    ExpectPlacedAsDesigned();  // as without an owner
+    way.close(*saver, w);
+    EXPECT_TRUE(saver->WaitForExit(kOpen));
     EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(owner) != FALSE; }, kQuick)) << "the owner stays disabled";
     EnableWindow(owner, TRUE);  // the next way starts from an enabled owner whatever happened
+    saver.reset();              // ended before its folder goes
   }
 }
 
 TEST_F(Dialog, AHandleThatIsNoWindowOpensTheDialogAlone) {
   for (const wchar_t* args : {L"/c:0", L"/c:4294967295", L"/c:4294967296", L"/c:abc"}) {
     SCOPED_TRACE(std::string(args, args + wcslen(args)));
-    SaverProcess saver(folder, args);
-    const HWND w = Open(saver);
-    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(Open(args));
     const HWND owner = GetWindow(w, GW_OWNER);
     ASSERT_NE(owner, nullptr) << "still kept out of the task bar";
     EXPECT_FALSE(IsWindowVisible(owner));
-    DialogDriver(w).Click(kCancel);
-    EXPECT_TRUE(saver.WaitForExit(kQuick));
+    Cancel();
   }
 }
 

@@ -47,8 +47,9 @@ TEST(ReliabilityBigFolder, TheScanStopsAtTheCapAndEveryModeStillStarts) {
   for (const Case c : {Case{0}, Case{32767}, Case{40000}}) {
     SCOPED_TRACE(std::to_string(c.bitmaps) + " bitmaps and one JPEG");
     const DWORD makeStart = GetTickCount();
-    if (c.bitmaps > made)
+    if (c.bitmaps > made) {
       ASSERT_TRUE(MakeEmptyFiles(big, c.bitmaps - made, L"p" + std::to_wstring(made) + L"_", L".bmp"));
+    }
     made = c.bitmaps;
     // Kinds are taken in order within a pass, so the JPEG comes after the cap.
     ASSERT_TRUE(CopyFiles(BadPicturesFolder(), big, {L"good.jpg"}) == 1);

@@ -102,7 +102,7 @@ void RunCase(const Sandbox& box, const std::wstring& args, Expect expect, HWND p
   }
   EXPECT_TRUE(seen) << (saver.Running() ? "its window did not appear within " + std::to_string(bound) + " ms"
                                          : std::string("it ended without showing its window"));
-  if (!saver.Running()) EXPECT_EQ(saver.ExitCode(), 0u) << "ended abnormally";
+  if (!saver.Running()) { EXPECT_EQ(saver.ExitCode(), 0u) << "ended abnormally"; }
   // Past the window's appearance the mode runs; it is ended here, not by it.
 }
 

@@ -106,7 +106,7 @@ TEST(ReliabilityDialog, PreviewingEveryRowAgainAndAgainKeepsObjectsFlat) {
       top.gdi = std::max(top.gdi, now.gdi);
       top.user = std::max(top.user, now.user);
       topWorkingSet = std::max(topWorkingSet, memory.workingSet);
-      if (base.gdi >= 0) EXPECT_LE(now.gdi, base.gdi + 3) << "GDI objects grow, round " << round;
+      if (base.gdi >= 0) { EXPECT_LE(now.gdi, base.gdi + 3) << "GDI objects grow, round " << round; }
       EXPECT_LE(now.user, base.user + 3) << "USER objects grow, round " << round;
       EXPECT_LE(memory.workingSet, baseMemory.workingSet + (12u << 20)) << "memory grows, round " << round;
     }
@@ -153,7 +153,7 @@ TEST(ReliabilityDialog, OpeningAndClosingRoundAfterRoundLeavesNothingBehind) {
   EXPECT_EQ(ProcessesNamed(L"Sorvane.scr"), saversBefore) << "a dialog process is left behind";
   EXPECT_EQ(folder.saver.ReadFile(L"Sorvane.ini"), folder.iniBefore) << "closing without setting wrote the file";
   // Every opening does the same work, so it ends up with the same objects.
-  if (firstGdi >= 0) EXPECT_LE(highest - lowest, 3) << "GDI objects at opening vary from round to round";
+  if (firstGdi >= 0) { EXPECT_LE(highest - lowest, 3) << "GDI objects at opening vary from round to round"; }
   std::printf("dialog: %d openings, GDI objects once open %ld..%ld\n", rounds, lowest, highest);
 }
 
@@ -246,7 +246,7 @@ TEST(ReliabilityDialog, BrowsingAndPreviewingAgainAndAgainKeepsObjectsFlat) {
       if (browse == 1) settled = gdi;
       if (browse > 1) highest = std::max(highest, gdi);
     }
-    if (settled >= 0) EXPECT_LE(highest, settled + 3) << "GDI objects grow with every browse";
+    if (settled >= 0) { EXPECT_LE(highest, settled + 3) << "GDI objects grow with every browse"; }
     CloseAndExpectTheEnd(saver, dialog);
   }
   EXPECT_EQ(folder.saver.ReadFile(L"Sorvane.ini"), iniBefore) << "closing without setting wrote the file";
@@ -307,8 +307,9 @@ TEST(ReliabilityDialog, AListingErrorIsAPlainMessageWithOkOnly) {
   for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (!IsWindowVisible(child)) continue;
     if (ClassName(child) == L"Button") buttons.push_back(GetDlgCtrlID(child));
-    if (_wcsicmp(ClassName(child).c_str(), L"Static") == 0)
+    if (_wcsicmp(ClassName(child).c_str(), L"Static") == 0) {
       EXPECT_EQ(SendMessageW(child, STM_GETICON, 0, 0), 0) << "the message shows an icon";
+    }
   }
   EXPECT_EQ(buttons, std::vector<int>{IDOK}) << "OK only";
   PostMessageW(box, WM_COMMAND, IDOK, 0);

@@ -129,7 +129,7 @@ TEST(ReliabilityShow, MixedFolderRunsWithFlatObjectsAndMemory) {
   ASSERT_TRUE(saver.started());
   const HWND show = saver.WaitForWindow(kShowCaption, kWindowAppears);
   ASSERT_NE(show, nullptr) << "the show did not start";
-  if (fixtures != Fixtures::Good) ASSERT_TRUE(DeleteFileW((pics + L"\\zz_vanishes.jpg").c_str()));
+  if (fixtures != Fixtures::Good) { ASSERT_TRUE(DeleteFileW((pics + L"\\zz_vanishes.jpg").c_str())); }
 
   std::printf("show soak: %lu s, %d cuts, %zu %s fixtures; %s\n", seconds, settings.emergeCuts, names.size(),
               Name(fixtures), GuiObjectsMethod().c_str());
@@ -188,14 +188,16 @@ TEST(ReliabilityShow, MixedFolderRunsWithFlatObjectsAndMemory) {
     top.objects.user = std::max(top.objects.user, s.objects.user);
     top.memory.workingSet = std::max(top.memory.workingSet, s.memory.workingSet);
     top.memory.virtualSize = std::max(top.memory.virtualSize, s.memory.virtualSize);
-    if (base.objects.gdi >= 0)
+    if (base.objects.gdi >= 0) {
       EXPECT_LE(s.objects.gdi, base.objects.gdi + kObjectNoise) << "GDI objects grow, at " << s.at / 1000.0 << " s";
+    }
     EXPECT_LE(s.objects.user, base.objects.user + kObjectNoise) << "USER objects grow, at " << s.at / 1000.0 << " s";
     EXPECT_LE(s.memory.workingSet, base.memory.workingSet + kMemoryNoise)
         << "working set grows, at " << s.at / 1000.0 << " s";
-    if (base.memory.virtualSize)
+    if (base.memory.virtualSize) {
       EXPECT_LE(s.memory.virtualSize, base.memory.virtualSize + kMemoryNoise)
           << "virtual size grows, at " << s.at / 1000.0 << " s";
+    }
   }
   std::printf("%zu different screens seen\n", screens.size());
   std::printf("settled at %.0f s: gdi %ld, user %ld, working set %.1f MB, virtual %.1f MB; "
@@ -444,7 +446,7 @@ TEST(ReliabilityShow, BigPhotosComeAndGoWithoutKeepingTheirMemory) {
               Mb(earlyLow), Mb(lateLow), Mb(high), Mb(earlyVirtual), Mb(lateVirtual), screens.size());
   EXPECT_GE(screens.size(), 3u) << "the pictures did not both show";
   EXPECT_LE(lateLow, earlyLow + (32u << 20)) << "each big picture leaves memory behind";
-  if (earlyVirtual) EXPECT_LE(lateVirtual, earlyVirtual + (64u << 20)) << "address space runs out";
+  if (earlyVirtual) { EXPECT_LE(lateVirtual, earlyVirtual + (64u << 20)) << "address space runs out"; }
   EXPECT_TRUE(Responds(show, kReacts));
   EndWithKey(saver, show);
 }

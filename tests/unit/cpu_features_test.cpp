@@ -35,10 +35,10 @@ TEST(CpuFeatures, AgreeWithTheCompilersOwnDetection) {
 
 // A later feature never comes without the ones it builds on.
 TEST(CpuFeatures, LaterFeaturesImplyTheirBase) {
-  if (CpuHas(CpuFeature::Avx2)) EXPECT_TRUE(CpuHas(CpuFeature::Ssse3));
-  if (CpuHas(CpuFeature::Ssse3)) EXPECT_TRUE(CpuHas(CpuFeature::Sse2));
+  if (CpuHas(CpuFeature::Avx2)) { EXPECT_TRUE(CpuHas(CpuFeature::Ssse3)); }
+  if (CpuHas(CpuFeature::Ssse3)) { EXPECT_TRUE(CpuHas(CpuFeature::Sse2)); }
   for (CpuFeature f : {CpuFeature::Avx512Bw, CpuFeature::Avx512Vl, CpuFeature::Avx512Vbmi})
-    if (CpuHas(f)) EXPECT_TRUE(CpuHas(CpuFeature::Avx512F)) << CpuFeatureName(f);
-  if (CpuHas(CpuFeature::Avx512F)) EXPECT_TRUE(CpuHas(CpuFeature::Avx2));
+    if (CpuHas(f)) { EXPECT_TRUE(CpuHas(CpuFeature::Avx512F)) << CpuFeatureName(f); }
+  if (CpuHas(CpuFeature::Avx512F)) { EXPECT_TRUE(CpuHas(CpuFeature::Avx2)); }
 }
 #endif

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -53,8 +54,9 @@ void Segment(Bytes& jpeg, uint8_t marker, const Bytes& body) {
 }
 
 Bytes ExifBody(const Bytes& tiff) {
-  Bytes body = {'E', 'x', 'i', 'f', 0, 0};
-  body.insert(body.end(), tiff.begin(), tiff.end());
+  const uint8_t header[] = {'E', 'x', 'i', 'f', 0, 0};
+  Bytes body(std::size(header) + tiff.size());
+  std::copy(tiff.begin(), tiff.end(), std::copy(std::begin(header), std::end(header), body.begin()));
   return body;
 }
 

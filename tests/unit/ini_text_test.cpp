@@ -8,7 +8,7 @@
 
 using namespace std::string_literals;
 using sorvane::ini::FindValue;
-using sorvane::ini::WithValue;
+using sorvane::ini::WithValueSet;
 
 namespace {
 
@@ -98,7 +98,7 @@ TEST(IniText, WritingOneKeyKeepsEveryOtherByte) {
       {"garbage\xFF\x81\r\n\x00\x01"s, "key", "v", "garbage\xFF\x81\r\n\x00\x01\r\n[Section]\r\nkey=v\r\n"s},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(WithValue(c.before, "Section", c.key, c.value), c.after) << Printable(c.before);
+    EXPECT_EQ(WithValueSet(c.before, "Section", c.key, c.value), c.after) << Printable(c.before);
 }
 
 TEST(IniText, RefusesWhatCannotBeOneLine) {
@@ -110,17 +110,17 @@ TEST(IniText, RefusesWhatCannotBeOneLine) {
       {"", "key", "v"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(WithValue("[Section]\r\nkey=1\r\n", c.section, c.key, c.value), std::nullopt)
+    EXPECT_EQ(WithValueSet("[Section]\r\nkey=1\r\n", c.section, c.key, c.value), std::nullopt)
         << Printable(c.section) << " / " << Printable(c.key) << " / " << Printable(c.value);
 }
 
 TEST(IniText, LongValuesComeBackWhole) {
   const std::string big(1 << 20, 'x');
-  const auto file = WithValue("[Section]\r\nother=1\r\n", "Section", "key", big);
+  const auto file = WithValueSet("[Section]\r\nother=1\r\n", "Section", "key", big);
   ASSERT_TRUE(file);
   EXPECT_EQ(FindValue(*file, "Section", "key"), big);
   EXPECT_EQ(FindValue(*file, "Section", "other"), "1");
-  const auto shorter = WithValue(*file, "Section", "key", "short");
+  const auto shorter = WithValueSet(*file, "Section", "key", "short");
   ASSERT_TRUE(shorter);
   EXPECT_EQ(*shorter, "[Section]\r\nother=1\r\nkey=short\r\n");
 }
@@ -131,7 +131,7 @@ TEST(IniText, WrittenValuesReadBackAndLeaveOthersAlone) {
   std::string file = start;
   const std::pair<const char*, const char*> writes[] = {{"key", "v1"}, {"A", "2"}, {"new", "x"}, {"key", "v3"}};
   for (const auto& [k, v] : writes) {
-    auto next = WithValue(file, "Section", k, v);
+    auto next = WithValueSet(file, "Section", k, v);
     ASSERT_TRUE(next);
     file = *next;
     EXPECT_EQ(FindValue(file, "Section", k), v);
@@ -156,7 +156,7 @@ TEST(IniText, Utf8AndUtf16ReadEveryUnitOnItsOwn) {
     EXPECT_EQ(FindValue(c.file, "Section", c.key), c.cp932) << Printable(c.file);
     EXPECT_EQ(FindValue(c.file, "Section", c.key, Bytes::Utf8), c.utf8) << Printable(c.file);
   }
-  EXPECT_EQ(WithValue("[\xC4\x81]\r\n", "Section", "key", "v", Bytes::Utf8), "[\xC4\x81]\r\n[Section]\r\nkey=v\r\n");
+  EXPECT_EQ(WithValueSet("[\xC4\x81]\r\n", "Section", "key", "v", Bytes::Utf8), "[\xC4\x81]\r\n[Section]\r\nkey=v\r\n");
 
   struct WideCase { std::u16string file; std::u16string key; std::optional<std::u16string> value; };
   const WideCase wide[] = {
@@ -168,7 +168,7 @@ TEST(IniText, Utf8AndUtf16ReadEveryUnitOnItsOwn) {
       {u"[Other]\r\nkey=1\r\n", u"key", std::nullopt},
   };
   for (const auto& c : wide) EXPECT_EQ(FindValue(c.file, u"Section", c.key), c.value);
-  EXPECT_EQ(WithValue(u"\uFEFF", u"Section", u"key", u"\u00E9"), u"\uFEFF[Section]\r\nkey=\u00E9\r\n");
-  EXPECT_EQ(WithValue(u"[Section]\r\nKEY=old\r\nx=1", u"Section", u"key", u"new"), u"[Section]\r\nKEY=new\r\nx=1");
-  EXPECT_EQ(WithValue(u"[Section]\r\nx=1", u"Section", u"key", u"a\nb"), std::nullopt);
+  EXPECT_EQ(WithValueSet(u"\uFEFF", u"Section", u"key", u"\u00E9"), u"\uFEFF[Section]\r\nkey=\u00E9\r\n");
+  EXPECT_EQ(WithValueSet(u"[Section]\r\nKEY=old\r\nx=1", u"Section", u"key", u"new"), u"[Section]\r\nKEY=new\r\nx=1");
+  EXPECT_EQ(WithValueSet(u"[Section]\r\nx=1", u"Section", u"key", u"a\nb"), std::nullopt);
 }

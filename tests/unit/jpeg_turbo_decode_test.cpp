@@ -189,7 +189,7 @@ TEST(JpegTurboDecode, TheBrokenPicturesOfTheShowAreRefusedAndItsGoodOneIsNot) {
     const std::vector<uint8_t> bytes = ReadFixture(k.file);
     CollectingSink sink;
     EXPECT_EQ(Decode(bytes, sink), k.outcome);
-    if (k.outcome == DecodeOutcome::Decoded) EXPECT_TRUE(sink.Complete());
+    if (k.outcome == DecodeOutcome::Decoded) { EXPECT_TRUE(sink.Complete()); }
   }
   // Only the end marker missing is refused too: the library reads ahead of the
   // last row and meets the end just as it does in a file cut short.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -59,16 +60,20 @@ TEST(PictureContent, ASetHoldsWhatItNames) {
 // SOI, then a frame header of width x height in `components` colours, baseline
 // or progressive; optionally behind an APP1 block of `padding` bytes.
 std::vector<uint8_t> JpegHead(int width, int height, int components, bool progressive, size_t padding = 0) {
-  std::vector<uint8_t> b = {0xFF, 0xD8};
+  std::vector<uint8_t> b;
+  const auto put = [&b](std::initializer_list<uint8_t> bytes) {
+    for (const uint8_t x : bytes) b.push_back(x);
+  };
+  put({0xFF, 0xD8});
   while (padding > 0) {
     const size_t body = std::min<size_t>(padding, 65533);
-    b.insert(b.end(), {0xFF, 0xE1, uint8_t((body + 2) >> 8), uint8_t(body + 2)});
+    put({0xFF, 0xE1, uint8_t((body + 2) >> 8), uint8_t(body + 2)});
     b.insert(b.end(), body, 0);
     padding -= body;
   }
-  b.insert(b.end(), {0xFF, uint8_t(progressive ? 0xC2 : 0xC0), 0, uint8_t(8 + 3 * components), 8,
-                     uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width), uint8_t(components)});
-  for (int i = 0; i < components; ++i) b.insert(b.end(), {uint8_t(i + 1), 0x11, 0});
+  put({0xFF, uint8_t(progressive ? 0xC2 : 0xC0), 0, uint8_t(8 + 3 * components), 8, uint8_t(height >> 8),
+       uint8_t(height), uint8_t(width >> 8), uint8_t(width), uint8_t(components)});
+  for (int i = 0; i < components; ++i) put({uint8_t(i + 1), 0x11, 0});
   return b;
 }
 
@@ -94,8 +99,9 @@ TEST(PictureContent, AJpegHeadDecidesBeforeItsDecoderIsAsked) {
     const size_t size = c.verdict == HeadVerdict::ReadOn ? c.head.size() - 19 : c.head.size();
     const JpegPlan plan = PlanJpeg(c.head.data(), size, c.moreInFile);
     EXPECT_EQ(plan.verdict, c.verdict) << c.what;
-    if (c.verdict == HeadVerdict::Fits || c.verdict == HeadVerdict::TooLarge)
+    if (c.verdict == HeadVerdict::Fits || c.verdict == HeadVerdict::TooLarge) {
       EXPECT_EQ(plan.decoderBytesPerPixel, c.bytesPerPixel) << c.what;
+    }
   }
   // A real file: its size and its turn.
   const auto turned = FixtureVector("orientation/exif_6.jpg");

@@ -291,7 +291,7 @@ TEST(PlaneScale, ExtremeRatios) {
         if (shrinks) off += g[i] != e[i];
       }
       // Huge ratios just below 1 are weighted coarsely: off by one at most, and rarely.
-      if (shrinks) EXPECT_LE(off, int(g.size()) / 100) << Name(s, kernel);
+      if (shrinks) { EXPECT_LE(off, int(g.size()) / 100) << Name(s, kernel); }
     }
   }
 }
@@ -506,7 +506,7 @@ TEST(PlaneScale, AWindowGivesTheBytesOfScalingWholeAndCutting) {
           ASSERT_TRUE(scaler.Done()) << Name(s, kernel, r) << " way " << way;
           ASSERT_TRUE(got.GuardsIntact()) << Name(s, kernel, r) << " way " << way;
           ASSERT_EQ(got.Pixels(), want) << Name(s, kernel, r) << " way " << way;
-          if (way == 3) ASSERT_TRUE(inOrder && next == r.Height()) << Name(s, kernel, r);
+          if (way == 3) { ASSERT_TRUE(inOrder && next == r.Height()) << Name(s, kernel, r); }
         }
       }
     }

@@ -167,6 +167,7 @@ std::string InEncoding(FileEncoding encoding, std::u16string_view text) {
     case FileEncoding::Cp932: return kCodec.Encode(text).value();
     case FileEncoding::Utf8: return Utf8FromUtf16(text).value();
     case FileEncoding::Utf8WithMark: return "\xEF\xBB\xBF" + Utf8FromUtf16(text).value();
+    case FileEncoding::Cp932AfterUtf8Mark: return "\xEF\xBB\xBF" + kCodec.Encode(text).value();
     case FileEncoding::Utf16LE: return BytesFromUnits(u"\uFEFF" + std::u16string(text), false);
     case FileEncoding::Utf16BE: return BytesFromUnits(u"\uFEFF" + std::u16string(text), true);
   }
@@ -243,7 +244,7 @@ TEST_F(SettingsFile, WhenBesideTheSaverCannotBeWrittenThePerUserFileIsUsed) {
     EXPECT_EQ(fs.files.at(kAt.besideExe), old) << Name(step);
     EXPECT_TRUE(fs.folders.count(u"U:\\AppData\\Sorvane")) << Name(step);
     const std::string& user = fs.files.at(kAt.perUser);
-    if (step != Step::Read) EXPECT_EQ(user.substr(0, 14), "[Mine]\r\na=1\r\n[") << Name(step);
+    if (step != Step::Read) { EXPECT_EQ(user.substr(0, 14), "[Mine]\r\na=1\r\n[") << Name(step); }
     EXPECT_EQ(fs.files.size(), 2u) << Name(step);
     EXPECT_EQ(ActiveSettingsFile(fs, kAt), kAt.perUser);
     Settings back;
@@ -437,7 +438,7 @@ TEST_F(SettingsFile, DamagedFilesGetAClearOutcome) {
     const std::string& after = fs.files.at(kAt.besideExe);
     EXPECT_EQ(Printable(after.substr(0, c.keptAfter.size())), Printable(c.keptAfter)) << c.what;
     EXPECT_EQ(DetectFileEncoding(after), c.encodingAfter) << c.what;
-    if (c.encodingAfter == FileEncoding::Utf16LE) EXPECT_EQ(after.size() % 2, 0u) << c.what;
+    if (c.encodingAfter == FileEncoding::Utf16LE) { EXPECT_EQ(after.size() % 2, 0u) << c.what; }
     Settings back;
     LoadSettingsFile(fs, kAt, kCodec, kKeepAny, back);
     EXPECT_TRUE(SameSettings(back, Sample())) << c.what;
@@ -584,7 +585,7 @@ TEST_F(SettingsFile, FileStates) {
         EXPECT_EQ(after.substr(kSampleFile.size()), rest.substr(kSampleFile.size()));
       }
     }
-    if (c.readProblem == FileProblem::InUse) EXPECT_GT(fs.paused, 0) << "tried again";
+    if (c.readProblem == FileProblem::InUse) { EXPECT_GT(fs.paused, 0) << "tried again"; }
     EXPECT_LE(fs.paused, 3000) << "briefly";
 
     // Whoever held the file is gone: the file beside the saver wins and holds

@@ -129,7 +129,7 @@ TEST(SystemFileLister, AttributesComeFromTheFindDataAndTheMaskAdmitsAsTheToolkit
     ASSERT_EQ(mask6.count(c.name), 1u);
     const DWORD onDisk = GetFileAttributesW(Long(dir.path + u"\\" + c.name).c_str());
     EXPECT_EQ(mask6.at(c.name), onDisk);
-    if (c.set != FILE_ATTRIBUTE_NORMAL) EXPECT_EQ(mask6.at(c.name) & c.set, c.set);
+    if (c.set != FILE_ATTRIBUTE_NORMAL) { EXPECT_EQ(mask6.at(c.name) & c.set, c.set); }
   }
   // The archive bit that the system sets on new files decides which pass finds them.
   const auto listed = Scan(dir.path);

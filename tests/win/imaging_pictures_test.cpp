@@ -210,7 +210,7 @@ TEST_F(ImagingPictures, HostileHeadersAreRefusedBeforeDecodingAndBrokenFilesFail
       OwnedPlane target(64, 48);
       std::memcpy(target.data(), desktop.bytes().data(), desktop.size());
       const PixelRect pasted = PasteOntoStage(Fixture(file), fitted, stage, desktop.plane(), target.plane());
-      if (pasted.Empty()) EXPECT_EQ(target.bytes(), desktop.bytes()) << file;
+      if (pasted.Empty()) { EXPECT_EQ(target.bytes(), desktop.bytes()) << file; }
     }
   }
 }

@@ -126,7 +126,7 @@ TEST(PictureMemory, GoodPicturesLeaveNothingBehindAndBrokenOnesArePrinted) {
     const double wicOpen = GrowthPerCall([&] { WicDecodeOnce(factory.get(), bytes, false); }, kRounds);
     const double wic = GrowthPerCall([&] { WicDecodeOnce(factory.get(), bytes); }, kRounds);
     std::printf("%-28s %12.0f %12.0f %12.0f %12.0f\n", Narrow(name).c_str(), staging, ole, wicOpen, wic);
-    if (name.rfind(L"good.", 0) == 0) EXPECT_LT(staging, 2048.0) << Narrow(name) << " leaves memory behind";
+    if (name.rfind(L"good.", 0) == 0) { EXPECT_LT(staging, 2048.0) << Narrow(name) << " leaves memory behind"; }
     // Whatever the platform's decoders keep, this program's own code adds nothing to it.
     EXPECT_LT(staging, std::max(ole, wic) + 2048.0) << Narrow(name) << ": the staging leaves more than the decoder";
   }

@@ -317,7 +317,7 @@ TEST_F(PictureSourceTest, EveryBrokenFixtureOpensOrFailsCleanlyAsTheLoaderDoes) 
     // Other kinds go through the same loader; a JPEG may be read by another decoder.
     if (!name.ends_with(".jpg")) {
       EXPECT_EQ(bool(p), bool(loaded.image)) << name;
-      if (!p) EXPECT_EQ(p.error(), loaded.error) << name;
+      if (!p) { EXPECT_EQ(p.error(), loaded.error) << name; }
     }
     if (!p) {
       EXPECT_NE(p.error(), PictureError::None) << name;

@@ -213,7 +213,7 @@ TEST(PreviewWindow, TakesThePanesWholeWindowSizeBorderIncluded) {
     GetWindowRect(pane.get(), &outer);
     GetClientRect(pane.get(), &client);
     ASSERT_EQ(outer.right - outer.left, c.w);
-    if (c.border) ASSERT_LT(client.right, c.w) << "the frame should narrow the client area";
+    if (c.border) { ASSERT_LT(client.right, c.w) << "the frame should narrow the client area"; }
     PreviewThread preview(pane.get(), GetModuleHandleW(nullptr));
     const HWND child = WaitForChild(pane.get());
     ASSERT_NE(child, nullptr);

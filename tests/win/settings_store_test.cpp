@@ -146,7 +146,7 @@ TEST(Cp932, EncodesExactlyOrNotAtAll) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(codec.Encode(c.text), c.bytes) << Printable(c.bytes.value_or("(none)"));
-    if (c.bytes) EXPECT_EQ(codec.Decode(*c.bytes), c.text);
+    if (c.bytes) { EXPECT_EQ(codec.Decode(*c.bytes), c.text); }
   }
 }
 
@@ -207,7 +207,7 @@ TEST_F(SettingsStore, ReadsWhatTheProfileFunctionsRead) {
     // A new name each time: the profile functions cache files they have read.
     const std::wstring file = root + L"\\read" + std::to_wstring(++n) + L".ini";
     WriteBytes(file, bytes);
-    for (const std::string key : {"key"s, kRandomKeyBytes}) {
+    for (const std::string& key : {"key"s, kRandomKeyBytes}) {
       const auto ours = ini::FindValue(bytes, "Section", key);
       EXPECT_EQ(ours.value_or("<none>"), ProfileRead(file, key)) << Printable(bytes);
     }
@@ -236,7 +236,7 @@ TEST_F(SettingsStore, EditsLikeWritePrivateProfileString) {
     if (!c.before.empty()) WriteBytes(theirs, c.before);
     ASSERT_TRUE(WritePrivateProfileStringA("Section", c.key.c_str(), c.value.c_str(), Narrow(theirs).c_str()));
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, Narrow(theirs).c_str());  // flush the cache
-    const auto ours = ini::WithValue(c.before, "Section", c.key, c.value);
+    const auto ours = ini::WithValueSet(c.before, "Section", c.key, c.value);
     ASSERT_TRUE(ours);
     EXPECT_EQ(Printable(*ours), Printable(ReadBytes(theirs))) << "case " << n;
   }
@@ -266,7 +266,7 @@ TEST_F(SettingsStore, ASavedFileHasTheExpectedBytes) {
   std::string profileBytes = ReadBytes(theirs);
   std::string oursWithoutBlank = kSampleFile;
   for (size_t at = 0; (at = oursWithoutBlank.find("= ", at)) != std::string::npos;) oursWithoutBlank.erase(at + 1, 1);
-  if (profileBytes != kSampleFile) EXPECT_EQ(Printable(profileBytes), Printable(oursWithoutBlank));
+  if (profileBytes != kSampleFile) { EXPECT_EQ(Printable(profileBytes), Printable(oursWithoutBlank)); }
 }
 
 TEST_F(SettingsStore, ReadingBackGivesTheSavedSettings) {
@@ -319,7 +319,7 @@ TEST_F(SettingsStore, AStoredFolderIsCheckedAndScanned) {
 TEST_F(SettingsStore, ALoneSurrogateFailsAndChangesNothing) {
   const std::wstring file = saver + L"\\Sorvane.ini";
   WriteBytes(file, "[Section]\r\nkeep=1\r\n");
-  for (const std::u16string folder : {u"C:\\x"s + char16_t(0xD800), u"C:\\"s + char16_t(0xDC00) + u"y"}) {
+  for (const std::u16string& folder : {u"C:\\x"s + char16_t(0xD800), u"C:\\"s + char16_t(0xDC00) + u"y"}) {
     Settings s = Sample();
     s.PictureFolder = folder;
     EXPECT_EQ(SaveSettingsAt(at, s), SaveResult::Unstorable);
@@ -408,7 +408,7 @@ TEST_F(SettingsStore, ReadsEachEncodingAsTheProfileFunctionsDo) {
     WriteBytes(file, c.bytes);
     const ValueLookup ours = LookupInFile(c.bytes, SystemCp932());
     EXPECT_EQ(ours(u"key"), c.key) << "file " << n;
-    for (const std::u16string key : {u"key"s, u"画像ﾁｪﾝｼﾞ"s, u"画像のﾌｫﾙﾀﾞ"s}) {
+    for (const std::u16string& key : {u"key"s, u"画像ﾁｪﾝｼﾞ"s, u"画像のﾌｫﾙﾀﾞ"s}) {
       const std::wstring theirs = ProfileReadW(file, L"Section", ToWide(key));
       EXPECT_EQ(ToWide(ours(key)), theirs == L"<none>" ? L"" : theirs) << "file " << n << ": " << Printable(c.bytes);
     }
