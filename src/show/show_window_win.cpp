@@ -282,11 +282,15 @@ ScreenLayout ScreensOf(const MonitorLayout& layout) {
 }  // namespace
 
 bool StageWindow::AdoptLayout(MonitorLayout layout) noexcept {
-  // Where the window really stands, in the new layout's coordinates: the
-  // system may have moved it with the change (its corner keeps its place on
-  // the X screen when the virtual screen's corner moves under Wine).
-  RECT shown{};
-  const bool covers = hwnd() && GetWindowRect(hwnd(), &shown) && shown.right > shown.left && shown.bottom > shown.top;
+  // What the system still has to tell the window about the change (Wine moves
+  // its windows back to their coordinates then) comes before it is moved.
+  if (hwnd()) PumpPending();
+  // Where the window stands: where the system says, and, under Wine until it
+  // has moved it back, the same place against the virtual screen's corner,
+  // which moved with the change (the X server keeps windows where they were).
+  RECT said{};
+  const bool covers = hwnd() && GetWindowRect(hwnd(), &said) && said.right > said.left && said.bottom > said.top;
+  const PixelRect oldStage = layout_.stage;
   std::shared_ptr<DibSection> oldDesktop = desktop_;
   try {
     screens_ = ScreensOf(layout);
@@ -306,9 +310,13 @@ bool StageWindow::AdoptLayout(MonitorLayout layout) noexcept {
   if (covers && oldDesktop && *oldDesktop) {
     // What the window covers is the show itself on the screen, never the
     // desktop: the last copy stands there, as the window showed it.
-    BitBlt(desktop_->dc(), shown.left - layout_.stage.left, shown.top - layout_.stage.top,
-           std::min<int>(shown.right - shown.left, oldDesktop->width()),
-           std::min<int>(shown.bottom - shown.top, oldDesktop->height()), oldDesktop->dc(), 0, 0, SRCCOPY);
+    const int w = std::min<int>(said.right - said.left, oldDesktop->width());
+    const int h = std::min<int>(said.bottom - said.top, oldDesktop->height());
+    const PixelRect& stage = layout_.stage;
+    const int keptLeft = said.left - oldStage.left + stage.left, keptTop = said.top - oldStage.top + stage.top;
+    if (keptLeft != said.left || keptTop != said.top)
+      BitBlt(desktop_->dc(), keptLeft - stage.left, keptTop - stage.top, w, h, oldDesktop->dc(), 0, 0, SRCCOPY);
+    BitBlt(desktop_->dc(), said.left - stage.left, said.top - stage.top, w, h, oldDesktop->dc(), 0, 0, SRCCOPY);
     GdiFlush();
   }
   if (!frame_.CopyFrom(*desktop_)) return false;
