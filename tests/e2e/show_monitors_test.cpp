@@ -177,18 +177,29 @@ POINT PictureCentre(const sorvane::Monitor& m) {
   return POINT{m.screen.left + place->x + place->width / 2, m.screen.top + place->y + place->height / 2};
 }
 
-// Waits until the layout is no longer before; the new one.
-MonitorLayout WaitForNewLayout(const MonitorLayout& before) {
+// Waits (within ms) until the layout is no longer before; the new one.
+MonitorLayout WaitForNewLayout(const MonitorLayout& before, DWORD ms = kReacts) {
   MonitorLayout after;
   EXPECT_TRUE(WaitUntil(
       [&] {
         after = Measure();
         return !sorvane::SameLayout(after, before);
       },
-      kReacts))
+      ms))
       << "the monitors did not change";
   return after;
 }
+
+// The show of the solid pictures over the known desktop of a layout.
+struct SolidShow {
+  explicit SolidShow(const MonitorLayout& layout, const wchar_t* commandLine = L"/s")
+      : desktop(AsRect(layout.stage), Desktop), saver(setup.folder, commandLine) {}
+  DesktopWindow desktop;
+  MonitorShow setup;
+  bool written = (WriteSolidPictures(setup), true);  // before the saver starts
+  SaverProcess saver;
+  HWND show = saver.WaitForWindow(kShowCaption, kStarts);
+};
 
 // The window follows the new layout, and the show goes on over it: a fitted
 // solid picture at full strength on every monitor, the desktop above it (the
@@ -322,11 +333,9 @@ TEST(ShowMonitors, AChangeOfTheMonitorsWhileTheShowRunsIsTakenUp) {
   for (DWORD i = 0; EnumDisplayDevicesW(nullptr, i, &device, 0); ++i)
     if (device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) last = device.DeviceName;
   ASSERT_FALSE(last.empty());
-  DesktopWindow desktop(AsRect(before.stage), Desktop);
-  MonitorShow setup;
-  WriteSolidPictures(setup);
-  SaverProcess saver(setup.folder, L"/s");
-  const HWND show = saver.WaitForWindow(kShowCaption, kStarts);
+  SolidShow run(before);
+  SaverProcess& saver = run.saver;
+  const HWND show = run.show;
   ASSERT_NE(show, nullptr);
   PumpMessages(1500);
   DEVMODEW mode{};
@@ -351,11 +360,12 @@ TEST(ShowMonitors, AMonitorMovedFromLeftOfThePrimaryToItsRightKeepsTheShowOutOfI
   const sorvane::Monitor& left = before.monitors[1];
   const std::wstring device = DeviceAt(left.screen);
   ASSERT_FALSE(device.empty());
-  DesktopWindow desktop(AsRect(before.stage), Desktop);
-  MonitorShow setup;
-  WriteSolidPictures(setup);
-  SaverProcess saver(setup.folder, L"");
-  const HWND show = saver.WaitForWindow(kShowCaption, kStarts);
+  // Started without "/s", so the show does not end on movement: under Wine the
+  // pointer's coordinates move with the virtual screen's corner, and the show
+  // takes that for the mouse.
+  SolidShow run(before, L"");
+  SaverProcess& saver = run.saver;
+  const HWND show = run.show;
   ASSERT_NE(show, nullptr);
   // Moved while the primary's picture stands at full strength, so that the
   // show's last frame is full of it.
@@ -386,23 +396,15 @@ TEST(ShowMonitors, AChangeMadeOutsideWithNoMessageIsTakenUpAtTheNextCycle) {
   const char* change = std::getenv("SORVANE_OUTSIDE_CHANGE");
   if (!change || !*change) GTEST_SKIP() << "needs the monitors changed from outside (check_show_monitors)";
   const MonitorLayout before = Measure();
-  DesktopWindow desktop(AsRect(before.stage), Desktop);
-  MonitorShow setup;
-  WriteSolidPictures(setup);
-  SaverProcess saver(setup.folder, L"/s");
-  const HWND show = saver.WaitForWindow(kShowCaption, kStarts);
+  SolidShow run(before);
+  SaverProcess& saver = run.saver;
+  const HWND show = run.show;
   ASSERT_NE(show, nullptr);
   PumpMessages(1500);
   std::printf("ready for the change from outside\n");
   std::fflush(stdout);
-  MonitorLayout after;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        after = Measure();
-        return !sorvane::SameLayout(after, before);
-      },
-      kStarts))
-      << "the monitors were not changed from outside";
+  const MonitorLayout after = WaitForNewLayout(before, kStarts);
+  ASSERT_FALSE(sorvane::SameLayout(after, before)) << "the monitors were not changed from outside";
   ExpectTheShowOn(saver, show, after);
   EndWithKey(saver, show);
 }
