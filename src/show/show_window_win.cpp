@@ -98,7 +98,7 @@ class StageWindow : public ui::BaseWindow<StageWindow> {
   MonitorLayout MeasureLayout() const noexcept;
   // Takes a new layout: the desktop copied again (where the window covered it,
   // from the last copy), the frame and the window made to fit. False when the
-  // memory for the new stage cannot be had.
+  // memory for the new stage cannot be had, or the show ended meanwhile.
   [[nodiscard]] bool AdoptLayout(MonitorLayout layout) noexcept;
   // True when the monitors changed since they were measured: looked at when
   // WM_DISPLAYCHANGE came, or always with measureAnyway.
@@ -284,7 +284,7 @@ ScreenLayout ScreensOf(const MonitorLayout& layout) {
 bool StageWindow::AdoptLayout(MonitorLayout layout) noexcept {
   // What the system still has to tell the window about the change (Wine moves
   // its windows back to their coordinates then) comes before it is moved.
-  if (hwnd()) PumpPending();
+  if (hwnd() && !PumpPending()) return false;  // the show ended meanwhile
   // Where the window stands: where the system says, and, under Wine until it
   // has moved it back, the same place against the virtual screen's corner,
   // which moved with the change (the X server keeps windows where they were).
