@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace sorvane {
 
@@ -48,35 +49,70 @@ std::optional<int16_t> PictureAt(const std::vector<int16_t>& showOrder, int16_t 
   return index;
 }
 
+bool FitsPictures(const ShowOrderState& state, int16_t count) noexcept {
+  if (count < 1 || state.order.size() != size_t(count) + 1) return false;
+  if (state.position < 0 || state.position >= count) return false;
+  for (size_t p = 1; p < state.order.size(); ++p)
+    if (state.order[p] < 1 || state.order[p] > count) return false;
+  return true;
+}
+
 ShowOrder::ShowOrder(int16_t randomOrder, int16_t pictureCount) noexcept
     : ShowOrder(randomOrder, pictureCount, ProcessRandom()) {}
 
 ShowOrder::ShowOrder(int16_t randomOrder, int16_t pictureCount, std::mt19937& rng) noexcept
+    : ShowOrder(randomOrder, pictureCount, ShowOrderState{}, rng) {}
+
+ShowOrder::ShowOrder(int16_t randomOrder, int16_t pictureCount, ShowOrderState saved, std::mt19937& rng) noexcept
     : randomOrder_(randomOrder), count_(pictureCount), rng_(rng) {
   if (count_ < 1) return;
   try {
-    order_.assign(size_t(count_) + 1, 0);
+    // The plan's copy is made now, so planning a cycle never allocates.
+    planned_.order.reserve(size_t(count_) + 1);
+    if (FitsPictures(saved, count_)) {
+      state_ = std::move(saved);
+      return;
+    }
+    state_.order.assign(size_t(count_) + 1, 0);
   } catch (...) {
-    order_.clear();  // no order: every position stages the plain desktop
+    state_ = ShowOrderState{};  // no order: every position stages the plain desktop
     return;
   }
-  Build();
+  Build(state_.order);
 }
 
-void ShowOrder::Build() noexcept {
+void ShowOrder::Build(std::vector<int16_t>& order) noexcept {
   try {
-    BuildShowOrder(randomOrder_, count_, order_, rng_);
+    BuildShowOrder(randomOrder_, count_, order, rng_);
   } catch (...) {
     // Out of memory for a random build's working list: the last order stays.
   }
 }
 
-std::optional<int16_t> ShowOrder::Next() noexcept {
-  const ShowPositionStep step = AdvanceShowPosition(position_, count_);
+std::optional<int16_t> ShowOrder::Step() noexcept {
+  const ShowPositionStep step = AdvanceShowPosition(planned_.position, count_);
   // Looked up in this pass's order before the next pass's is drawn.
-  const std::optional<int16_t> index = PictureAt(order_, step.position, count_);
-  if (step.rebuildOrder && !order_.empty()) Build();
+  const std::optional<int16_t> index = PictureAt(planned_.order, step.position, count_);
+  if (step.rebuildOrder && !planned_.order.empty()) Build(planned_.order);
   return index;
+}
+
+void ShowOrder::PlanCycle(std::span<std::optional<int16_t>> out) noexcept {
+  try {
+    planned_ = state_;  // into the room reserved for it
+    hasPlan_ = true;
+  } catch (...) {
+    hasPlan_ = false;  // no room for the plan: a cycle of plain desktops that moves nothing
+    for (std::optional<int16_t>& picture : out) picture.reset();
+    return;
+  }
+  for (std::optional<int16_t>& picture : out) picture = Step();
+}
+
+void ShowOrder::CycleShown() noexcept {
+  if (!hasPlan_) return;
+  std::swap(state_, planned_);
+  hasPlan_ = false;
 }
 
 }  // namespace sorvane

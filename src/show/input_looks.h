@@ -23,16 +23,16 @@ class InputLooks {
 
   void FrameBegins(int64_t now) noexcept {
     last_ = now;
-    looks_ = 0;
+    looksThisFrame_ = 0;
   }
   // True when the queue is to be asked now (and counts the look).
   bool Due(int64_t now) noexcept {
-    if (looks_ >= perFrame_) return false;
+    if (looksThisFrame_ >= perFrame_) return false;
     // A clock that seems to run backwards starts the wait again.
     if (now < last_) last_ = now;
     if (now - last_ < interval_) return false;
     last_ = now;
-    ++looks_;
+    ++looksThisFrame_;
     return true;
   }
 
@@ -40,7 +40,7 @@ class InputLooks {
   int64_t interval_;
   int perFrame_;
   int64_t last_ = 0;
-  int looks_ = 0;
+  int looksThisFrame_ = 0;
 };
 
 }  // namespace sorvane

@@ -4,7 +4,6 @@
 #include <numeric>
 
 #include "base/rounding.h"
-#include "pictures/show_order.h"
 
 namespace sorvane {
 namespace {
@@ -147,19 +146,6 @@ PixelRect OnStage(const Monitor& monitor, const PixelRect& inMonitor) {
   if (inMonitor.Empty()) return PixelRect{};
   return PixelRect{monitor.stage.left + inMonitor.left, monitor.stage.top + inMonitor.top,
                    monitor.stage.left + inMonitor.right, monitor.stage.top + inMonitor.bottom};
-}
-
-void CyclePositions(int16_t& showPosition, int16_t pictureCount, std::span<CyclePosition> out) {
-  for (CyclePosition& slot : out) {
-    const ShowPositionStep step = AdvanceShowPosition(showPosition, pictureCount);
-    slot.position = step.position;
-    slot.passEnds = showPosition == 0;
-    slot.rebuildOrder = step.rebuildOrder;
-  }
-}
-
-void NextPictures(ShowOrder& order, std::span<std::optional<int16_t>> out) noexcept {
-  for (std::optional<int16_t>& picture : out) picture = order.Next();
 }
 
 }  // namespace sorvane

@@ -1,6 +1,7 @@
 #pragma once
 // Every monitor a stage of its own: which monitors there are and in which order
-// they take the pictures, where a picture goes on each, and what of it shows.
+// they take the pictures (the order itself: pictures/show_order.h), where a
+// picture goes on each, and what of it shows.
 // Plain numbers; the show window measures the monitors and draws.
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +12,6 @@
 #include "base/pixel_plane.h"
 
 namespace sorvane {
-
-class ShowOrder;
 
 // One monitor as the system reports it: its rectangle in screen coordinates
 // (the primary's corner is 0,0; others may lie at negative coordinates), in
@@ -80,28 +79,5 @@ MonitorCut CutToMonitor(int32_t width, int32_t height, const MonitorPlacement& p
 // A rectangle of monitor coordinates in stage coordinates (where the frame's
 // dirty rectangle is presented); empty stays empty.
 PixelRect OnStage(const Monitor& monitor, const PixelRect& inMonitor);
-
-// The order across the monitors in one cycle: the position each monitor takes,
-// and whether the pass ends with it (the order is rebuilt before the next
-// monitor, or the next cycle, takes a position). Monitors in layout order.
-struct CyclePosition {
-  int16_t position = 0;
-  bool passEnds = false;
-  bool rebuildOrder = false;  // the pass ends and there is more than one picture
-  bool operator==(const CyclePosition&) const = default;
-};
-
-// Steps showPosition once per monitor by today's rule (AdvanceShowPosition):
-// the primary takes the next position, the next monitor the one after, and a
-// pass that ends at one monitor starts again at position 1 for the next. With
-// fewer pictures than monitors the order simply goes on. Whether a picture then
-// stages does not move the order.
-void CyclePositions(int16_t& showPosition, int16_t pictureCount, std::span<CyclePosition> out);
-
-// The pictures of one cycle, one per monitor in layout order, taken from the
-// running order (which rebuilds itself at each pass's end, also between two
-// monitors). Empty where the position cannot be looked up: that monitor shows
-// its plain desktop this cycle.
-void NextPictures(ShowOrder& order, std::span<std::optional<int16_t>> out) noexcept;
 
 }  // namespace sorvane

@@ -17,6 +17,18 @@
 namespace sorvane {
 namespace {
 
+// Names the calling thread for debuggers and crash reports where the system
+// can (Windows 10 1607 and later); looked up at run time, as Windows 7 has no
+// such function.
+void NameThisThread(const wchar_t* name) noexcept {
+  const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  if (!kernel) return;
+  using DescribeFn = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+  if (const auto describe = reinterpret_cast<DescribeFn>(
+          reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadDescription"))))
+    (void)describe(GetCurrentThread(), name);
+}
+
 PixelPlane Part(const PixelPlane& plane, const PixelRect& r) {
   return PixelPlane{plane.At(r.left, r.top), r.Width(), r.Height(), plane.stride};
 }
@@ -166,6 +178,7 @@ struct PictureStager::Shared {
   }
 
   static void Run(std::shared_ptr<Shared> self) noexcept {
+    NameThisThread(L"Sorvane staging");
     {
       const ComScope com;  // the decoders need it on this thread
       std::vector<std::optional<std::wstring>> paths;
@@ -233,23 +246,29 @@ PictureStager::PictureStager(std::shared_ptr<const DibSection> desktop, std::spa
     return;
   }
   try {
-    std::thread(&Shared::Run, shared_).detach();
-    threaded_ = true;
+    worker_ = std::thread(&Shared::Run, shared_);
   } catch (...) {
-    threaded_ = false;  // no thread to be had: staging runs on the caller's thread
+    // No thread to be had: staging runs on the caller's thread.
   }
 }
 
 PictureStager::~PictureStager() {
-  if (shared_) shared_->Quit();
+  if (!shared_) return;
+  shared_->Quit();
+  if (worker_.joinable()) worker_.join();
 }
 
 bool PictureStager::Stop(DWORD milliseconds) noexcept {
   if (!shared_) return true;
   shared_->Quit();
-  if (!threaded_) return true;
+  if (!worker_.joinable()) {
+    SetEvent(shared_->ended.get());
+    return true;
+  }
   return WaitForSingleObject(shared_->ended.get(), milliseconds) == WAIT_OBJECT_0;
 }
+
+HANDLE PictureStager::ended() const noexcept { return shared_ ? shared_->ended.get() : nullptr; }
 
 bool PictureStager::Idle() const noexcept {
   if (!shared_) return false;
@@ -278,7 +297,7 @@ bool PictureStager::Begin(std::vector<std::optional<std::wstring>> files) noexce
   Shared& s = *shared_;
   if (s.stop.load(std::memory_order_relaxed)) return false;
   const int target = held_ == 1 ? 0 : 1;
-  if (!threaded_) {
+  if (!worker_.joinable()) {
     s.Stage(files, target);
     s.Publish(target);
     return true;

@@ -12,14 +12,15 @@
 // writes the set the scene does not hold. No order of calls lets the thread
 // write a plane being blended.
 //
-// Ending: the thread is detached and holds everything it touches by shared
-// ownership, so it may outlive the stager; the destructor never waits. Once the
-// show is off the screen, Stop raises the thread's stop flag (a decode gives up
-// at its next band) and waits a short bound for the thread to leave the
-// imaging component, so the process ends with no decode running in it. A
-// decode the flag cannot cut short (the system's whole-picture loader) may
-// outlast the bound; the process then ends around it, and the thread uses
-// nothing static that the process's destructors could take away.
+// Ending: the stager owns its thread ("Sorvane staging") and joins it in its
+// destructor, so no decode outlives it. Stop raises the thread's stop flag (a
+// decode gives up at its next band) and returns without waiting unless asked
+// to; ended() is signalled once the thread has left the imaging component. A
+// decode the flag cannot cut short (the system's whole-picture loader, bounded
+// by the size rule for whole decodes) runs to its end first. The rule for the
+// window's thread, which must never wait on a decode while input waits: stop,
+// then either wait for ended() while handling input (a change of the monitors)
+// or let the destructor join once the window is gone (the end of the show).
 #include <windows.h>
 
 #include <atomic>
@@ -28,6 +29,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/pixel_plane.h"
@@ -64,7 +66,7 @@ class PictureStager {
                 bool fitted) noexcept;
   // One monitor: the stage's primary.
   PictureStager(std::shared_ptr<const DibSection> desktop, const StageGeometry& stage, bool fitted) noexcept;
-  // Asks the thread to stop and end, and returns at once.
+  // Stops the thread and joins it.
   ~PictureStager();
   PictureStager(const PictureStager&) = delete;
   PictureStager& operator=(const PictureStager&) = delete;
@@ -93,9 +95,12 @@ class PictureStager {
   HANDLE ready() const noexcept;
 
   // Stops the thread, cutting a decode short at its next band, and waits at
-  // most milliseconds for it to end. True once it has ended (or never ran).
-  // The stager stages nothing more afterwards.
+  // most milliseconds for it to end (0: not at all). True once it has ended (or
+  // never ran). The stager stages nothing more afterwards.
   [[nodiscard]] bool Stop(DWORD milliseconds) noexcept;
+  // Signalled once the thread has ended its last staging and left the imaging
+  // component (also when there is no thread, once stopped).
+  HANDLE ended() const noexcept;
 
   struct Shared;
 
@@ -104,7 +109,7 @@ class PictureStager {
   int held_ = -1;  // the set of planes the scene blends from; none before the first hand-off
   std::vector<StagedScreen> handed_;  // made once, filled at each hand-off
   int64_t finishedAt_ = 0;
-  bool threaded_ = false;
+  std::thread worker_;  // not joinable when staging runs on the caller's thread
 };
 
 }  // namespace sorvane

@@ -1,9 +1,11 @@
 // The full-screen show: one topmost popup over the virtual screen, painted from
 // a frame DIB that the scene updates in place, only where the staged pictures
 // lie (one on each monitor). The window waits, pumps, pastes and presents; the
-// scene decides. A change of the monitors (WM_DISPLAYCHANGE) is taken at the
-// next frame: the show measures again, copies the desktop again and begins a
-// fresh cycle over the new layout.
+// scene decides. A change of the monitors is taken at the next frame after
+// WM_DISPLAYCHANGE, or at the start of the next cycle when no message came (the
+// monitors are measured there anyway): the show waits for the old staging to
+// end, copies the desktop again and begins a cycle over the new layout with
+// the pictures that were not yet shown.
 #include "show/show_window_win.h"
 
 #include "base/window_captions.h"
@@ -40,9 +42,7 @@ namespace {
 constexpr wchar_t kClassName[] = L"Sorvane_Show";
 constexpr wchar_t kNoPicturesText[] = L"画像ﾌｧｲﾙを設定して下さい ！";
 constexpr wchar_t kNoPicturesTitle[] = L"Sorvane(スクリーンセーバー)";
-constexpr UINT kNoPicturesStyle = 48;  // MB_ICONEXCLAMATION, OK only
-// The longest the ended show waits for the stager's thread to leave a decode.
-constexpr DWORD kStagerEndMilliseconds = 300;
+constexpr UINT kNoPicturesStyle = MB_OK | MB_ICONEXCLAMATION;
 
 void BecomeDpiAware() {
   // The manifest asks for this already; a loader that ignored it gets it here.
@@ -98,16 +98,22 @@ class StageWindow : public ui::BaseWindow<StageWindow> {
   MonitorLayout MeasureLayout() const noexcept;
   // Takes a new layout: the desktop copied again (where the window covered it,
   // from the last copy), the frame and the window made to fit. False when the
-  // memory for the new stage cannot be had.
+  // memory for the new stage cannot be had, or the show ended meanwhile.
   [[nodiscard]] bool AdoptLayout(MonitorLayout layout) noexcept;
-  // True when the monitors changed since they were measured.
-  bool LayoutChanged() noexcept;
+  // True when the monitors changed since they were measured: looked at when
+  // WM_DISPLAYCHANGE came, or always with measureAnyway.
+  bool LayoutChanged(bool measureAnyway = false) noexcept;
+  // Waits, handling input at once, until the stopped stager's thread has
+  // ended; false once the show is over.
+  bool WaitForStagerEnd(const PictureStager& stager) noexcept;
+  bool Over() const noexcept { return phase_ == Phase::Over; }
   enum class FramesEnd { Over, NewLayout };
   FramesEnd RunFrames(ShowScene& scene, PictureStager& stager) noexcept;
   // Hands the next picture of the order to the stager.
   void BeginStaging(PictureStager& stager) noexcept;
   // Waits, handling input at once, until the stager has handed the next
-  // pictures to the scene; false once the show is over or the monitors changed.
+  // pictures to the scene (they are then shown, and the order moves on past
+  // them); false once the show is over or the monitors changed.
   bool WaitForStaging(PictureStager& stager, ShowScene& scene) noexcept;
   // Blends the scene's frame, looking at input between steps; false once the show is over.
   bool ComputeFrame(ShowScene& scene) noexcept;
@@ -127,11 +133,16 @@ class StageWindow : public ui::BaseWindow<StageWindow> {
   const bool saverSwitch_;
   const bool windowsNT_;
   MovementRule movement_;
-  bool over_ = false;
-  bool ending_ = false;  // inside EndShow: the password dialog may pump our messages
-  bool displayChanged_ = false;  // WM_DISPLAYCHANGE came: measure again at the next frame
-  // The queue's messages were taken during this frame: a quiet frame asks the
-  // queue twice, once by the wait between frames and once by this.
+  // Where the show stands: running, asking whether to end (inside EndShow,
+  // where the password dialog may pump our messages), or over (the window is
+  // going or gone; every loop unwinds).
+  enum class Phase { Running, AskingToEnd, Over };
+  Phase phase_ = Phase::Running;
+  // Two facts of the loop beside the phase and independent of it and of each
+  // other: WM_DISPLAYCHANGE came (measure again at the next frame), and the
+  // queue's messages were taken during this frame (a quiet frame asks the queue
+  // twice, once by the wait between frames and once by this).
+  bool displayChanged_ = false;
   bool pumped_ = false;
 
   MonitorLayout layout_;
@@ -143,7 +154,7 @@ class StageWindow : public ui::BaseWindow<StageWindow> {
   ShowTrace trace_;
   const PictureStager* stager_ = nullptr;  // while the frames run
   LARGE_INTEGER frequency_{};
-  InputLooks looks_{0};
+  InputLooks queueLooks_{0};  // when the blend stops to look at the queue
 };
 
 int64_t StageWindow::NowMs() const noexcept {
@@ -179,7 +190,7 @@ LRESULT StageWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       displayChanged_ = true;
       return 0;
     case WM_DESTROY:
-      over_ = true;
+      phase_ = Phase::Over;
       trace_.WindowDestroyed();
       return 0;
     default:
@@ -196,34 +207,36 @@ void StageWindow::OnPaint(HWND wnd) noexcept {
 }
 
 void StageWindow::OnMouseMove(int x, int y) noexcept {
-  if (over_ || ending_) return;
+  if (phase_ != Phase::Running) return;
   if (!movement_.OnMove(static_cast<float>(x), static_cast<float>(y))) return;
   trace_.InputArrives();
   if (!RequestEnd()) movement_.Forget();
 }
 
 bool StageWindow::RequestEnd() noexcept {
-  if (over_) return true;
-  if (ending_) return false;
-  ending_ = true;
+  if (phase_ == Phase::Over) return true;
+  if (phase_ == Phase::AskingToEnd) return false;
+  phase_ = Phase::AskingToEnd;
   SystemProtocol os(hwnd());
   const EndShowOutcome outcome = EndShow(saverSwitch_, windowsNT_, cursorCount_, os);
-  ending_ = false;
-  if (outcome == EndShowOutcome::GoesOn) return false;
-  over_ = true;
+  if (outcome == EndShowOutcome::GoesOn) {
+    if (phase_ == Phase::AskingToEnd) phase_ = Phase::Running;  // unless the window went meanwhile
+    return false;
+  }
+  phase_ = Phase::Over;
   trace_.Ending(stager_ && stager_->Working());
-  DestroyWindow(hwnd());  // the loop sees over_ and unwinds
+  DestroyWindow(hwnd());  // the loop sees the show over and unwinds
   return true;
 }
 
 bool StageWindow::PumpPending() noexcept {
   pumped_ = true;
-  if (!DispatchPending([this] { return over_; })) over_ = true;
-  return !over_;
+  if (!DispatchPending([this] { return Over(); })) phase_ = Phase::Over;
+  return !Over();
 }
 
 void StageWindow::HoldFrom(int64_t shownAt) noexcept {
-  while (!over_) {
+  while (!Over()) {
     const int wait = FrameWaitMilliseconds(NowMs(), shownAt);
     if (wait <= 0) break;
     const Woken woken = WaitForMessage(DWORD(wait));
@@ -269,6 +282,14 @@ ScreenLayout ScreensOf(const MonitorLayout& layout) {
 }  // namespace
 
 bool StageWindow::AdoptLayout(MonitorLayout layout) noexcept {
+  // What the system still has to tell the window about the change (Wine moves
+  // its windows back to their coordinates then) comes before it is moved.
+  if (hwnd() && !PumpPending()) return false;  // the show ended meanwhile
+  // Where the window stands: where the system says, and, under Wine until it
+  // has moved it back, the same place against the virtual screen's corner,
+  // which moved with the change (the X server keeps windows where they were).
+  RECT said{};
+  const bool covers = hwnd() && GetWindowRect(hwnd(), &said) && said.right > said.left && said.bottom > said.top;
   const PixelRect oldStage = layout_.stage;
   std::shared_ptr<DibSection> oldDesktop = desktop_;
   try {
@@ -286,11 +307,16 @@ bool StageWindow::AdoptLayout(MonitorLayout layout) noexcept {
   }
   if (!*desktop_ || !frame_) return false;
   CaptureDesktop(*desktop_, screens_);
-  if (oldDesktop && *oldDesktop) {
-    // What the window covered is the show itself on the screen: the last copy
-    // of the desktop stands there.
-    BitBlt(desktop_->dc(), oldStage.left - layout_.stage.left, oldStage.top - layout_.stage.top,
-           oldDesktop->width(), oldDesktop->height(), oldDesktop->dc(), 0, 0, SRCCOPY);
+  if (covers && oldDesktop && *oldDesktop) {
+    // What the window covers is the show itself on the screen, never the
+    // desktop: the last copy stands there, as the window showed it.
+    const int w = std::min<int>(said.right - said.left, oldDesktop->width());
+    const int h = std::min<int>(said.bottom - said.top, oldDesktop->height());
+    const PixelRect& stage = layout_.stage;
+    const int keptLeft = said.left - oldStage.left + stage.left, keptTop = said.top - oldStage.top + stage.top;
+    if (keptLeft != said.left || keptTop != said.top)
+      BitBlt(desktop_->dc(), keptLeft - stage.left, keptTop - stage.top, w, h, oldDesktop->dc(), 0, 0, SRCCOPY);
+    BitBlt(desktop_->dc(), said.left - stage.left, said.top - stage.top, w, h, oldDesktop->dc(), 0, 0, SRCCOPY);
     GdiFlush();
   }
   if (!frame_.CopyFrom(*desktop_)) return false;
@@ -304,16 +330,27 @@ bool StageWindow::AdoptLayout(MonitorLayout layout) noexcept {
   return true;
 }
 
-bool StageWindow::LayoutChanged() noexcept {
-  if (!displayChanged_) return false;
+bool StageWindow::LayoutChanged(bool measureAnyway) noexcept {
+  if (!displayChanged_ && !measureAnyway) return false;
   displayChanged_ = false;
   return !SameLayout(MeasureLayout(), layout_);
+}
+
+bool StageWindow::WaitForStagerEnd(const PictureStager& stager) noexcept {
+  const HANDLE ended = stager.ended();
+  while (!Over()) {
+    if (!ended || WaitForSingleObject(ended, 0) == WAIT_OBJECT_0) return true;
+    const Woken woken = WaitForMessage(kMinFrameMilliseconds, &ended, 1);
+    if (woken == Woken::Failed) Sleep(1);
+    if (woken != Woken::Handle) PumpPending();
+  }
+  return false;
 }
 
 bool StageWindow::Prepare() noexcept {
   BecomeDpiAware();
   QueryPerformanceFrequency(&frequency_);
-  looks_ = InputLooks(frequency_.QuadPart * kInputLookMicroseconds / 1'000'000);
+  queueLooks_ = InputLooks(frequency_.QuadPart * kInputLookMicroseconds / 1'000'000);
   // Before the window exists, so the copy shows the screen as the user left it.
   return AdoptLayout(MeasureLayout());
 }
@@ -337,7 +374,7 @@ void StageWindow::BeginStaging(PictureStager& stager) noexcept {
   std::vector<std::optional<std::wstring>> files;
   try {
     std::vector<std::optional<int16_t>> indexes(layout_.monitors.size());
-    NextPictures(order_, indexes);
+    order_.PlanCycle(indexes);
     files.resize(indexes.size());
     for (size_t i = 0; i < indexes.size(); ++i) {
       const std::optional<int16_t>& index = indexes[i];
@@ -357,10 +394,11 @@ void StageWindow::BeginStaging(PictureStager& stager) noexcept {
 
 bool StageWindow::WaitForStaging(PictureStager& stager, ShowScene& scene) noexcept {
   const HANDLE ready = stager.ready();
-  while (!over_) {
+  while (!Over()) {
     if (LayoutChanged()) return false;
     GdiFlush();  // the hand-off writes the frame: no blit may still be reading it
     if (stager.HandTo(scene)) {
+      order_.CycleShown();
       trace_.StagingEnds(stager.finishedAt());
       return true;
     }
@@ -376,7 +414,7 @@ bool StageWindow::WaitForStaging(PictureStager& stager, ShowScene& scene) noexce
 bool StageWindow::LookAtInput() noexcept {
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
-  if (!looks_.Due(now.QuadPart)) return !over_;
+  if (!queueLooks_.Due(now.QuadPart)) return !Over();
   // A look takes what waits, as the pump after the frame would.
   return PumpPending();
 }
@@ -389,10 +427,10 @@ bool StageWindow::ComputeFrame(ShowScene& scene) noexcept {
   const int band = widest * kBlendBandRows;
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
-  looks_.FrameBegins(now.QuadPart);
+  queueLooks_.FrameBegins(now.QuadPart);
   while (!scene.Blend(band))
     if (!LookAtInput()) return false;
-  return !over_;
+  return !Over();
 }
 
 void StageWindow::Present(const ShowScene& scene) noexcept {
@@ -410,7 +448,7 @@ void StageWindow::Present(const ShowScene& scene) noexcept {
 
 StageWindow::FramesEnd StageWindow::RunFrames(ShowScene& scene, PictureStager& stager) noexcept {
   int64_t shownAt = NowMs() - kMinFrameMilliseconds;
-  while (!over_) {
+  while (!Over()) {
     if (LayoutChanged()) return FramesEnd::NewLayout;
     const ShowScene::Want want = scene.NextFrame();
     if (want == ShowScene::Want::Nothing) {
@@ -421,16 +459,19 @@ StageWindow::FramesEnd StageWindow::RunFrames(ShowScene& scene, PictureStager& s
       continue;
     }
     if (want == ShowScene::Want::Picture) {
+      // A cycle starts: the monitors are measured, as no message may come for
+      // a change (Wine sends none for one made outside it).
+      if (LayoutChanged(true)) return FramesEnd::NewLayout;
       // Staging runs while the last frame is still on screen, so it counts
       // towards that frame's time; it usually began during the falling frames.
       BeginStaging(stager);
       if (!WaitForStaging(stager, scene)) {
-        if (over_) break;
+        if (Over()) break;
         return FramesEnd::NewLayout;
       }
     }
     HoldFrom(shownAt);
-    if (over_) break;
+    if (Over()) break;
     if (want != ShowScene::Want::Keep) {
       if (!ComputeFrame(scene)) break;
       Present(scene);
@@ -472,29 +513,33 @@ int StageWindow::Run() noexcept {
       } catch (...) {
         break;
       }
+      // Its destructor joins the thread: on every way out below, only once the
+      // window is gone or the thread has ended.
       PictureStager stager(desktop_, monitorAreas_, settings_.SizeMode != 0);
       if (!stager) break;
       stager_ = &stager;
       const FramesEnd end = RunFrames(*scene, stager);
       stager_ = nullptr;
       shown = true;
-      if (end == FramesEnd::NewLayout && !over_) {
-        // A staging for the old layout is dropped: its thread ends alone, on
-        // the old desktop copy it holds.
+      if (end == FramesEnd::NewLayout && !Over()) {
+        // A staging for the old layout is dropped, its pictures left to the
+        // next cycle; its thread ends before the new stager's begins, while
+        // input is still handled.
         (void)stager.Stop(0);
+        if (!WaitForStagerEnd(stager)) break;
         scene.reset();
         if (AdoptLayout(MeasureLayout())) continue;
         shown = false;  // no memory for the new stage: leave as if dismissed
         break;
       }
-      // The window is gone, so no one waits on this: a decode still running is
-      // stopped, and given a short while to leave before the process ends.
+      // The window goes first, so no one waits on the thread: a decode still
+      // running gives up at its next band.
       if (hwnd()) DestroyWindow(hwnd());
-      (void)stager.Stop(kStagerEndMilliseconds);
+      (void)stager.Stop(0);
       break;
     }
   }
-  if (!shown && !over_) {
+  if (!shown && !Over()) {
     // Without memory for the stage there is nothing to show: leave as if dismissed.
     SystemProtocol os(nullptr);
     if (saverSwitch_) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -135,6 +137,128 @@ void ExpectAllAtOnce(const PixelRect& stage, const std::vector<Expected>& expect
   ADD_FAILURE() << "the monitors never showed their pictures in one frame; last look: " << where;
 }
 
+struct DeviceSearch {
+  PixelRect screen;
+  std::wstring name;
+};
+
+BOOL CALLBACK FindDevice(HMONITOR monitor, HDC, LPRECT, LPARAM param) {
+  auto& s = *reinterpret_cast<DeviceSearch*>(param);
+  MONITORINFOEXW info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+  const RECT& r = info.rcMonitor;
+  if (r.left == s.screen.left && r.top == s.screen.top && r.right == s.screen.right && r.bottom == s.screen.bottom)
+    s.name = info.szDevice;
+  return TRUE;
+}
+
+// The system's name of the monitor at this rectangle (screen coordinates).
+std::wstring DeviceAt(const PixelRect& screen) {
+  DeviceSearch search{screen, {}};
+  EnumDisplayMonitors(nullptr, nullptr, FindDevice, reinterpret_cast<LPARAM>(&search));
+  return search.name;
+}
+
+// Four solid landscape pictures, fitted: every monitor shows one of them.
+void WriteSolidPictures(MonitorShow& setup) {
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t c = Solid(i);
+    WriteBmp(setup.pics + L"\\p" + std::to_wstring(i) + L".bmp", 160, 90, [c](int, int) { return c; });
+  }
+  setup.Write(1);
+}
+
+bool IsSolid(uint32_t c) { return c == Solid(0) || c == Solid(1) || c == Solid(2) || c == Solid(3); }
+
+// The centre of the fitted 160 x 90 picture on a monitor, in screen coordinates.
+POINT PictureCentre(const sorvane::Monitor& m) {
+  const auto place = sorvane::PlaceOnMonitor(m.Width(), m.Height(), 160.0f, 90.0f, true);
+  return POINT{m.screen.left + place->x + place->width / 2, m.screen.top + place->y + place->height / 2};
+}
+
+// Waits (within ms) until the layout is no longer before; the new one.
+MonitorLayout WaitForNewLayout(const MonitorLayout& before, DWORD ms = kReacts) {
+  MonitorLayout after;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        after = Measure();
+        return !sorvane::SameLayout(after, before);
+      },
+      ms))
+      << "the monitors did not change";
+  return after;
+}
+
+// The show of the solid pictures over the known desktop of a layout.
+struct SolidShow {
+  explicit SolidShow(const MonitorLayout& layout, const wchar_t* commandLine = L"/s")
+      : desktop(AsRect(layout.stage), Desktop), saver(setup.folder, commandLine) {}
+  DesktopWindow desktop;
+  MonitorShow setup;
+  bool written = (WriteSolidPictures(setup), true);  // before the saver starts
+  SaverProcess saver;
+  HWND show = saver.WaitForWindow(kShowCaption, kStarts);
+};
+
+// The window follows the new layout, and the show goes on over it: a fitted
+// solid picture at full strength on every monitor, the desktop above it (the
+// known desktop where the change moved no window of it; otherwise not the
+// show's). Then, in that same shot, nothing of the show outside the pictures:
+// the copy of the desktop it blends over holds none of its own pixels.
+void ExpectTheShowOn(SaverProcess& saver, HWND show, const MonitorLayout& after, bool desktopKnown = true) {
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        RECT r{};
+        GetWindowRect(show, &r);
+        return r.left == after.stage.left && r.top == after.stage.top && r.right == after.stage.right &&
+               r.bottom == after.stage.bottom;
+      },
+      kReacts))
+      << "the show window does not cover the new layout";
+  const DWORD start = GetTickCount();
+  bool seen = false;
+  Shot shot;
+  std::string last;
+  while (!seen && GetTickCount() - start < kStarts) {
+    shot = TakeVirtualShot(after.stage);
+    seen = true;
+    for (const sorvane::Monitor& m : after.monitors) {
+      const auto place = sorvane::PlaceOnMonitor(m.Width(), m.Height(), 160.0f, 90.0f, true);
+      ASSERT_TRUE(place.has_value());
+      const POINT c = PictureCentre(m);
+      const int aboveY = m.screen.top + place->y - 1;
+      // Above the fitted picture the monitor keeps its desktop.
+      const bool desktop = desktopKnown ? shot.At(c.x, aboveY) == Desktop(c.x, aboveY) : !IsSolid(shot.At(c.x, aboveY));
+      const bool here = IsSolid(shot.At(c.x, c.y)) && (place->y <= 0 || desktop);
+      if (!here && seen)
+        last = "monitor at " + std::to_string(m.screen.left) + "," + std::to_string(m.screen.top) + ": centre " +
+               std::to_string(shot.At(c.x, c.y)) + ", above " + std::to_string(shot.At(c.x, aboveY)) + " for " +
+               std::to_string(Desktop(c.x, aboveY));
+      seen = seen && here;
+    }
+    if (!seen) PumpMessages(20);
+  }
+  EXPECT_TRUE(seen) << "no picture at full strength on every monitor of the new layout; last look: " << last;
+  EXPECT_TRUE(saver.Running()) << "the show ended with the change";
+  if (!seen) return;
+  for (const sorvane::Monitor& m : after.monitors) {
+    const auto place = sorvane::PlaceOnMonitor(m.Width(), m.Height(), 160.0f, 90.0f, true);
+    const PixelRect picture{m.screen.left + place->x, m.screen.top + place->y, m.screen.left + place->x + place->width,
+                            m.screen.top + place->y + place->height};
+    int stale = 0;
+    std::string first;
+    for (int y = m.screen.top; y < m.screen.bottom; ++y)
+      for (int x = m.screen.left; x < m.screen.right; ++x) {
+        if (x >= picture.left && x < picture.right && y >= picture.top && y < picture.bottom) continue;
+        if (!IsSolid(shot.At(x, y))) continue;
+        if (stale++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+      }
+    EXPECT_EQ(stale, 0) << "pixels of the show's pictures in its desktop on the monitor at " << m.screen.left << ","
+                        << m.screen.top << ", the first at " << first;
+  }
+}
+
 void EndWithKey(SaverProcess& saver, HWND show) {
   SetForegroundWindow(show);
   PressKey(VK_SPACE);
@@ -209,15 +333,9 @@ TEST(ShowMonitors, AChangeOfTheMonitorsWhileTheShowRunsIsTakenUp) {
   for (DWORD i = 0; EnumDisplayDevicesW(nullptr, i, &device, 0); ++i)
     if (device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) last = device.DeviceName;
   ASSERT_FALSE(last.empty());
-  DesktopWindow desktop(AsRect(before.stage), Desktop);
-  MonitorShow setup;
-  for (int i = 0; i < 4; ++i) {
-    const uint32_t c = Solid(i);
-    WriteBmp(setup.pics + L"\\p" + std::to_wstring(i) + L".bmp", 160, 90, [c](int, int) { return c; });
-  }
-  setup.Write(1);
-  SaverProcess saver(setup.folder, L"/s");
-  const HWND show = saver.WaitForWindow(kShowCaption, kStarts);
+  SolidShow run(before);
+  SaverProcess& saver = run.saver;
+  const HWND show = run.show;
   ASSERT_NE(show, nullptr);
   PumpMessages(1500);
   DEVMODEW mode{};
@@ -226,41 +344,67 @@ TEST(ShowMonitors, AChangeOfTheMonitorsWhileTheShowRunsIsTakenUp) {
   ASSERT_EQ(ChangeDisplaySettingsExW(last.c_str(), &mode, nullptr, CDS_UPDATEREGISTRY | CDS_NORESET, nullptr),
             DISP_CHANGE_SUCCESSFUL);
   ASSERT_EQ(ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr), DISP_CHANGE_SUCCESSFUL);
-  MonitorLayout after;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        after = Measure();
-        return after.monitors.size() + 1 == before.monitors.size();
-      },
-      kReacts))
-      << "the monitor was not switched off";
-  // The window follows the new layout, and the show goes on over it.
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        RECT r{};
-        GetWindowRect(show, &r);
-        return r.left == after.stage.left && r.top == after.stage.top && r.right == after.stage.right &&
-               r.bottom == after.stage.bottom;
-      },
-      kReacts))
-      << "the show window does not cover the new layout";
-  const DWORD start = GetTickCount();
-  bool seen = false;
-  while (!seen && GetTickCount() - start < kStarts) {
-    const Shot shot = TakeVirtualShot(after.stage);
-    seen = true;
-    for (const sorvane::Monitor& m : after.monitors) {
-      const auto place = sorvane::PlaceOnMonitor(m.Width(), m.Height(), 160.0f, 90.0f, true);
-      ASSERT_TRUE(place.has_value());
-      const int cx = m.screen.left + place->x + place->width / 2, cy = m.screen.top + place->y + place->height / 2;
-      const uint32_t c = shot.At(cx, cy);
-      seen = seen && (c == Solid(0) || c == Solid(1) || c == Solid(2) || c == Solid(3));
-      // Above the fitted picture the monitor keeps its desktop.
-      if (place->y > 0) seen = seen && shot.At(cx, m.screen.top + place->y - 1) == Desktop(cx, m.screen.top + place->y - 1);
-    }
-    if (!seen) PumpMessages(20);
-  }
-  EXPECT_TRUE(seen) << "no picture at full strength on every monitor of the new layout";
-  EXPECT_TRUE(saver.Running()) << "the show ended with the change";
+  const MonitorLayout after = WaitForNewLayout(before);
+  ASSERT_EQ(after.monitors.size() + 1, before.monitors.size()) << "the monitor was not switched off";
+  ExpectTheShowOn(saver, show, after);
+  EndWithKey(saver, show);
+}
+
+TEST(ShowMonitors, AMonitorMovedFromLeftOfThePrimaryToItsRightKeepsTheShowOutOfItsDesktop) {
+  // The virtual screen's corner moves with the monitor: the window the show
+  // had over the old layout stands elsewhere in the new coordinates, and what
+  // it covered must come from the last copy of the desktop, not from the screen.
+  const MonitorLayout before = Measure();
+  if (before.monitors.size() != 2 || before.stage.left >= 0) GTEST_SKIP() << "needs a primary and a monitor left of it";
+  const sorvane::Monitor& primary = before.monitors[0];
+  const sorvane::Monitor& left = before.monitors[1];
+  const std::wstring device = DeviceAt(left.screen);
+  ASSERT_FALSE(device.empty());
+  // Started without "/s", so the show does not end on movement: under Wine the
+  // pointer's coordinates move with the virtual screen's corner, and the show
+  // takes that for the mouse.
+  SolidShow run(before, L"");
+  SaverProcess& saver = run.saver;
+  const HWND show = run.show;
+  ASSERT_NE(show, nullptr);
+  // Moved while the primary's picture stands at full strength, so that the
+  // show's last frame is full of it.
+  const POINT centre = PictureCentre(primary);
+  ASSERT_TRUE(WaitUntil([&] { return IsSolid(TakeVirtualShot(before.stage).At(centre.x, centre.y)); }, kStarts))
+      << "the primary never showed its picture";
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_POSITION;
+  mode.dmPelsWidth = DWORD(left.Width());
+  mode.dmPelsHeight = DWORD(left.Height());
+  mode.dmPosition = POINTL{primary.screen.right, 0};
+  ASSERT_EQ(ChangeDisplaySettingsExW(device.c_str(), &mode, nullptr, CDS_UPDATEREGISTRY | CDS_NORESET, nullptr),
+            DISP_CHANGE_SUCCESSFUL);
+  ASSERT_EQ(ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr), DISP_CHANGE_SUCCESSFUL);
+  const MonitorLayout after = WaitForNewLayout(before);
+  ASSERT_EQ(after.stage.left, 0) << "the monitor did not move to the right";
+  // The X server keeps the test's desktop window where it stood, so the
+  // desktop's pixels no longer stand at their coordinates.
+  ExpectTheShowOn(saver, show, after, false);
+  EndWithKey(saver, show);
+}
+
+TEST(ShowMonitors, AChangeMadeOutsideWithNoMessageIsTakenUpAtTheNextCycle) {
+  // tests/probes/check_show_monitors lays the X server out anew once this
+  // says it is ready (SORVANE_OUTSIDE_CHANGE names the new layout): Wine sends
+  // no WM_DISPLAYCHANGE for that.
+  const char* change = std::getenv("SORVANE_OUTSIDE_CHANGE");
+  if (!change || !*change) GTEST_SKIP() << "needs the monitors changed from outside (check_show_monitors)";
+  const MonitorLayout before = Measure();
+  SolidShow run(before);
+  SaverProcess& saver = run.saver;
+  const HWND show = run.show;
+  ASSERT_NE(show, nullptr);
+  PumpMessages(1500);
+  std::printf("ready for the change from outside\n");
+  std::fflush(stdout);
+  const MonitorLayout after = WaitForNewLayout(before, kStarts);
+  ASSERT_FALSE(sorvane::SameLayout(after, before)) << "the monitors were not changed from outside";
+  ExpectTheShowOn(saver, show, after);
   EndWithKey(saver, show);
 }

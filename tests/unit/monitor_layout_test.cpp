@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "pictures/show_order.h"
-
 using namespace sorvane;
 
 namespace {
@@ -210,80 +208,4 @@ TEST(MonitorPlacement, AnOversizedPictureStandsOnEachMonitorByItself) {
   EXPECT_EQ(Text(drawn[1]), "(0,0,800,1280)");
   EXPECT_FALSE(Intersect(drawn[0], drawn[1]));
   EXPECT_TRUE(OnStage(layout.monitors[0], PixelRect{}).Empty());
-}
-
-TEST(MonitorOrder, PositionsRunAcrossTheMonitors) {
-  struct Case {
-    const char* name;
-    int16_t pictures;
-    size_t monitors;
-    // Per cycle and monitor: the position, "e" when the pass ends there, "r"
-    // when the order is also rebuilt.
-    std::vector<std::string> cycles;
-  };
-  const Case cases[] = {
-      {"one monitor, one picture", 1, 1, {"1e", "1e", "1e"}},
-      {"one monitor, three pictures: today's show", 3, 1, {"1", "2", "3er", "1", "2"}},
-      {"two monitors, four pictures", 4, 2, {"1 2", "3 4er", "1 2"}},
-      {"two monitors, five pictures: the pass ends between them", 5, 2, {"1 2", "3 4", "5er 1", "2 3", "4 5er"}},
-      {"three monitors, one picture: the same one on each", 1, 3, {"1e 1e 1e", "1e 1e 1e"}},
-      {"three monitors, two pictures", 2, 3, {"1 2er 1", "2er 1 2er", "1 2er 1"}},
-      {"three monitors, three pictures", 3, 3, {"1 2 3er", "1 2 3er"}},
-  };
-  for (const Case& c : cases) {
-    int16_t position = 0;
-    std::vector<CyclePosition> slots(c.monitors);
-    for (const std::string& expected : c.cycles) {
-      CyclePositions(position, c.pictures, slots);
-      std::string seen;
-      for (const CyclePosition& s : slots) {
-        if (!seen.empty()) seen += " ";
-        seen += std::to_string(s.position) + (s.passEnds ? "e" : "") + (s.rebuildOrder ? "r" : "");
-      }
-      EXPECT_EQ(seen, expected) << c.name;
-    }
-  }
-}
-
-TEST(MonitorOrder, APassBoundaryBetweenMonitorsDrawsTheNextOrderForTheNextMonitor) {
-  // Random order, three pictures on two monitors: the second cycle's primary
-  // ends the pass, and the portrait monitor beside it already takes the first
-  // picture of a freshly drawn order.
-  std::mt19937 rng(7);
-  std::mt19937 reference = rng;
-  std::vector<int16_t> expected;
-  for (int pass = 0; pass < 4; ++pass) {
-    std::vector<int16_t> order(4, 0);
-    BuildShowOrder(1, 3, order, reference);
-    expected.insert(expected.end(), order.begin() + 1, order.end());
-  }
-  ShowOrder order(1, 3, rng);
-  std::array<std::optional<int16_t>, 2> pictures;
-  std::vector<int16_t> seen;
-  for (int cycle = 0; cycle < 6; ++cycle) {
-    NextPictures(order, pictures);
-    for (const auto& p : pictures) {
-      ASSERT_TRUE(p.has_value());
-      seen.push_back(*p);
-    }
-  }
-  EXPECT_EQ(seen, expected);
-}
-
-TEST(MonitorOrder, FewerPicturesThanMonitorsGoOnInListOrder) {
-  ShowOrder order(0, 2);
-  std::array<std::optional<int16_t>, 3> pictures;
-  NextPictures(order, pictures);
-  EXPECT_EQ(pictures, (std::array<std::optional<int16_t>, 3>{1, 2, 1}));
-  NextPictures(order, pictures);
-  EXPECT_EQ(pictures, (std::array<std::optional<int16_t>, 3>{2, 1, 2}));
-  EXPECT_EQ(order.position(), 0);
-}
-
-TEST(MonitorOrder, WithoutAnOrderEveryMonitorShowsItsDesktop) {
-  // No pictures: nothing to look up, but the positions still step.
-  ShowOrder order(1, 0);
-  std::array<std::optional<int16_t>, 2> pictures{int16_t(5), int16_t(5)};
-  NextPictures(order, pictures);
-  EXPECT_EQ(pictures, (std::array<std::optional<int16_t>, 2>{}));
 }

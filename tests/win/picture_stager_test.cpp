@@ -316,7 +316,8 @@ TEST_F(PictureStagerTest, StopEndsTheThreadMidStagingWithinItsBoundAndHandsNothi
   DeleteFileW(big.c_str());
 
   // A bound too short for a decode the flag cannot cut (the whole-picture
-  // loader): Stop returns anyway, and the thread still ends alone.
+  // loader): Stop returns anyway, and the stager's end joins the thread, so
+  // nothing of the staging is left running once it is gone.
   const std::wstring bmp = WriteBmp(L"stop_big.bmp", 3000, 2000);
   {
     PictureStager slow(desktop, stage, true);
@@ -326,9 +327,7 @@ TEST_F(PictureStagerTest, StopEndsTheThreadMidStagingWithinItsBoundAndHandsNothi
     (void)slow.Stop(1);
     EXPECT_LT(GetTickCount() - start, 30000u) << "Stop waited past its bound";
   }
-  const DWORD waitStart = GetTickCount();
-  while (desktop.use_count() > 1 && GetTickCount() - waitStart < 60000) Sleep(10);
-  EXPECT_EQ(desktop.use_count(), 1) << "a staging thread never ended";
+  EXPECT_EQ(desktop.use_count(), 1) << "the staging thread outlived its stager";
   DeleteFileW(bmp.c_str());
 }
 
