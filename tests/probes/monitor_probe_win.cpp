@@ -1,5 +1,5 @@
 // Tells what a Windows program makes of the X server's monitors; for the
-// multi-monitor test harness (scripts/xorg-monitors).
+// multi-monitor test harness (scripts/lib/xorg-monitors).
 //   monitor_probe                  prints the layout: "monitor LEFT TOP RIGHT BOTTOM primary|other DEVICE"
 //   monitor_probe wait SECONDS     then waits for the display-change message ("displaychange W x H")
 //                                  or a layout that differs when asked again ("polled change"),
