@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string again;
   for (size_t i = 0; i < patterns.size(); ++i) {
     const std::u16string_view p = patterns[i];
-    if (!p.starts_with(u"\\*") || !Plain(p.substr(2)) || IsClassicExtension(p.substr(2))) std::abort();
+    if (!p.starts_with(u"\\*") || !Plain(p.substr(2)) || IsListedExtension(p.substr(2))) std::abort();
     if (i > 0 && !(patterns[i - 1] < patterns[i])) std::abort();
     again += std::u16string(p.substr(2)) + u';';
   }
