@@ -206,13 +206,13 @@ class ImagingStandIn : public ::testing::Test {
   ComScope com_;
 };
 
-TEST_F(ImagingStandIn, AWebpWithAlphaLiesOverTheDesktopExactly) {
+TEST_F(ImagingStandIn, AHeicWithAlphaLiesOverTheDesktopExactly) {
   picture.width = 8, picture.height = 4;
   for (UINT y = 0; y < 4; ++y)
     for (UINT x = 0; x < 8; ++x)
       for (uint8_t v : {uint8_t(30 * x), uint8_t(60 * y), uint8_t(255 - 20 * x), uint8_t(x * 36 + y)})
         picture.pixels.push_back(v);
-  const std::wstring file = WriteFile(L"a.webp", WebpClaiming(8, 4));
+  const std::wstring file = WriteFile(L"a.heic", Heic());
   const StageGeometry stage{32, 16, PixelRect{0, 0, 32, 16}};
   const Desktop desktop(32, 16);
   OwnedPlane target(32, 16);
@@ -279,7 +279,7 @@ TEST_F(ImagingStandIn, ADecoderFailingOnItsPixelsStagesThePlainDesktop) {
   picture.width = 40, picture.height = 20;
   picture.pixels.assign(40 * 20 * 4, 0x80);
   picture.failPixels = true;
-  const std::wstring file = WriteFile(L"d.webp", WebpClaiming(40, 20));
+  const std::wstring file = WriteFile(L"d.heic", Heic());
   const StageGeometry stage{64, 48, PixelRect{0, 0, 64, 48}};
   const Desktop desktop(64, 48);
   for (bool fitted : {false, true}) {

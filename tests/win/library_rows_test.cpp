@@ -1,0 +1,197 @@
+// The decoder table's rows of the linked libraries: libjpeg-turbo for JPEG and
+// libwebp for WebP, drawn as the show draws them.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <webp/encode.h>
+
+#include "base/alpha_composite.h"
+#include "base/plane_scale.h"
+#include "pictures/picture_decoders_win.h"
+#include "pictures/picture_loader_win.h"
+#include "pictures/picture_source_win.h"
+#include "platform/com_scope_win.h"
+#include "show/picture_stager_win.h"
+#include "win/block_jpeg.h"
+
+using namespace sorvane;
+
+namespace {
+
+std::wstring Fixture(const char* name) {
+  std::string unix = std::string(SORVANE_TEST_FIXTURES) + "/" + name;
+  std::wstring w = L"Z:";
+  for (char c : unix) w += c == '/' ? L'\\' : wchar_t(c);
+  return w;
+}
+
+std::wstring TempFile(const wchar_t* name) {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  return std::wstring(dir) + L"sorvane_rows_" + std::to_wstring(GetCurrentProcessId()) + name;
+}
+
+std::wstring WriteFile(const wchar_t* name, const std::vector<uint8_t>& bytes) {
+  const std::wstring path = TempFile(name);
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  ::WriteFile(f, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+  CloseHandle(f);
+  return path;
+}
+
+// Blue, green, red, alpha: every alpha from clear to opaque, colour under the clear ones too.
+std::vector<uint8_t> Pattern(int w, int h) {
+  std::vector<uint8_t> p(size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* q = &p[(size_t(y) * w + x) * 4];
+      q[0] = uint8_t(x * 29 + y), q[1] = uint8_t(y * 53), q[2] = uint8_t(255 - x * 17);
+      q[3] = uint8_t((x + y * w) * 255 / (w * h - 1));
+    }
+  return p;
+}
+
+std::vector<uint8_t> LosslessWebp(int w, int h, const std::vector<uint8_t>& bgra) {
+  WebPConfig config;
+  WebPPicture picture;
+  if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return {};
+  config.lossless = 1;
+  config.exact = 1;
+  picture.use_argb = 1;
+  picture.width = w, picture.height = h;
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
+  std::vector<uint8_t> bytes;
+  if (WebPPictureImportBGRA(&picture, bgra.data(), w * 4) && WebPEncode(&config, &picture))
+    bytes.assign(writer.mem, writer.mem + writer.size);
+  WebPPictureFree(&picture);
+  WebPMemoryWriterClear(&writer);
+  return bytes;
+}
+
+struct Desktop : OwnedPlane {
+  Desktop(int w, int h) : OwnedPlane(w, h) {
+    for (size_t i = 0; i < size(); ++i) data()[i] = uint8_t(i * 31 + i / 41);
+  }
+};
+
+class LibraryRows : public ::testing::Test {
+ protected:
+  ComScope com_;
+};
+
+// The largest difference and the mean one of the JPEG drawn fitted through the
+// decoder table (libjpeg-turbo, shrinking while it decodes) from the
+// component's picture decoded whole and scaled, at each size.
+void CompareWithTheComponent(const std::wstring& file, int maxWorst, double maxMean) {
+  const PictureImage whole = LoadPictureImage(file);
+  ASSERT_TRUE(whole.image);
+  PictureSource p = PictureSource::Open(file);
+  ASSERT_TRUE(p);
+  // Shrunk by the library by 2, 4 and 8, and by 2 for a size between.
+  for (const auto& size : {std::pair{640, 480}, std::pair{320, 240}, std::pair{160, 120}, std::pair{500, 375}}) {
+    const int w = size.first, h = size.second;
+    OwnedPlane fitted(w, h), reference(w, h);
+    ASSERT_TRUE(p.DrawScaled(fitted.plane())) << w;
+    ScalePlane(whole.image.plane(), reference.plane());
+    int worst = 0;
+    int64_t total = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const int d = std::abs(int(fitted.plane().At(x, y)[c]) - reference.plane().At(x, y)[c]);
+          worst = std::max(worst, d);
+          total += d;
+        }
+    EXPECT_LE(worst, maxWorst) << w << "x" << h;
+    EXPECT_LE(double(total) / (int64_t(w) * h * 3), maxMean) << w << "x" << h << ", worst " << worst;
+  }
+}
+
+TEST_F(LibraryRows, AJpegFittedThroughTheLibraryIsWithinTwoLevelsOfTheComponentsOnEveryPixel) {
+  const char* names[4] = {};
+  ASSERT_GE(DecodersFor(PictureContent::Jpeg, names, 4), 1);
+  ASSERT_STREQ(names[0], "JPEG (libjpeg-turbo)");
+  // A smooth picture of 1280 x 960 in flat blocks: what the shrinking keeps exactly.
+  const std::wstring file = TempFile(L"smooth.jpg");
+  ASSERT_TRUE(sorvane::testing::BlockJpeg::Write(file, 1280, 960, [](int bx, int by) {
+    return sorvane::testing::Rgb{(bx * 3) % 256, (by * 2) % 256, (bx + by) % 256};
+  }));
+  CompareWithTheComponent(file, 2, 0.5);
+  DeleteFileW(file.c_str());
+}
+
+TEST_F(LibraryRows, APhotoFittedThroughTheLibraryIsCloseToTheComponentsOnAverage) {
+  // A progressive photo, stars and all: shrinking in the blocks is not the mean
+  // of the decoded pixels at each star's edge (up to 24 levels at one half),
+  // alike on the whole.
+  CompareWithTheComponent(Fixture("../../samples/aurora.jpg"), 32, 1.0);
+}
+
+TEST_F(LibraryRows, ALosslessWebpLiesOverTheDesktopExactly) {
+  const int w = 8, h = 4;
+  const std::vector<uint8_t> pixels = Pattern(w, h);
+  const std::vector<uint8_t> bytes = LosslessWebp(w, h, pixels);
+  ASSERT_FALSE(bytes.empty());
+  const std::wstring file = WriteFile(L"a.webp", bytes);
+  const StageGeometry stage{32, 16, PixelRect{0, 0, 32, 16}};
+  const Desktop desktop(32, 16);
+  OwnedPlane target(32, 16);
+  std::memcpy(target.data(), desktop.bytes().data(), desktop.size());
+  const PixelRect pasted = PasteOntoStage(file, false, stage, desktop.plane(), target.plane());
+  ASSERT_EQ(pasted.left, 12);
+  ASSERT_EQ(pasted.top, 6);
+  ASSERT_EQ(pasted.Width(), 8);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const uint8_t d = desktop.plane().At(x, y)[c];
+        const bool inside = x >= 12 && x < 20 && y >= 6 && y < 10;
+        const uint8_t* s = inside ? &pixels[(size_t(y - 6) * w + (x - 12)) * 4] : nullptr;
+        ASSERT_EQ(target.plane().At(x, y)[c], inside ? OverStraight(s[c], d, s[3]) : d) << x << "," << y;
+      }
+  // Fitted, larger than its own size: laid over alike, its clear corner the desktop's.
+  std::memcpy(target.data(), desktop.bytes().data(), desktop.size());
+  ASSERT_FALSE(PasteOntoStage(file, true, stage, desktop.plane(), target.plane()).Empty());
+  EXPECT_EQ(std::memcmp(target.plane().At(0, 0), desktop.plane().At(0, 0), 3), 0);
+  DeleteFileW(file.c_str());
+}
+
+TEST_F(LibraryRows, ABrokenJpegOrWebpStagesThePlainDesktopAndTheNextPictureStillShows) {
+  const std::vector<uint8_t> good = LosslessWebp(8, 4, Pattern(8, 4));
+  std::vector<uint8_t> cut(good.begin(), good.begin() + long(good.size()) / 2);
+  std::vector<uint8_t> garbled = good;
+  for (size_t i = 30; i < garbled.size(); ++i) garbled[i] = uint8_t(garbled[i] * 7 + 13);
+  const std::wstring files[] = {Fixture("bad_pictures/truncated.jpg"), Fixture("bad_pictures/corrupt_huffman.jpg"),
+                                Fixture("bad_pictures/truncated_header.jpg"),
+                                Fixture("bad_pictures/truncated_progressive.jpg"),
+                                Fixture("bad_imaging/broken.webp"), WriteFile(L"cut.webp", cut),
+                                WriteFile(L"garbled.webp", garbled)};
+  const StageGeometry stage{64, 48, PixelRect{0, 0, 64, 48}};
+  const Desktop desktop(64, 48);
+  for (const std::wstring& file : files)
+    for (bool fitted : {false, true}) {
+      OwnedPlane target(64, 48);
+      std::memcpy(target.data(), desktop.bytes().data(), desktop.size());
+      EXPECT_TRUE(PasteOntoStage(file, fitted, stage, desktop.plane(), target.plane()).Empty()) << fitted;
+      EXPECT_EQ(target.bytes(), desktop.bytes()) << fitted;
+    }
+  OwnedPlane target(64, 48);
+  std::memcpy(target.data(), desktop.bytes().data(), desktop.size());
+  EXPECT_FALSE(PasteOntoStage(Fixture("bad_pictures/good.jpg"), true, stage, desktop.plane(), target.plane()).Empty());
+  DeleteFileW(files[5].c_str());
+  DeleteFileW(files[6].c_str());
+}
+
+}  // namespace
