@@ -82,7 +82,8 @@ TEST(InstalledImagingPatterns, ADecoderInstalledLaterIsFoundByItsExtensions) {
     for (const auto p : {u"\\*.heic", u"\\*.heif", u"\\*.hif", u"\\*.webp", u"\\*.png"})
       EXPECT_TRUE(Has(patterns, p)) << Narrow(p);
   }
-  EXPECT_FALSE(Has(Discovered(), u"\\*.webp")) << "gone with its registration";
+  // (.webp stays: libwebp reads it whatever is registered.)
+  EXPECT_FALSE(Has(Discovered(), u"\\*.heic")) << "gone with its registration";
 }
 
 TEST(InstalledImagingPatterns, TheScanFindsPngTiffAndAStandInsFormatsInOneSortedList) {

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <webp/encode.h>
-
 #include "base/alpha_composite.h"
 #include "base/plane_scale.h"
 #include "pictures/picture_decoders_win.h"
@@ -20,18 +18,16 @@
 #include "pictures/picture_source_win.h"
 #include "platform/com_scope_win.h"
 #include "show/picture_stager_win.h"
+#include "unit/webp_encode.h"
 #include "win/block_jpeg.h"
+#include "win/fixture_path.h"
+#include "win/laid_over.h"
 
 using namespace sorvane;
 
 namespace {
 
-std::wstring Fixture(const char* name) {
-  std::string unix = std::string(SORVANE_TEST_FIXTURES) + "/" + name;
-  std::wstring w = L"Z:";
-  for (char c : unix) w += c == '/' ? L'\\' : wchar_t(c);
-  return w;
-}
+std::wstring Fixture(const char* name) { return sorvane::testing::FixturePath(name); }
 
 std::wstring TempFile(const wchar_t* name) {
   wchar_t dir[MAX_PATH];
@@ -60,31 +56,7 @@ std::vector<uint8_t> Pattern(int w, int h) {
   return p;
 }
 
-std::vector<uint8_t> LosslessWebp(int w, int h, const std::vector<uint8_t>& bgra) {
-  WebPConfig config;
-  WebPPicture picture;
-  if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return {};
-  config.lossless = 1;
-  config.exact = 1;
-  picture.use_argb = 1;
-  picture.width = w, picture.height = h;
-  WebPMemoryWriter writer;
-  WebPMemoryWriterInit(&writer);
-  picture.writer = WebPMemoryWrite;
-  picture.custom_ptr = &writer;
-  std::vector<uint8_t> bytes;
-  if (WebPPictureImportBGRA(&picture, bgra.data(), w * 4) && WebPEncode(&config, &picture))
-    bytes.assign(writer.mem, writer.mem + writer.size);
-  WebPPictureFree(&picture);
-  WebPMemoryWriterClear(&writer);
-  return bytes;
-}
-
-struct Desktop : OwnedPlane {
-  Desktop(int w, int h) : OwnedPlane(w, h) {
-    for (size_t i = 0; i < size(); ++i) data()[i] = uint8_t(i * 31 + i / 41);
-  }
-};
+using sorvane::testing::Desktop;
 
 class LibraryRows : public ::testing::Test {
  protected:
@@ -142,25 +114,13 @@ TEST_F(LibraryRows, APhotoFittedThroughTheLibraryIsCloseToTheComponentsOnAverage
 TEST_F(LibraryRows, ALosslessWebpLiesOverTheDesktopExactly) {
   const int w = 8, h = 4;
   const std::vector<uint8_t> pixels = Pattern(w, h);
-  const std::vector<uint8_t> bytes = LosslessWebp(w, h, pixels);
+  const std::vector<uint8_t> bytes = sorvane::testing::LosslessWebp(w, h, pixels);
   ASSERT_FALSE(bytes.empty());
   const std::wstring file = WriteFile(L"a.webp", bytes);
+  sorvane::testing::ExpectLaidOverTheDesktopExactly(file, pixels, w, h);
   const StageGeometry stage{32, 16, PixelRect{0, 0, 32, 16}};
   const Desktop desktop(32, 16);
   OwnedPlane target(32, 16);
-  std::memcpy(target.data(), desktop.bytes().data(), desktop.size());
-  const PixelRect pasted = PasteOntoStage(file, false, stage, desktop.plane(), target.plane());
-  ASSERT_EQ(pasted.left, 12);
-  ASSERT_EQ(pasted.top, 6);
-  ASSERT_EQ(pasted.Width(), 8);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 32; ++x)
-      for (int c = 0; c < 3; ++c) {
-        const uint8_t d = desktop.plane().At(x, y)[c];
-        const bool inside = x >= 12 && x < 20 && y >= 6 && y < 10;
-        const uint8_t* s = inside ? &pixels[(size_t(y - 6) * w + (x - 12)) * 4] : nullptr;
-        ASSERT_EQ(target.plane().At(x, y)[c], inside ? OverStraight(s[c], d, s[3]) : d) << x << "," << y;
-      }
   // Fitted, larger than its own size: laid over alike, its clear corner the desktop's.
   std::memcpy(target.data(), desktop.bytes().data(), desktop.size());
   ASSERT_FALSE(PasteOntoStage(file, true, stage, desktop.plane(), target.plane()).Empty());
@@ -169,7 +129,7 @@ TEST_F(LibraryRows, ALosslessWebpLiesOverTheDesktopExactly) {
 }
 
 TEST_F(LibraryRows, ABrokenJpegOrWebpStagesThePlainDesktopAndTheNextPictureStillShows) {
-  const std::vector<uint8_t> good = LosslessWebp(8, 4, Pattern(8, 4));
+  const std::vector<uint8_t> good = sorvane::testing::LosslessWebp(8, 4, Pattern(8, 4));
   std::vector<uint8_t> cut(good.begin(), good.begin() + long(good.size()) / 2);
   std::vector<uint8_t> garbled = good;
   for (size_t i = 30; i < garbled.size(); ++i) garbled[i] = uint8_t(garbled[i] * 7 + 13);
