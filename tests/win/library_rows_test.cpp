@@ -17,6 +17,7 @@
 #include "pictures/picture_loader_win.h"
 #include "pictures/picture_source_win.h"
 #include "platform/com_scope_win.h"
+#include "platform/file_read_win.h"
 #include "show/picture_stager_win.h"
 #include "unit/webp_encode.h"
 #include "win/block_jpeg.h"
@@ -126,6 +127,52 @@ TEST_F(LibraryRows, ALosslessWebpLiesOverTheDesktopExactly) {
   ASSERT_FALSE(PasteOntoStage(file, true, stage, desktop.plane(), target.plane()).Empty());
   EXPECT_EQ(std::memcmp(target.plane().At(0, 0), desktop.plane().At(0, 0), 3), 0);
   DeleteFileW(file.c_str());
+}
+
+// The mean difference of two pictures' own-size pixels, 0 to 255.
+double MeanDifference(const PixelPlane& a, const PixelPlane& b) {
+  int64_t total = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      for (int c = 0; c < 3; ++c) total += std::abs(int(a.At(x, y)[c]) - b.At(x, y)[c]);
+  return double(total) / (int64_t(a.width) * a.height * 3);
+}
+
+TEST_F(LibraryRows, AJpegWithAColourProfileOtherThanSrgbGoesToTheComponent) {
+  // good.jpg's hard colour squares are where the two decoders differ most
+  // (picture_loader_test): which of them drew a file shows in its pixels.
+  std::string read;
+  ASSERT_EQ(ReadFileBytes(Fixture("bad_pictures/good.jpg").c_str(), 1 << 20, read), FileRead::Ok);
+  const std::vector<uint8_t> plain(read.begin(), read.end());
+  auto withProfile = [&](const char* description) {
+    std::vector<uint8_t> body = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1};
+    body.resize(body.size() + 128, 0);
+    body.insert(body.end(), description, description + std::strlen(description));
+    std::vector<uint8_t> out(plain.begin(), plain.begin() + 2);
+    const size_t length = body.size() + 2;
+    out.insert(out.end(), {0xFF, 0xE2, uint8_t(length >> 8), uint8_t(length)});
+    out.insert(out.end(), body.begin(), body.end());
+    out.insert(out.end(), plain.begin() + 2, plain.end());
+    return out;
+  };
+  const std::wstring srgb = WriteFile(L"srgb.jpg", withProfile("sRGB IEC61966-2.1"));
+  const std::wstring adobe = WriteFile(L"adobe.jpg", withProfile("Adobe RGB (1998)"));
+  auto own = [](const std::wstring& file, OwnedPlane& into) {
+    PictureSource p = PictureSource::Open(file);
+    return p && p.width() == 40 && p.height() == 30 && into.Make(40, 30) &&
+           p.DrawRegion(PixelRect{0, 0, 40, 30}, into.plane());
+  };
+  OwnedPlane library, named, other;
+  ASSERT_TRUE(own(Fixture("bad_pictures/good.jpg"), library));
+  ASSERT_TRUE(own(srgb, named));
+  ASSERT_TRUE(own(adobe, other));
+  const PictureImage component = LoadPictureImage(adobe);
+  ASSERT_TRUE(component.image);
+  EXPECT_EQ(named.bytes(), library.bytes());
+  EXPECT_LT(MeanDifference(other.plane(), component.image.plane()), 1.0);
+  EXPECT_GT(MeanDifference(other.plane(), library.plane()), 2.0);
+  DeleteFileW(srgb.c_str());
+  DeleteFileW(adobe.c_str());
 }
 
 TEST_F(LibraryRows, ABrokenJpegOrWebpStagesThePlainDesktopAndTheNextPictureStillShows) {
