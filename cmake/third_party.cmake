@@ -16,8 +16,9 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/third_party/debian-sources.txt ${CMAKE_SOURCE_DIR}/scripts/fetch-libs)
 include(${CMAKE_SOURCE_DIR}/build/third_party/${SORVANE_THIRD_PARTY_TARGET}.cmake)
 
-# The adapters over them, portable: native tests and fuzzing now, the decoding
-# process later. Not part of sorvane_core, so the saver does not carry them yet.
+# The adapters over them, portable: the saver's decoder table (through
+# sorvane_win), native tests and fuzzing. Not part of sorvane_core, so native
+# tests that do not name them do not link the libraries.
 set(SORVANE_CODEC_SOURCES
   ${CMAKE_SOURCE_DIR}/src/pictures/jpeg_turbo_decode.cpp
   ${CMAKE_SOURCE_DIR}/src/pictures/webp_decode.cpp)

@@ -13,6 +13,10 @@ namespace sorvane {
 inline constexpr size_t kMaxImagingExtensionLength = 16;  // after the dot
 inline constexpr size_t kMaxImagingPatterns = 256;
 
+// The extensions of the fifth kind that the program decodes itself (libwebp),
+// listed whether the system has a decoder for them or not, as one decoder's list.
+inline constexpr char16_t kLinkedDecoderExtensions[] = u".webp";
+
 // The extensions of one decoder's list (".png", ".tif,.tiff", ".jpg;.jpeg" —
 // Windows separates them with commas, Wine with either), each lower-cased with
 // its dot, in the order given: blanks around an item are dropped, an item

@@ -55,7 +55,9 @@ std::vector<std::u16string> InstalledDecoderExtensionLists() noexcept {
 const std::vector<std::u16string>& InstalledImagingPatterns() noexcept {
   static const std::vector<std::u16string> patterns = [] {
     try {
-      return ImagingPatterns(InstalledDecoderExtensionLists());
+      std::vector<std::u16string> lists = InstalledDecoderExtensionLists();
+      lists.emplace_back(kLinkedDecoderExtensions);
+      return ImagingPatterns(lists);
     } catch (const std::exception&) {
       return std::vector<std::u16string>();
     }

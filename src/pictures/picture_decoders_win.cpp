@@ -6,6 +6,8 @@ namespace sorvane {
 DecoderOpened OpenJpegInBands(FileReader& file, PictureContent content);     // jpeg_bands_win.cpp
 DecoderOpened OpenWholePicture(FileReader& file, PictureContent content);    // whole_picture_win.cpp
 DecoderOpened OpenImagingInBands(FileReader& file, PictureContent content);  // imaging_bands_win.cpp
+DecoderOpened OpenJpegTurbo(FileReader& file, PictureContent content);       // jpeg_turbo_rows_win.cpp
+DecoderOpened OpenWebp(FileReader& file, PictureContent content);            // webp_rows_win.cpp
 
 namespace {
 
@@ -13,6 +15,12 @@ using C = PictureContent;
 
 // In the order they are tried.
 constexpr DecoderEntry kDecoders[] = {
+    // libjpeg-turbo, shrinking while it decodes: a big photo is never held
+    // whole. What it refuses is refused; a JPEG with a colour profile other
+    // than sRGB goes to the imaging component's conversion.
+    {{C::Jpeg}, "JPEG (libjpeg-turbo)", OpenJpegTurbo},
+    // libwebp, scaling while it decodes; what it refuses is refused.
+    {{C::Webp}, "WebP (libwebp)", OpenWebp},
     // The imaging component band by band, shrunk by the decoder where it can:
     // a big photo is never held whole. It refuses what the component cannot read.
     {{C::Jpeg}, "JPEG in bands (imaging component)", OpenJpegInBands},

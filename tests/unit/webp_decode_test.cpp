@@ -8,6 +8,7 @@
 #include <webp/encode.h>
 
 #include "unit/decoded_rows_sink.h"
+#include "unit/webp_encode.h"
 
 namespace sorvane {
 namespace {
@@ -26,25 +27,8 @@ std::vector<uint8_t> Pattern(int w, int h, bool alpha) {
   return p;
 }
 
-// Exact: the encoder keeps the colour under fully transparent pixels too.
 std::vector<uint8_t> Lossless(int w, int h, const std::vector<uint8_t>& bgra) {
-  WebPConfig config;
-  WebPPicture picture;
-  if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return {};
-  config.lossless = 1;
-  config.exact = 1;
-  picture.use_argb = 1;
-  picture.width = w, picture.height = h;
-  WebPMemoryWriter writer;
-  WebPMemoryWriterInit(&writer);
-  picture.writer = WebPMemoryWrite;
-  picture.custom_ptr = &writer;
-  std::vector<uint8_t> bytes;
-  if (WebPPictureImportBGRA(&picture, bgra.data(), w * 4) && WebPEncode(&config, &picture))
-    bytes.assign(writer.mem, writer.mem + writer.size);
-  WebPPictureFree(&picture);
-  WebPMemoryWriterClear(&writer);
-  return bytes;
+  return testing::LosslessWebp(w, h, bgra);
 }
 
 std::vector<uint8_t> Lossy(int w, int h, const std::vector<uint8_t>& bgra) {

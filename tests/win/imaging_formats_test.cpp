@@ -26,7 +26,12 @@ bool Has(const Texts& patterns, std::u16string_view p) {
   return std::find(patterns.begin(), patterns.end(), p) != patterns.end();
 }
 
-Texts Discovered() { return ImagingPatterns(InstalledDecoderExtensionLists()); }
+// The component's decoders' extensions and the program's own decoders'.
+Texts Discovered() {
+  std::vector<std::u16string> lists = InstalledDecoderExtensionLists();
+  lists.emplace_back(kLinkedDecoderExtensions);
+  return ImagingPatterns(lists);
+}
 
 std::string Narrow(std::u16string_view s) { return std::string(s.begin(), s.end()); }
 
@@ -58,8 +63,8 @@ class FolderOf {
 
 TEST(InstalledImagingPatterns, TheSystemsOwnDecodersGiveTheFifthKind) {
   const Texts patterns = Discovered();
-  // PNG and TIFF are always there; the classic kinds keep their own extensions.
-  for (const auto p : {u"\\*.png", u"\\*.tif", u"\\*.tiff"}) EXPECT_TRUE(Has(patterns, p)) << Narrow(p);
+  // PNG and TIFF are always there, WebP through libwebp; the classic kinds keep their own extensions.
+  for (const auto p : {u"\\*.png", u"\\*.tif", u"\\*.tiff", u"\\*.webp"}) EXPECT_TRUE(Has(patterns, p)) << Narrow(p);
   for (const auto p : {u"\\*.bmp", u"\\*.gif", u"\\*.jpg", u"\\*.jpeg", u"\\*.wmf"}) EXPECT_FALSE(Has(patterns, p));
   EXPECT_TRUE(std::is_sorted(patterns.begin(), patterns.end()));
   // The kept answer is the one the component gives.
@@ -77,7 +82,8 @@ TEST(InstalledImagingPatterns, ADecoderInstalledLaterIsFoundByItsExtensions) {
     for (const auto p : {u"\\*.heic", u"\\*.heif", u"\\*.hif", u"\\*.webp", u"\\*.png"})
       EXPECT_TRUE(Has(patterns, p)) << Narrow(p);
   }
-  EXPECT_FALSE(Has(Discovered(), u"\\*.webp")) << "gone with its registration";
+  // (.webp stays: libwebp reads it whatever is registered.)
+  EXPECT_FALSE(Has(Discovered(), u"\\*.heic")) << "gone with its registration";
 }
 
 TEST(InstalledImagingPatterns, TheScanFindsPngTiffAndAStandInsFormatsInOneSortedList) {

@@ -16,6 +16,7 @@
 #include "platform/com_scope_win.h"
 #include "platform/wic_imaging_win.h"
 #include "show/picture_stager_win.h"
+#include "win/laid_over.h"
 
 using namespace sorvane;
 
@@ -189,11 +190,7 @@ std::vector<uint8_t> Heic() {
   return b;
 }
 
-struct Desktop : OwnedPlane {
-  Desktop(int w, int h) : OwnedPlane(w, h) {
-    for (size_t i = 0; i < size(); ++i) data()[i] = uint8_t(i * 31 + i / 41);
-  }
-};
+using sorvane::testing::Desktop;
 
 class ImagingStandIn : public ::testing::Test {
  protected:
@@ -206,29 +203,14 @@ class ImagingStandIn : public ::testing::Test {
   ComScope com_;
 };
 
-TEST_F(ImagingStandIn, AWebpWithAlphaLiesOverTheDesktopExactly) {
+TEST_F(ImagingStandIn, AHeicWithAlphaLiesOverTheDesktopExactly) {
   picture.width = 8, picture.height = 4;
   for (UINT y = 0; y < 4; ++y)
     for (UINT x = 0; x < 8; ++x)
       for (uint8_t v : {uint8_t(30 * x), uint8_t(60 * y), uint8_t(255 - 20 * x), uint8_t(x * 36 + y)})
         picture.pixels.push_back(v);
-  const std::wstring file = WriteFile(L"a.webp", WebpClaiming(8, 4));
-  const StageGeometry stage{32, 16, PixelRect{0, 0, 32, 16}};
-  const Desktop desktop(32, 16);
-  OwnedPlane target(32, 16);
-  std::memcpy(target.data(), desktop.bytes().data(), desktop.size());
-  const PixelRect pasted = PasteOntoStage(file, false, stage, desktop.plane(), target.plane());
-  ASSERT_EQ(pasted.left, 12);
-  ASSERT_EQ(pasted.top, 6);
-  ASSERT_EQ(pasted.Width(), 8);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 32; ++x)
-      for (int c = 0; c < 3; ++c) {
-        const uint8_t d = desktop.plane().At(x, y)[c];
-        const bool inside = x >= 12 && x < 20 && y >= 6 && y < 10;
-        const uint8_t* s = inside ? &picture.pixels[(size_t(y - 6) * 8 + (x - 12)) * 4] : nullptr;
-        ASSERT_EQ(target.plane().At(x, y)[c], inside ? OverStraight(s[c], d, s[3]) : d) << x << "," << y;
-      }
+  const std::wstring file = WriteFile(L"a.heic", Heic());
+  sorvane::testing::ExpectLaidOverTheDesktopExactly(file, picture.pixels, 8, 4);
   EXPECT_GE(asked.load(), 1);
   DeleteFileW(file.c_str());
 }
@@ -279,7 +261,7 @@ TEST_F(ImagingStandIn, ADecoderFailingOnItsPixelsStagesThePlainDesktop) {
   picture.width = 40, picture.height = 20;
   picture.pixels.assign(40 * 20 * 4, 0x80);
   picture.failPixels = true;
-  const std::wstring file = WriteFile(L"d.webp", WebpClaiming(40, 20));
+  const std::wstring file = WriteFile(L"d.heic", Heic());
   const StageGeometry stage{64, 48, PixelRect{0, 0, 64, 48}};
   const Desktop desktop(64, 48);
   for (bool fitted : {false, true}) {

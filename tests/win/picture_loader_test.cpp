@@ -45,10 +45,13 @@ TEST_F(PictureLoader, ABitmapArrivesPixelForPixel) {
 }
 
 TEST_F(PictureLoader, TheJpegEntryReadsBaselineAndProgressiveJpegLikeTheLoader) {
-  // The decoder table reads a JPEG band by band through the imaging component;
-  // decoders may differ in the last bit of their IDCT, not in size or picture.
-  // The sample aurora.jpg is progressive.
-  for (const char* file : {"good.jpg", "../../../samples/aurora.jpg"}) {
+  // The decoder table reads a JPEG through libjpeg-turbo; decoders may differ in
+  // the last bit of their IDCT and in how they widen subsampled colour, not in
+  // size or picture. good.jpg's colour is hard squares of 4 pixels, subsampled,
+  // where the library's smooth widening and the loader's differ most. The sample
+  // aurora.jpg is progressive.
+  struct Case { const char* file; int meanBelow; };
+  for (const auto [file, meanBelow] : {Case{"good.jpg", 12}, Case{"../../../samples/aurora.jpg", 3}}) {
     const PictureImage ole = LoadPictureImage(Fixture(file));
     PictureSource wic = PictureSource::Open(Fixture(file));
     ASSERT_TRUE(ole.image) << file;
@@ -61,7 +64,7 @@ TEST_F(PictureLoader, TheJpegEntryReadsBaselineAndProgressiveJpegLikeTheLoader) 
     for (int y = 0; y < ole.image.height(); ++y)
       for (int x = 0; x < ole.image.width(); ++x)
         for (int c = 0; c < 3; ++c) total += std::abs(int(drawn.plane().At(x, y)[c]) - ole.image.plane().At(x, y)[c]);
-    EXPECT_LT(total / (ole.image.width() * ole.image.height() * 3), 3) << file;
+    EXPECT_LT(total / (ole.image.width() * ole.image.height() * 3), meanBelow) << file;
   }
 }
 

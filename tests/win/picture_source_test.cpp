@@ -153,8 +153,9 @@ TEST_F(PictureSourceTest, ScalingToItsOwnSizeKeepsEveryPixel) {
 }
 
 TEST_F(PictureSourceTest, HalvingIsTheMeanOfEachTwoByTwoOfItsOwnPixels) {
-  // The whole picture and the JPEG read in bands alike: the area mean.
-  for (const char* file : {"bad_pictures/good.bmp", "bad_pictures/good.jpg"}) {
+  // The area mean of a picture decoded whole. (A JPEG is halved by its decoder,
+  // from its blocks: library_rows_test holds it to the component's picture.)
+  for (const char* file : {"bad_pictures/good.bmp"}) {
     SCOPED_TRACE(file);
     PictureSource p = PictureSource::Open(Fixture(file));
     ASSERT_TRUE(p);
@@ -421,7 +422,8 @@ TEST_F(PictureSourceTest, TheContentChoosesTheDecoderNotTheName) {
   }
   // The entries each content is tried with, in order.
   struct Entries { PictureContent content; int count; const char* first; };
-  const Entries entries[] = {{PictureContent::Jpeg, 2, "JPEG in bands (imaging component)"},
+  const Entries entries[] = {{PictureContent::Jpeg, 3, "JPEG (libjpeg-turbo)"},
+                             {PictureContent::Webp, 2, "WebP (libwebp)"},
                              {PictureContent::Gif, 1, "whole picture (system loader)"},
                              {PictureContent::Png, 1, "imaging component in bands"},
                              {PictureContent::Other, 1, "imaging component in bands"}};
