@@ -180,7 +180,8 @@ StructureVerdict WalkTiff(ReadSource& file, int64_t fileBytes) noexcept {
       if (dir.tileWidth <= 0 || dir.tileLength <= 0 || !dir.tileOffsets.present) return StructureVerdict::Broken;
       if (dir.tileWidth > RoundUp16(dir.width) || dir.tileLength > RoundUp16(dir.height))
         return StructureVerdict::Broken;
-      if (!WithinStagingBudget(dir.tileWidth * dir.tileLength * 16)) return StructureVerdict::TooLarge;
+      // A tile of the widest pixels the decoder holds whole.
+      if (dir.tileWidth > kStagingBudgetBytes / 16 / dir.tileLength) return StructureVerdict::TooLarge;
     }
     const Table& offsets = tiled ? dir.tileOffsets : dir.stripOffsets;
     if (!offsets.present) return StructureVerdict::Broken;
