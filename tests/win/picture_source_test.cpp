@@ -403,7 +403,7 @@ TEST_F(PictureSourceTest, TheContentChoosesTheDecoderNotTheName) {
   const Case cases[] = {{"imaging/half.png", L"png_as.bmp", true},       {"imaging/half.png", L"png_as.jpg", true},
                         {"bad_pictures/good.jpg", L"jpg_as.png", false}, {"orientation/exif_6.jpg", L"jpg_as.jpeg", false},
                         {"bad_pictures/good.bmp", L"bmp_as.tif", false}, {"bad_pictures/good.gif", L"gif_as.jpg", false},
-                        {"imaging/exif_6.tif", L"tif_as.gif", false}};
+                        {"imaging/exif_6.tif", L"tif_as.gif", false}, {"imaging/transparent.gif", L"gif_as.png", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
     TempPath renamed(c.as);
@@ -422,7 +422,7 @@ TEST_F(PictureSourceTest, TheContentChoosesTheDecoderNotTheName) {
   // The entries each content is tried with, in order.
   struct Entries { PictureContent content; int count; const char* first; };
   const Entries entries[] = {{PictureContent::Jpeg, 2, "JPEG in bands (imaging component)"},
-                             {PictureContent::Gif, 1, "whole picture (system loader)"},
+                             {PictureContent::Gif, 2, "transparent GIF in bands (imaging component)"},
                              {PictureContent::Png, 1, "imaging component in bands"},
                              {PictureContent::Other, 1, "imaging component in bands"}};
   for (const auto& e : entries) {
