@@ -102,6 +102,10 @@ DecoderOpened OpenImaging(FileReader& file, PictureContent content, bool transpa
   bool askMetadata = content != PictureContent::Png;  // a PNG's turn is read below
   Orientation turn = 1;
   PngWalk png;
+  // A PNG's chunks lie anywhere up to its end: it is read whole, once, and its
+  // decoder (which decodes it whole anyway) reads it from memory.
+  if (content == PictureContent::Png && !file.whole())
+    if (const FileRead read = file.ReadTo(file.size()); read != FileRead::Ok) return DecoderFailed(ReadError(read));
   if (content == PictureContent::Tiff || content == PictureContent::Png) {
     const ComRef<IStream> stream = file.Stream();
     StreamSource source(stream.get());
