@@ -151,7 +151,10 @@ DecoderOpened OpenImagingInBands(FileReader& file, PictureContent content) {
 DecoderOpened OpenTransparentGifInBands(FileReader& file, PictureContent content) {
   const std::string& head = file.head();
   if (!GifFirstFrameTransparent(reinterpret_cast<const uint8_t*>(head.data()), head.size())) return DecoderRefused();
-  return OpenImaging(file, content, true);
+  DecoderOpened opened = OpenImaging(file, content, true);
+  // What the component cannot read, the system's loader may.
+  if (!opened.source && opened.error == PictureError::NotAPicture) return DecoderRefused();
+  return opened;
 }
 
 }  // namespace sorvane
