@@ -47,9 +47,11 @@ void SettingsDialog::Preview() {
   PictureSource source = PictureSource::Open(ListedFilePath(ToWide(path)));
   if (source) {
     const Thumbnail keep = ThumbnailSize(source.width(), source.height(), 4 * thumbnailSide);
-    const bool whole = keep.pixelWidth >= source.width() || keep.pixelHeight >= source.height();
+    // A very thin picture's short side rounds to no pixels; it keeps one.
+    const int keepWidth = std::max(1, keep.pixelWidth), keepHeight = std::max(1, keep.pixelHeight);
+    const bool whole = keepWidth >= source.width() || keepHeight >= source.height();
     DibSection kept = whole ? DibSection::Create(source.width(), source.height())
-                            : DibSection::Create(keep.pixelWidth, keep.pixelHeight);
+                            : DibSection::Create(keepWidth, keepHeight);
     if (kept) FillWithBoxBackground(kept.plane());
     if (kept && (whole ? source.DrawRegion(PixelRect{0, 0, source.width(), source.height()}, kept.plane())
                        : source.DrawScaled(kept.plane()))) {

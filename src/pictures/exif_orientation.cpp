@@ -28,8 +28,10 @@ struct Tiff {
   }
 };
 
-Orientation FromTiff(const uint8_t* data, size_t size) {
-  if (size < 8) return 1;
+}  // namespace
+
+Orientation TiffExifOrientation(const uint8_t* data, size_t size) {
+  if (!data || size < 8) return 1;
   Tiff tiff{data, size, false};
   if (data[0] == 'I' && data[1] == 'I') tiff.little = true;
   else if (!(data[0] == 'M' && data[1] == 'M')) return 1;
@@ -46,8 +48,6 @@ Orientation FromTiff(const uint8_t* data, size_t size) {
   return 1;
 }
 
-}  // namespace
-
 Orientation JpegExifOrientation(const uint8_t* data, size_t size) {
   JpegSegments walk(data, size);
   JpegSegment segment;
@@ -58,7 +58,7 @@ Orientation JpegExifOrientation(const uint8_t* data, size_t size) {
         std::memcmp(data + body, "Exif\0\0", 6) == 0) {
       // The first Exif block decides, even when it is cut short.
       const size_t end = std::min(size, body + bodySize);
-      return FromTiff(data + body + 6, end - (body + 6));
+      return TiffExifOrientation(data + body + 6, end - (body + 6));
     }
   }
   return 1;  // no Exif block before the picture itself

@@ -15,6 +15,10 @@ using Orientation = int;
 // cut short or broken, or names a value outside 1 to 8. Reads nothing past size.
 Orientation JpegExifOrientation(const uint8_t* data, size_t size);
 
+// The orientation a TIFF-structured Exif block names (the body of a JPEG's Exif
+// block after its "Exif" mark, or a PNG's eXIf chunk); 1 as above.
+Orientation TiffExifOrientation(const uint8_t* data, size_t size);
+
 // True for the orientations that swap width and height (5 to 8).
 bool SwapsSides(Orientation orientation);
 

@@ -8,6 +8,7 @@ DecoderOpened OpenWholePicture(FileReader& file, PictureContent content);    // 
 DecoderOpened OpenImagingInBands(FileReader& file, PictureContent content);  // imaging_bands_win.cpp
 DecoderOpened OpenJpegTurbo(FileReader& file, PictureContent content);       // jpeg_turbo_rows_win.cpp
 DecoderOpened OpenWebp(FileReader& file, PictureContent content);            // webp_rows_win.cpp
+DecoderOpened OpenTransparentGifInBands(FileReader& file, PictureContent content);  // imaging_bands_win.cpp
 
 namespace {
 
@@ -24,6 +25,9 @@ constexpr DecoderEntry kDecoders[] = {
     // The imaging component band by band, shrunk by the decoder where it can:
     // a big photo is never held whole. It refuses what the component cannot read.
     {{C::Jpeg}, "JPEG in bands (imaging component)", OpenJpegInBands},
+    // A GIF with a transparent colour, laid over what lies beneath (the
+    // system's loader draws it on black); it refuses any other GIF.
+    {{C::Gif}, "transparent GIF in bands (imaging component)", OpenTransparentGifInBands},
     // The system's picture loader, whole (the imaging component, whole, for a
     // JPEG the loader refuses): the classic kinds, and a JPEG refused above.
     {{C::Jpeg, C::Bmp, C::Gif, C::Metafile}, "whole picture (system loader)", OpenWholePicture},

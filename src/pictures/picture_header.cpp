@@ -108,6 +108,26 @@ std::optional<ClaimedSize> FromWebp(const uint8_t* d, size_t n) {
   return std::nullopt;
 }
 
+// "DDS " and its header: the top surface's height and width. The decoder sizes
+// its frame by them before it reads a byte of pixels.
+std::optional<ClaimedSize> FromDds(const uint8_t* d, size_t n) {
+  if (n < 20 || Le32(d + 4) != 124) return std::nullopt;
+  return ClaimedSize{int64_t(Le32(d + 16)), int64_t(Le32(d + 12))};
+}
+
+// An icon or cursor: its first picture (the frame decoded first), a PNG or a
+// device-independent bitmap of twice its height (the mask below it).
+std::optional<ClaimedSize> FromIcon(const uint8_t* d, size_t n) {
+  if (n < 6 + 16 || Le16(d + 4) == 0) return std::nullopt;
+  const uint64_t at = Le32(d + 6 + 12);
+  if (at + 33 > n) return std::nullopt;
+  const uint8_t* p = d + at;
+  if (std::equal(kPngSignature, kPngSignature + 8, p)) return FromPng(p, 33);
+  if (Le32(p) < 12) return std::nullopt;
+  if (Le32(p) == 12) return ClaimedSize{Le16(p + 4), Le16(p + 6) / 2};
+  return ClaimedSize{Magnitude(Le32(p + 4)), Magnitude(Le32(p + 8)) / 2};
+}
+
 }  // namespace
 
 std::optional<ClaimedSize> ClaimedPictureSize(const uint8_t* data, size_t size) {
@@ -120,6 +140,9 @@ std::optional<ClaimedSize> ClaimedPictureSize(const uint8_t* data, size_t size) 
   if (size >= 4 && (StartsWith(data, size, "II*") && data[3] == 0)) return FromTiff(data, size);
   if (size >= 4 && StartsWith(data, size, "MM") && data[2] == 0 && data[3] == '*') return FromTiff(data, size);
   if (StartsWith(data, size, "RIFF") && StartsWith(data, size, "WEBP", 8)) return FromWebp(data, size);
+  if (StartsWith(data, size, "DDS ")) return FromDds(data, size);
+  if (size >= 4 && data[0] == 0 && data[1] == 0 && (data[2] == 1 || data[2] == 2) && data[3] == 0)
+    return FromIcon(data, size);
   return std::nullopt;
 }
 

@@ -24,8 +24,8 @@ struct ClaimedSize {
   int decodedBytesPerPixel = 0;
 };
 
-// Width and height from a BMP, GIF, JPEG, PNG, TIFF or WebP header (a TIFF's
-// first directory); empty when the bytes are none of those or the header is
+// Width and height from a BMP, GIF, JPEG, PNG, TIFF, WebP or DDS header (a
+// TIFF's first directory), or an icon's first picture; empty when the bytes are none of those or the header is
 // cut short before the size.
 std::optional<ClaimedSize> ClaimedPictureSize(const uint8_t* data, size_t size);
 

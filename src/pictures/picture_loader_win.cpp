@@ -6,6 +6,7 @@
 
 #include "pictures/picture_content.h"
 #include "pictures/picture_header.h"
+#include "pictures/picture_structure.h"
 #include "pictures/staging_budget.h"
 #include "platform/file_read_win.h"
 #include "platform/ole_picture_win.h"
@@ -153,6 +154,22 @@ PictureImage DecodePictureBytes(std::string&& bytes) {
     if (const PictureError e = WholeDecodeError(in.claimed->width, in.claimed->height, int64_t(in.size));
         e != PictureError::None)
       return Failed(e);
+  // The structure the imaging component's decoders would trust, walked first.
+  if (ForImagingComponent(in) && !in.jpeg) {
+    MemorySource source(Data(bytes), bytes.size());
+    const PictureContent content = ContentOf(Data(bytes), bytes.size());
+    if (content == PictureContent::Tiff) {
+      const StructureVerdict walked = WalkTiff(source, int64_t(bytes.size()));
+      if (walked == StructureVerdict::Broken) return Failed(PictureError::NotAPicture);
+      if (walked == StructureVerdict::TooLarge) return Failed(PictureError::TooLarge);
+    } else if (content == PictureContent::Png) {
+      const PngWalk walk = WalkPng(source, int64_t(bytes.size()));
+      if (walk.verdict != StructureVerdict::Fits)
+        return Failed(walk.verdict == StructureVerdict::TooLarge ? PictureError::TooLarge : PictureError::NotAPicture);
+      bytes.resize(CutChunks(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), walk));
+      in.size = bytes.size();
+    }
+  }
   const ComRef<IStream> stream = IntoStream(bytes);
   if (!stream) return Failed(PictureError::NoMemory);
   in.stream = stream.get();

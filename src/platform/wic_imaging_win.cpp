@@ -1,5 +1,7 @@
 #include "platform/wic_imaging_win.h"
 
+#include <cstring>
+
 #include <objbase.h>
 
 #include <atomic>
@@ -93,6 +95,17 @@ WicFrame::Format WicFrame::NativeFormat() const noexcept {
   if (SUCCEEDED(pixel->QueryInterface(__uuidof(IWICPixelFormatInfo2), reinterpret_cast<void**>(pixel2.put()))) &&
       pixel2 && SUCCEEDED(pixel2->SupportsTransparency(&transparent)))
     out.alpha = transparent != FALSE;
+  // An indexed format says nothing of alpha: its palette does (a PNG's tRNS, a
+  // GIF's transparent colour).
+  const GUID& g = out.guid;
+  constexpr GUID kIndexed = {0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x00}};
+  if (std::memcmp(&g, &kIndexed, sizeof g - 1) == 0 && g.Data4[7] >= 1 && g.Data4[7] <= 4) {
+    ComRef<IWICPalette> palette;
+    BOOL hasAlpha = FALSE;
+    out.alpha = SUCCEEDED(factory->CreatePalette(palette.put())) && palette &&
+                SUCCEEDED(frame->CopyPalette(palette.get())) && SUCCEEDED(palette->HasAlpha(&hasAlpha)) &&
+                hasAlpha != FALSE;
+  }
   return out;
 }
 

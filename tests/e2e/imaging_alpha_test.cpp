@@ -227,4 +227,55 @@ TEST(ImagingAlpha, TheDialogCountsPngAndTiffAndThePngsThumbnailLiesOverTheBoxBac
   EXPECT_TRUE(modern.saver->WaitForExit(kReacts));
 }
 
+// A GIF with a transparent colour lies over the box background as a PNG with
+// alpha does; a picture too thin for a pixel of thumbnail still takes the box
+// and the size label from the picture before.
+TEST(ImagingAlpha, TheThumbnailOfATransparentGifAndOfAVeryThinPicture) {
+  auto fixture = [](const wchar_t* name) {
+    std::string bytes;
+    const std::wstring path = WinPath(SORVANE_TEST_FIXTURES) + L"\\imaging\\" + name;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return bytes;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
+    CloseHandle(h);
+    return bytes;
+  };
+  Opened o;
+  OpenOver(o, {{L"a.bmp", BmpBytes(40, 30, RGB(0, 0, 200))},
+               {L"b.png", fixture(L"thin.png")},
+               {L"c.gif", fixture(L"transparent.gif")}});
+  ASSERT_NE(o.dialog, nullptr) << "no settings window";
+  DialogDriver d(o.dialog);
+  ASSERT_TRUE(WaitUntil([&] { return d.ListRows().size() == 3; }, kReacts));
+  d.ClickListRow(0);
+  ASSERT_TRUE(WaitUntil([&] { return d.ThumbnailSize().cx == 100 && d.ThumbnailSize().cy == 75; }, kReacts));
+  const std::vector<COLORREF> size40x30 = SettledLabel(d, kSizeLabel);
+
+  // 20000 x 2: a hundred pixels across and none down, as the size rule gives it.
+  d.ClickListRow(1);
+  EXPECT_TRUE(WaitUntil([&] { return d.ThumbnailSize().cx == 100 && d.ThumbnailSize().cy == 0; }, kReacts))
+      << d.ThumbnailSize().cx << " x " << d.ThumbnailSize().cy << ": the thin picture's thumbnail";
+  EXPECT_TRUE(WaitUntil([&] { return LabelPixels(d, kSizeLabel) != size40x30; }, kReacts))
+      << "the size label still reads the picture before";
+
+  // 8 x 4: the left half transparent, the right half red above blue.
+  d.ClickListRow(2);
+  EXPECT_TRUE(WaitUntil([&] { return d.ThumbnailSize().cx == 100 && d.ThumbnailSize().cy == 50; }, kReacts))
+      << d.ThumbnailSize().cx << " x " << d.ThumbnailSize().cy;
+  EXPECT_TRUE(WaitUntil([&] { return d.ColourInSpot(kThumbnail, 90, 10) == RGB(250, 20, 20); }, kReacts))
+      << "the GIF's thumbnail never showed";
+  struct Look {
+    int dx, dy;
+    COLORREF want;
+  };
+  const Look looks[] = {{5, 10, kBoxBackground},  {40, 40, kBoxBackground}, {75, 10, RGB(250, 20, 20)},
+                        {95, 8, RGB(250, 20, 20)}, {75, 40, RGB(20, 20, 250)}, {95, 45, RGB(20, 20, 250)}};
+  for (const Look& l : looks)
+    EXPECT_EQ(Hex(d.ColourInSpot(kThumbnail, l.dx, l.dy)), Hex(l.want)) << "at " << l.dx << ", " << l.dy;
+  PostMessageW(o.dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(o.saver->WaitForExit(kReacts));
+}
+
 }  // namespace

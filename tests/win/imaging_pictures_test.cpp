@@ -55,8 +55,9 @@ void ExpectHalfPngOverTheDesktop(const PixelPlane& desktop, const PixelPlane& ta
 }
 
 TEST_F(ImagingPictures, AHalfTransparentPngLiesOverTheDesktopByItsAlphaExactly) {
-  // The 16-bit copy is converted to 8 bits by the component and gives the same.
-  for (const char* file : {"imaging/half.png", "imaging/rgba16.png"}) {
+  // The 16-bit copy is converted to 8 bits by the component and gives the same;
+  // so does the palette copy, its alpha in a tRNS chunk.
+  for (const char* file : {"imaging/half.png", "imaging/rgba16.png", "imaging/palette_alpha.png"}) {
     const StageGeometry stage{64, 32, PixelRect{0, 0, 64, 32}};
     const Desktop desktop(64, 32);
     OwnedPlane target(64, 32);
@@ -138,10 +139,10 @@ TEST_F(ImagingPictures, TheFirstFrameOfAnimatedAndTheFirstPageOfSeveralArePlaced
   }
 }
 
-TEST_F(ImagingPictures, ATiffStandsUprightByItsExifOrientation) {
+TEST_F(ImagingPictures, ATiffOrAPngStandsUprightByItsExifOrientation) {
   // Quadrants of 16 x 8 (RGB): top left, top right, bottom left, bottom right.
   constexpr uint8_t kQuadrants[4][3] = {{230, 30, 30}, {30, 200, 30}, {30, 30, 230}, {240, 240, 240}};
-  for (const char* file : {"imaging/upright.tif", "imaging/exif_6.tif"}) {
+  for (const char* file : {"imaging/upright.tif", "imaging/exif_6.tif", "imaging/exif_6.png"}) {
     PictureSource p = PictureSource::Open(Fixture(file));
     ASSERT_TRUE(p) << file;
     ASSERT_EQ(p.width(), 32) << file;
@@ -181,6 +182,31 @@ TEST_F(ImagingPictures, ColourProfilesAreConvertedToSrgbWhereTheComponentCan) {
               px[2], px[1], px[0]);
 }
 
+TEST_F(ImagingPictures, AGifWithATransparentColourLiesOverTheDesktopUnderIt) {
+  // transparent.gif: 8 x 4, the left half transparent, the right half red above blue.
+  const StageGeometry stage{64, 32, PixelRect{0, 0, 64, 32}};
+  const Desktop desktop(64, 32);
+  for (bool fitted : {false, true}) {
+    OwnedPlane target(64, 32);
+    std::memcpy(target.data(), desktop.bytes().data(), desktop.size());
+    const PixelRect pasted =
+        PasteOntoStage(Fixture("imaging/transparent.gif"), fitted, stage, desktop.plane(), target.plane());
+    ASSERT_FALSE(pasted.Empty()) << fitted;
+    const int w = pasted.Width(), h = pasted.Height();
+    for (int y = pasted.top; y < pasted.bottom; ++y)
+      for (int x = pasted.left; x < pasted.right; ++x) {
+        // Away from the edges between the halves, where a fitted picture blends them.
+        const int px = (x - pasted.left) * 8 / w, py = (y - pasted.top) * 4 / h;
+        if (fitted && (px == 3 || px == 4 || py == 1 || py == 2)) continue;
+        const uint8_t* t = target.plane().At(x, y);
+        const uint8_t* d = desktop.plane().At(x, y);
+        const uint8_t want[3] = {uint8_t(py < 2 ? 20 : 250), 20, uint8_t(py < 2 ? 250 : 20)};  // B, G, R
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(t[c], px < 4 ? d[c] : want[c]) << (fitted ? "fitted" : "own size") << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST_F(ImagingPictures, HostileHeadersAreRefusedBeforeDecodingAndBrokenFilesFailCleanly) {
   struct Case {
     const char* file;
@@ -195,6 +221,11 @@ TEST_F(ImagingPictures, HostileHeadersAreRefusedBeforeDecodingAndBrokenFilesFail
       {"bad_imaging/text_named.png", PictureError::NotAPicture},
       {"bad_imaging/garbage_idat.png", PictureError::NotAPicture},
       {"bad_imaging/broken.webp", PictureError::NotAPicture},
+      {"bad_imaging/huge_declared_20000.dds", PictureError::TooLarge},
+      {"bad_imaging/huge_declared_60000.dds", PictureError::TooLarge},
+      {"bad_imaging/huge_declared_png.ico", PictureError::TooLarge},
+      {"bad_imaging/strip_count_past_end.tif", PictureError::NotAPicture},
+      {"bad_imaging/giant_tiles.tif", PictureError::NotAPicture},
   };
   for (const auto& c : cases) {
     PictureSource p = PictureSource::Open(Fixture(c.file));

@@ -12,7 +12,9 @@
 #include <wincodec.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -28,9 +30,9 @@ using namespace sorvane;
 
 namespace {
 
-std::wstring Folder() {
+std::wstring Folder(const char* name = "bad_pictures") {
   std::wstring w = L"Z:";
-  for (char c : std::string(SORVANE_TEST_FIXTURES) + "/bad_pictures") w += c == '/' ? L'\\' : wchar_t(c);
+  for (char c : std::string(SORVANE_TEST_FIXTURES) + "/" + name) w += c == '/' ? L'\\' : wchar_t(c);
   return w;
 }
 
@@ -129,6 +131,68 @@ TEST(PictureMemory, GoodPicturesLeaveNothingBehindAndBrokenOnesArePrinted) {
     if (name.rfind(L"good.", 0) == 0) { EXPECT_LT(staging, 2048.0) << Narrow(name) << " leaves memory behind"; }
     // Whatever the platform's decoders keep, this program's own code adds nothing to it.
     EXPECT_LT(staging, std::max(ole, wic) + 2048.0) << Narrow(name) << ": the staging leaves more than the decoder";
+  }
+}
+
+// The most working set the process had while `run` ran, past what it had
+// before: looked at every few milliseconds, and by the system's own peak.
+template <class Run>
+size_t PeakGrowth(const Run& run) {
+  auto now = [] {
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+    return pmc;
+  };
+  const PROCESS_MEMORY_COUNTERS before = now();
+  std::atomic<bool> done{false};
+  std::atomic<size_t> most{before.WorkingSetSize};
+  std::thread watch([&] {
+    while (!done) {
+      most = std::max<size_t>(most, now().WorkingSetSize);
+      Sleep(2);
+    }
+  });
+  run();
+  done = true;
+  watch.join();
+  const PROCESS_MEMORY_COUNTERS after = now();
+  const size_t sampled = most > before.WorkingSetSize ? most - before.WorkingSetSize : 0;
+  const size_t peak = after.PeakWorkingSetSize > before.PeakWorkingSetSize
+                          ? after.PeakWorkingSetSize - before.PeakWorkingSetSize
+                          : 0;
+  return std::max(sampled, peak);
+}
+
+// Headers that claim a picture of gigabytes, and a small good picture behind a
+// text chunk that inflates to 300 MB: neither takes the memory it claims.
+TEST(PictureMemory, HostileClaimsAndBombsStayWithinAFewMegabytes) {
+  const ComScope com;
+  struct Case {
+    const char* file;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"bad_imaging/huge_declared_20000.dds", false},
+      {"bad_imaging/huge_declared_60000.dds", false},
+      {"bad_imaging/huge_declared_png.ico", false},
+      {"imaging/ztxt_bomb.png", true},
+  };
+  std::vector<uint32_t> pixels(64 * 48);
+  const PixelPlane plane{reinterpret_cast<uint8_t*>(pixels.data()), 64, 48, 64 * 4};
+  for (const auto& c : cases) {
+    std::wstring path = Folder(".") + L"\\";
+    for (const char* p = c.file; *p; ++p) path += *p == '/' ? L'\\' : wchar_t(*p);
+    bool opened = false, drawn = false;
+    const size_t growth = PeakGrowth([&] {
+      PictureSource source = PictureSource::Open(path);
+      opened = bool(source);
+      if (source) drawn = source.width() == 64 && source.height() == 48 && source.DrawScaled(plane);
+    });
+    std::printf("  %-40s peak +%.1f MB%s\n", c.file, growth / 1048576.0, opened ? " (opened)" : "");
+    EXPECT_EQ(opened, c.opens) << c.file;
+    if (c.opens) EXPECT_TRUE(drawn) << c.file;
+    EXPECT_LT(growth, size_t(64) << 20) << c.file << " took the memory it claims";
   }
 }
 

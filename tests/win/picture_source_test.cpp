@@ -404,7 +404,7 @@ TEST_F(PictureSourceTest, TheContentChoosesTheDecoderNotTheName) {
   const Case cases[] = {{"imaging/half.png", L"png_as.bmp", true},       {"imaging/half.png", L"png_as.jpg", true},
                         {"bad_pictures/good.jpg", L"jpg_as.png", false}, {"orientation/exif_6.jpg", L"jpg_as.jpeg", false},
                         {"bad_pictures/good.bmp", L"bmp_as.tif", false}, {"bad_pictures/good.gif", L"gif_as.jpg", false},
-                        {"imaging/exif_6.tif", L"tif_as.gif", false}};
+                        {"imaging/exif_6.tif", L"tif_as.gif", false}, {"imaging/transparent.gif", L"gif_as.png", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
     TempPath renamed(c.as);
@@ -424,7 +424,7 @@ TEST_F(PictureSourceTest, TheContentChoosesTheDecoderNotTheName) {
   struct Entries { PictureContent content; int count; const char* first; };
   const Entries entries[] = {{PictureContent::Jpeg, 3, "JPEG (libjpeg-turbo)"},
                              {PictureContent::Webp, 2, "WebP (libwebp)"},
-                             {PictureContent::Gif, 1, "whole picture (system loader)"},
+                             {PictureContent::Gif, 2, "transparent GIF in bands (imaging component)"},
                              {PictureContent::Png, 1, "imaging component in bands"},
                              {PictureContent::Other, 1, "imaging component in bands"}};
   for (const auto& e : entries) {
