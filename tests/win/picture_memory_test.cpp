@@ -191,7 +191,9 @@ TEST(PictureMemory, HostileClaimsAndBombsStayWithinAFewMegabytes) {
     });
     std::printf("  %-40s peak +%.1f MB%s\n", c.file, growth / 1048576.0, opened ? " (opened)" : "");
     EXPECT_EQ(opened, c.opens) << c.file;
-    if (c.opens) EXPECT_TRUE(drawn) << c.file;
+    if (c.opens) {
+      EXPECT_TRUE(drawn) << c.file;
+    }
     EXPECT_LT(growth, size_t(64) << 20) << c.file << " took the memory it claims";
   }
 }
