@@ -529,7 +529,7 @@ TEST_F(Dialog, AFolderOnAMissingDriveIsToldAndSavedBackAsStored) {
 // The counter's box, 1 pixel of border each side, holds five of the dialog
 // font's widest digits: 11128 and 32767 are shown whole.
 TEST(DialogCounter, HoldsFiveDigitsOfTheDialogFont) {
-  constexpr int kBoxPixels = 615 / 15;  // the counter's width at 96 dots per inch
+  constexpr int kBoxPixels = 630 / 15;  // the counter's width at 96 dots per inch
   HDC screen = GetDC(nullptr);
   HFONT font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"ＭＳ Ｐゴシック");

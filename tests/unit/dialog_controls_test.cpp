@@ -176,8 +176,9 @@ TEST(DialogControls, TheCounterHoldsFiveDigitsBetweenItsNeighbours) {
   const ControlSpec& unit = *FindControl({Name::lbl, 8});
   EXPECT_GE(counter.left, plate.left + plate.width);
   EXPECT_LE(counter.left + counter.width, unit.left);
-  // Five digits of 7 pixels inside a 1-pixel border, at 15 twips a pixel.
-  EXPECT_GE(counter.width, (5 * 7 + 2) * 15);
+  // Five digits of 8 pixels (the widest the dialog's font draws, Wine's stand-in
+  // included) inside a 1-pixel border, at 15 twips a pixel.
+  EXPECT_GE(counter.width, (5 * 8 + 2) * 15);
   for (const auto& c : DialogControls()) {
     if (c.container != counter.container || c.ref == counter.ref) continue;
     const bool overlaps = counter.left < c.left + c.width && c.left < counter.left + counter.width &&

@@ -297,7 +297,7 @@ TEST_F(SettingsStore, NoFileGivesTheDefaults) {
   EXPECT_EQ(appPictures.count, 0);
 }
 
-TEST_F(SettingsStore, AStoredFolderIsCheckedAndScanned) {
+TEST_F(SettingsStore, AStoredFolderIsScannedAndAMissingOneKept) {
   const std::wstring pictures = root + L"\\pics";
   ASSERT_TRUE(CreateDirectoryW(pictures.c_str(), nullptr));
   WriteBytes(pictures + L"\\a.bmp", "BM");
@@ -312,7 +312,7 @@ TEST_F(SettingsStore, AStoredFolderIsCheckedAndScanned) {
   WriteBytes(saver + L"\\Sorvane.ini", "[Section]\r\n" + kFolderKeyBytes + "=" + *SystemCp932().Encode(FromWide(root)) + "\\gone\r\n");
   const Settings missingSettings = ReadSettingsAt(at);
   const PictureList missingPictures = ScannedPictures(missingSettings);
-  EXPECT_EQ(missingSettings.PictureFolder, u"");
+  EXPECT_EQ(missingSettings.PictureFolder, FromWide(root) + u"\\gone") << "kept for when it is back";
   EXPECT_EQ(missingPictures.count, 0);
 }
 
