@@ -30,7 +30,7 @@ bool Same(const Settings& a, const Settings& b) {
 
 Settings ReadBack(std::string_view bytes) {
   Settings back;
-  ReadSettingsFrom(LookupInFile(bytes, kCodec), [](const std::u16string&, const Settings&) { return true; }, back);
+  ReadSettingsFrom(LookupInFile(bytes, kCodec), back);
   return back;
 }
 
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data) + 2 + valueLength, size - 2 - valueLength);
 
   Settings read;
-  ReadSettingsFrom(LookupInFile(file, kCodec), [](const std::u16string&, const Settings&) { return true; }, read);
+  ReadSettingsFrom(LookupInFile(file, kCodec), read);
 
   const std::string key = KeyBytes(keyIndex);
   const auto written = ini::WithValueSet(file, "Section", key, value);
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto bytes = SettingsFileBytes(file, kCodec, saved);
   Check(bytes.has_value(), "settings can be saved over any file");
   Settings back;
-  ReadSettingsFrom(LookupInFile(*bytes, kCodec), [](const std::u16string&, const Settings&) { return true; }, back);
+  ReadSettingsFrom(LookupInFile(*bytes, kCodec), back);
   Check(back.RandomOrder == saved.RandomOrder && back.SizeMode == saved.SizeMode &&
             back.KindEnabled[2] == saved.KindEnabled[2] && back.KindEnabled[0] == 0 &&
             back.PictureFolder == saved.PictureFolder && back.EmergeCuts == saved.EmergeCuts &&

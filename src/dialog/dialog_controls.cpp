@@ -87,7 +87,8 @@ constexpr ControlSpec kDesign[] = {
   {R(Folder_Path), Label, kLeft, 180, 4620, 4215, 255, {}, kSingleBorder | kTransparent},
   {R(lbl_PreSize), Label, kLeft, 2880, 540, 1515, 195, u"9999 * 9999", kHeading},
   {R(lbl, 8), Label, kLeft, 2460, 720, 255, 195, u"枚", kPlainLabel},
-  {R(lbl_Kei), Label, kLeft, 1920, 660, 495, 255, {}, kNumberBox},
+  // Wide enough for five digits: from the browse button's plate to the unit label.
+  {R(lbl_Kei), Label, kLeft, 1815, 660, 630, 255, {}, kNumberBox},
 
   {R(HS_Deg), HScrollBar, kRight, 660, 3780, 1215, 255, {}, kHand, None, kNoColour, kNoColour, kDegreeBarRange},
   {R(HS_Cut), HScrollBar, kRight, 660, 2880, 1215, 255, {}, kHand, None, kNoColour, kNoColour, kCutBarRange},

@@ -16,7 +16,7 @@ class Listing final : public PictureWalk {
   }
 
   WalkStep Full() override {
-    Report(u"ﾌｧｲﾙが多すぎます。一覧には 32767 個までを表示します。");
+    Report(std::u16string(kTooManyFilesMessage));
     return WalkStep::EndWalk;
   }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pictures/folder_scan.h"
@@ -11,6 +12,9 @@
 namespace sorvane::dialog {
 
 constexpr int16_t kMaxDialogFiles = kMaxPictureCount;  // the walk's own cap
+
+// Told when a folder holds more matching files than a list can.
+inline constexpr std::u16string_view kTooManyFilesMessage = u"ﾌｧｲﾙが多すぎます。一覧には 32767 個までを表示します。";
 
 struct ListingEvents {
   // After each file found, with the count so far; false stops the listing (the

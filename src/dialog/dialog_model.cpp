@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/folder_paths.h"
 #include "dialog/dialog_listing.h"
 
 namespace sorvane::dialog {
@@ -48,6 +49,12 @@ void DialogModel::Open(const Settings& stored, PictureList pictures, SettingsRea
   view_.countText.clear();
   SetRows({});
   if (pictures_.count != 0) ShowPictureList();
+  // A drive not plugged in: the folder stays as stored and is saved back as it
+  // is, and the counter says that nothing is listed from it. Pictures found at
+  // start-up show that it was reached.
+  folderUnreachable_ =
+      pictures_.count == 0 && !edits_.PictureFolder.empty() && !FolderExists(edits_.PictureFolder, lister_);
+  if (folderUnreachable_) view_.countText = u"0";
   view_.preSizeText.clear();
   Publish();
 }
@@ -101,6 +108,7 @@ void DialogModel::OnKind(int k) {
       SetRows({});
       if (pictures_.count != 0) ShowPictureList();
       Publish();
+      if (pictures_.count >= kMaxPictureCount) host_.Tell(std::u16string(kTooManyFilesMessage), Notice::Plain);
     }
   }
   EndBusy();
@@ -145,7 +153,8 @@ void DialogModel::OnButtonUp(int i) {
 }
 
 void DialogModel::Browse() {
-  const std::u16string path = host_.ChooseFolder();
+  const std::u16string path = host_.ChooseFolder(edits_.PictureFolder);
+  if (path.empty()) return;  // cancelled: everything stays as it was
   edits_.PictureFolder = path;
   Publish();
   ListingEvents events;
@@ -173,6 +182,9 @@ std::vector<std::u16string> DialogModel::PatternsForScan() {
 
 void DialogModel::OnShown() {
   if (read_.failed()) host_.Tell(ReadMessage(read_), Notice::Warning);
+  if (folderUnreachable_) host_.Tell(UnreachableMessage(edits_.PictureFolder), Notice::Plain);
+  // The list built at start-up stopped at the cap as a browse does: said the same way.
+  if (pictures_.count >= kMaxPictureCount) host_.Tell(std::u16string(kTooManyFilesMessage), Notice::Plain);
 }
 
 void DialogModel::Save() {
@@ -365,6 +377,11 @@ std::u16string DialogModel::CauseText(FileProblem problem) {
     case FileProblem::Missing: break;
   }
   return {};
+}
+
+std::u16string DialogModel::UnreachableMessage(const std::u16string& folder) {
+  return u"ﾌｫﾙﾀﾞが見つかりません。\n" + folder +
+         u"\n\nﾄﾞﾗｲﾌﾞやﾈｯﾄﾜｰｸにつながると、このﾌｫﾙﾀﾞの画像をまた表示します。ﾌｫﾙﾀﾞの設定はそのまま残します。";
 }
 
 std::u16string DialogModel::ReadMessage(const SettingsRead& read) {

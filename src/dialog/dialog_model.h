@@ -43,7 +43,8 @@ class DialogHost {
   virtual ~DialogHost() = default;
   virtual void Show(const DialogView& view) = 0;
   virtual void ProcessPendingEvents() = 0;
-  virtual std::u16string ChooseFolder() = 0;  // empty when cancelled
+  // Opens at startAt where it can; empty when cancelled.
+  virtual std::u16string ChooseFolder(const std::u16string& startAt) = 0;
   virtual SaveOutcome Save(const Settings& values) = 0;
   virtual void Tell(const std::u16string& message, Notice notice) = 0;
   virtual void Close() = 0;
@@ -106,6 +107,8 @@ class DialogModel {
   static std::u16string UnreadSaveMessage(const SettingsRead& read);
   // Why a file could not be read or written, in a line.
   static std::u16string CauseText(FileProblem problem);
+  // What the user is told when the stored folder cannot be reached now.
+  static std::u16string UnreachableMessage(const std::u16string& folder);
 
   // The link's walk draws from a generator of the dialog's own with this seed:
   // the same walk at every opening, and the show's clock-seeded order untouched.
@@ -129,6 +132,7 @@ class DialogModel {
   PictureList pictures_;
   DialogView view_;
   bool busy_ = false;
+  bool folderUnreachable_ = false;  // at opening: told once the dialog shows
   bool closeWanted_ = false;
   LinkColour link_;
   std::mt19937 linkRandom_{kLinkSeed};

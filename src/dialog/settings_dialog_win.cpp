@@ -106,12 +106,26 @@ void SettingsDialog::OpenAddress() {
   ui::SetBusyPointer(false);
 }
 
-std::u16string SettingsDialog::ChooseFolder() {
+namespace {
+// Opens the picker at the folder the dialog works on; a folder it cannot find
+// leaves the picker where it starts.
+int CALLBACK StartAtFolder(HWND picker, UINT message, LPARAM, LPARAM data) {
+  if (message == BFFM_INITIALIZED && data) SendMessageW(picker, BFFM_SETSELECTIONW, TRUE, data);
+  return 0;
+}
+}  // namespace
+
+std::u16string SettingsDialog::ChooseFolder(const std::u16string& startAt) {
   wchar_t displayName[MAX_PATH] = {};
+  const std::wstring start = ToWide(startAt);
   BROWSEINFOW info{};
   info.hwndOwner = form_.hwnd();
   info.pszDisplayName = displayName;
   info.lpszTitle = kBrowseTitle;
+  if (!start.empty()) {
+    info.lpfn = StartAtFolder;
+    info.lParam = reinterpret_cast<LPARAM>(start.c_str());
+  }
   const UniqueTaskMemory<PIDLIST_ABSOLUTE> chosen(SHBrowseForFolderW(&info));
   wchar_t path[MAX_PATH] = {};
   if (chosen && !SHGetPathFromIDListW(chosen.get(), path)) path[0] = L'\0';

@@ -84,7 +84,7 @@ class SettingsDialog final : public DialogHost {
   // DialogHost
   void Show(const DialogView& view) override;
   void ProcessPendingEvents() override;
-  std::u16string ChooseFolder() override;
+  std::u16string ChooseFolder(const std::u16string& startAt) override;
   SaveOutcome Save(const Settings& values) override;
   void Tell(const std::u16string& message, Notice notice) override;
   std::u16string PerUserSettingsFile() override;

@@ -48,13 +48,11 @@ std::u16string SettingNumberText(int16_t value) {
   return out;
 }
 
-void ReadSettingsFrom(const ValueLookup& lookup, const FolderCheck& keepFolder, Settings& settings) {
+void ReadSettingsFrom(const ValueLookup& lookup, Settings& settings) {
   for (const SettingKey* key : KeysInOrder(kReadOrder)) {
     const std::u16string text = lookup(key->name);
     if (!key->number) {
       settings.PictureFolder = text;  // unchanged, not trimmed further
-      if (!settings.PictureFolder.empty() && !keepFolder(settings.PictureFolder, settings))
-        settings.PictureFolder.clear();
     } else if (text.empty()) {
       key->number(settings) = key->fallback;
     } else if (const auto number = ParseSettingNumber(text)) {

@@ -96,12 +96,12 @@ std::u16string SettingNumberText(int16_t value);
 
 // The stored text of a key, empty when missing.
 using ValueLookup = std::function<std::u16string(std::u16string_view key)>;
-// Called with a non-empty stored folder once the kinds are read; false drops it.
-using FolderCheck = std::function<bool(const std::u16string& folder, const Settings& soFar)>;
 
 // Reads every key in order. A missing or empty value gives the default; a
 // value that is not a usable number leaves the field as it was (0 at start-up).
-void ReadSettingsFrom(const ValueLookup& lookup, const FolderCheck& keepFolder, Settings& settings);
+// The folder is kept as stored even when it cannot be reached now: a drive that
+// is unplugged today is back tomorrow, and the show finds no pictures meanwhile.
+void ReadSettingsFrom(const ValueLookup& lookup, Settings& settings);
 
 struct SettingWrite {
   std::u16string_view key;

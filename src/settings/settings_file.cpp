@@ -81,12 +81,12 @@ ValueLookup LookupInFile(std::string_view bytes, const TextCodec& codec) {
 }
 
 SettingsRead LoadSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const TextCodec& codec,
-                              const FolderCheck& keepFolder, Settings& settings) {
+                              Settings& settings) {
   SettingsRead read;
   read.file = ActiveSettingsFile(fs, at);
   std::string bytes;
   read.problem = ReadPatiently(fs, read.file, bytes);
-  ReadSettingsFrom(LookupInFile(bytes, codec), keepFolder, settings);
+  ReadSettingsFrom(LookupInFile(bytes, codec), settings);
   return read;
 }
 

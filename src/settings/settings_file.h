@@ -85,7 +85,7 @@ struct SettingsRead {
 // again for a while when it is in use. A file that cannot be read gives what
 // a missing one gives, the defaults; the result says why.
 SettingsRead LoadSettingsFile(SettingsFileSystem& fs, const SettingsLocations& at, const TextCodec& codec,
-                              const FolderCheck& keepFolder, Settings& settings);
+                              Settings& settings);
 
 // Reads `path`, trying again while another program holds it.
 FileProblem ReadPatiently(SettingsFileSystem& fs, const std::u16string& path, std::string& bytes);

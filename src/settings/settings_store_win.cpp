@@ -7,7 +7,6 @@
 #include <exception>
 
 #include "platform/codepage_win.h"
-#include "base/folder_paths.h"
 #include "platform/file_lister_win.h"
 #include "platform/handles_win.h"
 #include "platform/text_win.h"
@@ -182,14 +181,12 @@ SettingsLocations DefaultSettingsLocations() {
   return at;
 }
 
-Settings ReadSettingsAt(const SettingsLocations& at, const FileLister& lister, SettingsRead* how) {
+Settings ReadSettingsAt(const SettingsLocations& at, SettingsRead* how) {
   Settings settings;
   SettingsRead read;
   read.file = at.besideExe;
   try {
-    read = LoadSettingsFile(
-        SystemSettingsFiles(), at, SystemCp932(),
-        [&](const std::u16string& folder, const Settings&) { return FolderExists(folder, lister); }, settings);
+    read = LoadSettingsFile(SystemSettingsFiles(), at, SystemCp932(), settings);
   } catch (const std::exception&) {
     // Out of memory while reading: start with what was read so far.
     read.problem = FileProblem::NoMemory;
@@ -207,7 +204,7 @@ SaveOutcome SaveSettingsAt(const SettingsLocations& at, const Settings& values) 
   }
 }
 
-Settings ReadSettings(SettingsRead* how) { return ReadSettingsAt(DefaultSettingsLocations(), SystemFileLister(), how); }
+Settings ReadSettings(SettingsRead* how) { return ReadSettingsAt(DefaultSettingsLocations(), how); }
 
 SaveOutcome SaveSettings(const Settings& values) { return SaveSettingsAt(DefaultSettingsLocations(), values); }
 

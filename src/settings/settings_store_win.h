@@ -21,7 +21,7 @@ SaveOutcome SaveSettings(const Settings& values);
 SettingsLocations DefaultSettingsLocations();
 
 // The same with the places and the listing given, for tests.
-Settings ReadSettingsAt(const SettingsLocations& at, const FileLister& lister, SettingsRead* how = nullptr);
+Settings ReadSettingsAt(const SettingsLocations& at, SettingsRead* how = nullptr);
 SaveOutcome SaveSettingsAt(const SettingsLocations& at, const Settings& values);
 
 // Files through the W functions; the save's replacement is one MoveFileExW.

@@ -472,7 +472,7 @@ TEST_F(Dialog, TheHandShowsOverWhatReactsAndOnlyThere) {
   Cancel();
 }
 
-TEST_F(Dialog, ACancelledBrowseEmptiesTheFolderAndTheList) {
+TEST_F(Dialog, ACancelledBrowseChangesNothing) {
   const Stored s = StorePictures();
   ASSERT_TRUE(Open());
   ASSERT_EQ(d.ListRows().size(), 3u);
@@ -488,13 +488,65 @@ TEST_F(Dialog, ACancelledBrowseEmptiesTheFolderAndTheList) {
   ASSERT_NE(browser, nullptr) << "no folder browser";
   EXPECT_FALSE(IsWindowEnabled(w)) << "the browser is modal";
   PostMessageW(browser, WM_COMMAND, IDCANCEL, 0);
-  WaitUntil([&] { return !IsWindow(browser) && d.ListRows().empty(); }, kQuick);
+  WaitUntil([&] { return !IsWindow(browser) && IsWindowEnabled(w); }, kQuick);
+  PumpMessages(300);
+  EXPECT_EQ(d.ListRows().size(), 3u) << "the list stays";
+  d.Click(kSet);
+  ASSERT_TRUE(saver->WaitForExit(kQuick));
+  EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(s)) << "the folder stays";
+}
+
+// A drive letter that names no drive here, as an unplugged disk's does.
+wchar_t MissingDrive() {
+  const DWORD drives = GetLogicalDrives();
+  for (wchar_t letter = L'Q'; letter <= L'Y'; ++letter)
+    if (!(drives & (1u << (letter - L'A')))) return letter;
+  return 0;
+}
+
+TEST_F(Dialog, AFolderOnAMissingDriveIsToldAndSavedBackAsStored) {
+  const wchar_t drive = MissingDrive();
+  ASSERT_NE(drive, 0) << "every drive letter is taken";
+  Stored s;
+  s.folder = Narrow(std::wstring(1, drive) + L":\\写真");
+  const std::string bytes = FileBytes(s);
+  folder.WriteFile(L"Sorvane.ini", bytes);
+  ASSERT_TRUE(Open());
+  const HWND box = saver->WaitForWindow(L"Sorvane", kOpen);
+  ASSERT_NE(box, nullptr) << "nothing says that the folder cannot be reached";
+  const std::vector<std::wstring> texts = TextsOf(box);
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::wstring& t) {
+    return t.find(std::wstring(1, drive) + L":\\写真") != std::wstring::npos;
+  })) << "the message names the folder";
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  WaitUntil([&] { return !IsWindow(box); }, kQuick);
   EXPECT_TRUE(d.ListRows().empty());
   d.Click(kSet);
   ASSERT_TRUE(saver->WaitForExit(kQuick));
-  Stored want = s;
-  want.folder.clear();
-  EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), FileBytes(want));
+  EXPECT_EQ(folder.ReadFile(L"Sorvane.ini"), bytes) << "the folder survives, byte for byte";
+}
+
+// The counter's box, 1 pixel of border each side, holds five of the dialog
+// font's widest digits: 11128 and 32767 are shown whole.
+TEST(DialogCounter, HoldsFiveDigitsOfTheDialogFont) {
+  constexpr int kBoxPixels = 630 / 15;  // the counter's width at 96 dots per inch
+  HDC screen = GetDC(nullptr);
+  HFONT font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"ＭＳ Ｐゴシック");
+  ASSERT_NE(font, nullptr);
+  HGDIOBJ old = SelectObject(screen, font);
+  int widest = 0;
+  for (wchar_t digit = L'0'; digit <= L'9'; ++digit) {
+    SIZE size{};
+    GetTextExtentPoint32W(screen, std::wstring(5, digit).c_str(), 5, &size);
+    widest = std::max(widest, int(size.cx));
+  }
+  SelectObject(screen, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+  EXPECT_GT(widest, 0);
+  EXPECT_LE(widest, kBoxPixels - 2) << "five digits take " << widest << " pixels";
+  EXPECT_GT(widest, 495 / 15 - 2) << "the old box would have held them: the test shows nothing";
 }
 
 // --- by keyboard --------------------------------------------------------

@@ -167,3 +167,22 @@ TEST(DialogControls, EveryKindsRowLinesUpInOneColumnAndOverlapsNothing) {
   for (int k = 0; k < int(sorvane::PictureKind::Imaging); ++k)
     EXPECT_GT(imaging.top, FindControl({Name::Img_Kind, int8_t(k)})->top) << "below the classic kinds";
 }
+
+// Five digits need more room than the old box gave: it grows into the gaps at its
+// sides, and every other control stays where it was.
+TEST(DialogControls, TheCounterHoldsFiveDigitsBetweenItsNeighbours) {
+  const ControlSpec& counter = *FindControl({Name::lbl_Kei});
+  const ControlSpec& plate = *FindControl({Name::Img_Button, 0});
+  const ControlSpec& unit = *FindControl({Name::lbl, 8});
+  EXPECT_GE(counter.left, plate.left + plate.width);
+  EXPECT_LE(counter.left + counter.width, unit.left);
+  // Five digits of 8 pixels (the widest the dialog's font draws, Wine's stand-in
+  // included) inside a 1-pixel border, at 15 twips a pixel.
+  EXPECT_GE(counter.width, (5 * 8 + 2) * 15);
+  for (const auto& c : DialogControls()) {
+    if (c.container != counter.container || c.ref == counter.ref) continue;
+    const bool overlaps = counter.left < c.left + c.width && c.left < counter.left + counter.width &&
+                          counter.top < c.top + c.height && c.top < counter.top + counter.height;
+    EXPECT_FALSE(overlaps) << Label(c);
+  }
+}

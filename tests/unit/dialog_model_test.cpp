@@ -7,6 +7,7 @@
 #include <random>
 
 #include "base/process_random.h"
+#include "dialog/dialog_listing.h"
 
 #include "unit/fake_file_lister.h"
 
@@ -26,7 +27,10 @@ class FakeHost : public DialogHost {
       f();
     }
   }
-  std::u16string ChooseFolder() override { return chosen; }
+  std::u16string ChooseFolder(const std::u16string& startAt) override {
+    pickerStarts.push_back(startAt);
+    return chosen;
+  }
   SaveOutcome Save(const Settings& v) override {
     saved.push_back(v);
     return saveOutcome;
@@ -49,6 +53,7 @@ class FakeHost : public DialogHost {
   std::vector<ListStep> steps;
   std::function<void()> duringPump;  // what the user does while events are processed
   std::u16string chosen;
+  std::vector<std::u16string> pickerStarts;
   SaveOutcome saveOutcome = SaveResult::Saved;
   std::vector<Settings> saved;
   std::vector<std::u16string> told;
@@ -298,20 +303,94 @@ TEST(DialogModel, BrowseListsTheChosenFolderAndCountsAsItGoes) {
   EXPECT_EQ(d.host.pumps, 3);  // the release, then once per file found
 }
 
-TEST(DialogModel, ACancelledOrEmptyBrowseShowsZero) {
-  for (const char16_t* chosen : {u"", u"D:\\empty"}) {
+TEST(DialogModel, AnEmptyBrowseShowsZero) {
+  Dialog d;
+  d.fs.MakeFolder(u"D:\\empty");
+  d.fs.Add(u"C:\\p", u"a.bmp");
+  d.settings.PictureFolder = u"C:\\p";
+  d.pictures.files = {u"", u"C:\\p\\a.bmp"};
+  d.pictures.count = 1;
+  d.host.chosen = u"D:\\empty";
+  d.Open();
+  d.model.OnButtonUp(0);
+  EXPECT_TRUE(d.view().rows.empty());
+  EXPECT_EQ(d.view().countText, u"0");
+  EXPECT_EQ(d.view().folderText, u"D:\\empty");
+}
+
+// The picker opens where the user already is, and backing out of it is no edit.
+TEST(DialogModel, ThePickerStartsAtTheFolderAndACancelChangesNothing) {
+  for (const char16_t* folder : {u"C:\\p", u"Q:\\写真", u""}) {
     Dialog d;
-    d.fs.MakeFolder(u"D:\\empty");
-    d.settings.PictureFolder = u"C:\\p";
-    d.pictures.files = {u"", u"C:\\p\\a.bmp"};
-    d.pictures.count = 1;
-    d.host.chosen = chosen;
+    d.fs.Add(u"C:\\p", u"a.bmp");
+    d.settings.PictureFolder = folder;
+    if (d.settings.PictureFolder == u"C:\\p") {
+      d.pictures.files = {u"", u"C:\\p\\a.bmp"};
+      d.pictures.count = 1;
+    }
     d.Open();
+    const DialogView before = d.view();
+    d.host.chosen.clear();  // cancelled
     d.model.OnButtonUp(0);
-    EXPECT_TRUE(d.view().rows.empty());
-    EXPECT_EQ(d.view().countText, u"0");
-    EXPECT_EQ(d.view().folderText, chosen);
+    EXPECT_EQ(d.host.pickerStarts, std::vector<std::u16string>{folder});
+    EXPECT_EQ(d.view().folderText, before.folderText);
+    EXPECT_EQ(d.view().rows, before.rows);
+    EXPECT_EQ(d.view().countText, before.countText);
+    d.model.OnButtonUp(2);
+    ASSERT_EQ(d.host.saved.size(), 1u);
+    EXPECT_EQ(d.host.saved[0].PictureFolder, folder);
   }
+}
+
+// A disk that is not plugged in: the folder is shown, said to be out of reach,
+// counted as empty, and saved back exactly as stored.
+TEST(DialogModel, AFolderThatCannotBeReachedIsShownToldAndSavedBackUnchanged) {
+  Dialog d;
+  d.settings.PictureFolder = u"Q:\\写真";
+  d.Open();
+  d.model.OnShown();
+  EXPECT_EQ(d.view().folderText, u"Q:\\写真");
+  EXPECT_EQ(d.view().countText, u"0");
+  EXPECT_TRUE(d.view().rows.empty());
+  ASSERT_EQ(d.host.told.size(), 1u);
+  EXPECT_EQ(d.host.told[0], DialogModel::UnreachableMessage(u"Q:\\写真"));
+  EXPECT_NE(d.host.told[0].find(u"Q:\\写真"), std::u16string::npos);
+  EXPECT_EQ(d.host.notices[0], Notice::Plain);
+  d.model.OnKind(0);  // nothing to rescan there: the folder stays
+  d.model.OnButtonUp(2);
+  ASSERT_EQ(d.host.saved.size(), 1u);
+  EXPECT_EQ(d.host.saved[0].PictureFolder, u"Q:\\写真");
+}
+
+TEST(DialogModel, AReachableOrEmptyFolderIsNotTold) {
+  for (const char16_t* folder : {u"C:\\p", u""}) {
+    Dialog d;
+    d.fs.Add(u"C:\\p", u"notes.txt");  // reachable, and no picture in it
+    d.settings.PictureFolder = folder;
+    d.Open();
+    d.model.OnShown();
+    EXPECT_TRUE(d.host.told.empty());
+    EXPECT_EQ(d.view().countText, u"");
+  }
+}
+
+// A list the start-up scan filled to the cap says so as a browse that reaches it does.
+TEST(DialogModel, AListAtTheCapIsToldOnOpeningAndAfterAKindSwitch) {
+  Dialog d;
+  d.settings.PictureFolder = u"C:\\big";
+  for (int i = 0; i < kMaxPictureCount + 2; ++i) {
+    const std::string name = std::to_string(i) + ".bmp";
+    d.fs.Add(u"C:\\big", std::u16string(name.begin(), name.end()));
+  }
+  ScanPictureFolder(d.settings.PictureFolder, d.settings.KindEnabled, {}, d.pictures, d.fs);
+  ASSERT_EQ(d.pictures.count, kMaxPictureCount);
+  d.Open();
+  d.model.OnShown();
+  EXPECT_EQ(d.view().countText, u"32767");
+  EXPECT_EQ(d.host.told, std::vector<std::u16string>{std::u16string(kTooManyFilesMessage)});
+  d.model.OnKind(1);  // no gif among them: the bitmaps still fill the list
+  EXPECT_EQ(d.host.told.size(), 2u);
+  EXPECT_EQ(d.view().countText, u"32767");
 }
 
 TEST(DialogModel, WhileAListingRunsButtonsAndMarksDoNothingAndClosingWaits) {

@@ -141,7 +141,6 @@ const std::string kSampleFile =
     "\x89\xE6\x91\x9C\x8E\xED\x97\xDE_4= 1\r\n";             // 画像種類_4, after the nine
 
 const fakes::Cp932Table kCodec;
-const FolderCheck kKeepAny = [](const std::u16string&, const Settings&) { return true; };
 
 bool SameSettings(const Settings& a, const Settings& b) {
   return a.RandomOrder == b.RandomOrder && a.SizeMode == b.SizeMode &&
@@ -188,7 +187,7 @@ TEST_F(SettingsFile, AFirstSaveWritesNineKeysInCodePage932) {
   EXPECT_EQ(fs.files.at(kAt.besideExe), kSampleFile);
   EXPECT_EQ(fs.files.size(), 1u);  // no temporary left, nothing per user
   Settings back;
-  LoadSettingsFile(fs, kAt, kCodec, kKeepAny, back);
+  LoadSettingsFile(fs, kAt, kCodec, back);
   EXPECT_TRUE(SameSettings(back, Sample()));
 }
 
@@ -216,7 +215,7 @@ TEST_F(SettingsFile, ASaveKeepsEverythingElseInTheFile) {
   const std::string tail = "\r\n[Tail]\nx=y\n";
   EXPECT_EQ(after.substr(after.size() - tail.size()), tail);
   Settings back;
-  LoadSettingsFile(fs, kAt, kCodec, kKeepAny, back);
+  LoadSettingsFile(fs, kAt, kCodec, back);
   EXPECT_TRUE(SameSettings(back, Sample()));
 }
 
@@ -248,7 +247,7 @@ TEST_F(SettingsFile, WhenBesideTheSaverCannotBeWrittenThePerUserFileIsUsed) {
     EXPECT_EQ(fs.files.size(), 2u) << Name(step);
     EXPECT_EQ(ActiveSettingsFile(fs, kAt), kAt.perUser);
     Settings back;
-    LoadSettingsFile(fs, kAt, kCodec, kKeepAny, back);
+    LoadSettingsFile(fs, kAt, kCodec, back);
     EXPECT_TRUE(SameSettings(back, Sample())) << Name(step);
   }
 }
@@ -268,7 +267,7 @@ TEST_F(SettingsFile, ThePerUserFileWinsOnceItExists) {
   fs.files[kAt.besideExe] = "[Section]\r\n\x89\xE6\x91\x9C\xC1\xAA\xDD\xBC\xDE= 7\r\n";
   fs.files[kAt.perUser] = "[Section]\r\n\x89\xE6\x91\x9C\xC1\xAA\xDD\xBC\xDE= 3\r\n";
   Settings read;
-  LoadSettingsFile(fs, kAt, kCodec, kKeepAny, read);
+  LoadSettingsFile(fs, kAt, kCodec, read);
   EXPECT_EQ(read.RandomOrder, 3);
   ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, Sample()), SaveResult::Saved);
   EXPECT_EQ(fs.files.at(kAt.besideExe), "[Section]\r\n\x89\xE6\x91\x9C\xC1\xAA\xDD\xBC\xDE= 7\r\n");
@@ -310,7 +309,7 @@ TEST_F(SettingsFile, EveryEncodingReads) {
     ASSERT_EQ(DetectFileEncoding(fs.files.at(kAt.besideExe)), c.encoding);
     Settings expected = Sample(), back;
     expected.PictureFolder = c.folder;
-    LoadSettingsFile(fs, kAt, kCodec, kKeepAny, back);
+    LoadSettingsFile(fs, kAt, kCodec, back);
     EXPECT_TRUE(SameSettings(back, expected)) << int(c.encoding);
   }
 }
@@ -344,7 +343,7 @@ TEST_F(SettingsFile, ASaveWritesTheFileBackInItsOwnEncoding) {
     EXPECT_EQ(Printable(bytes), Printable(InEncoding(c.encoding, after))) << int(c.encoding);
     EXPECT_EQ(DetectFileEncoding(bytes), c.encoding);
     Settings back;
-    LoadSettingsFile(fs, kAt, kCodec, kKeepAny, back);
+    LoadSettingsFile(fs, kAt, kCodec, back);
     EXPECT_TRUE(SameSettings(back, s)) << int(c.encoding);
   }
 }
@@ -370,14 +369,14 @@ TEST_F(SettingsFile, AFolderCodePage932CannotHoldTurnsTheWholeFileToUtf16) {
                                  SampleText(folder).substr(kNewLinesFrom);
     EXPECT_EQ(Printable(fs.files.at(kAt.besideExe)), Printable(InEncoding(FileEncoding::Utf16LE, after)));
     Settings back;
-    LoadSettingsFile(fs, kAt, kCodec, kKeepAny, back);
+    LoadSettingsFile(fs, kAt, kCodec, back);
     EXPECT_EQ(back.PictureFolder, folder);
     EXPECT_TRUE(SameSettings(back, s));
 
     // It stays UTF-16 when the folder changes back to one code page 932 holds.
     ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, Sample()), SaveResult::Saved);
     EXPECT_EQ(DetectFileEncoding(fs.files.at(kAt.besideExe)), FileEncoding::Utf16LE);
-    LoadSettingsFile(fs, kAt, kCodec, kKeepAny, back);
+    LoadSettingsFile(fs, kAt, kCodec, back);
     EXPECT_TRUE(SameSettings(back, Sample()));
   }
   // A first save of such a folder makes a UTF-16 file from the start.
@@ -432,7 +431,7 @@ TEST_F(SettingsFile, DamagedFilesGetAClearOutcome) {
   for (const auto& c : cases) {
     fs.files = {{kAt.besideExe, c.before}};
     Settings read;
-    LoadSettingsFile(fs, kAt, kCodec, kKeepAny, read);
+    LoadSettingsFile(fs, kAt, kCodec, read);
     EXPECT_EQ(read.RandomOrder, c.readRandom) << c.what;
     ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, Sample()), SaveResult::Saved) << c.what;
     const std::string& after = fs.files.at(kAt.besideExe);
@@ -440,7 +439,7 @@ TEST_F(SettingsFile, DamagedFilesGetAClearOutcome) {
     EXPECT_EQ(DetectFileEncoding(after), c.encodingAfter) << c.what;
     if (c.encodingAfter == FileEncoding::Utf16LE) { EXPECT_EQ(after.size() % 2, 0u) << c.what; }
     Settings back;
-    LoadSettingsFile(fs, kAt, kCodec, kKeepAny, back);
+    LoadSettingsFile(fs, kAt, kCodec, back);
     EXPECT_TRUE(SameSettings(back, Sample())) << c.what;
   }
 }
@@ -457,7 +456,7 @@ TEST_F(SettingsFile, InvalidTextInAValueReadsAsItStands) {
   for (const auto& c : cases) {
     fs.files = {{kAt.besideExe, c.file}};
     Settings read;
-    LoadSettingsFile(fs, kAt, kCodec, kKeepAny, read);
+    LoadSettingsFile(fs, kAt, kCodec, read);
     EXPECT_EQ(read.PictureFolder, c.folder) << Printable(c.file);
   }
 }
@@ -471,7 +470,7 @@ TEST_F(SettingsFile, AFolderWithALineBreakIsRefused) {
 
 TEST_F(SettingsFile, NoFileReadsAsTheDefaults) {
   Settings s;
-  LoadSettingsFile(fs, kAt, kCodec, kKeepAny, s);
+  LoadSettingsFile(fs, kAt, kCodec, s);
   EXPECT_EQ(s.SizeMode, 1);
   EXPECT_EQ(s.EmergeCuts, 20);
   EXPECT_EQ(s.EmergeDegree, 100);
@@ -483,7 +482,7 @@ TEST_F(SettingsFile, ALongFolderComesBackWhole) {
   s.PictureFolder = u"C:\\" + std::u16string(300, u'写') + u"\\" + std::u16string(300, u'a');
   ASSERT_EQ(SaveSettingsFile(fs, kAt, kCodec, s), SaveResult::Saved);
   Settings back;
-  LoadSettingsFile(fs, kAt, kCodec, kKeepAny, back);
+  LoadSettingsFile(fs, kAt, kCodec, back);
   EXPECT_EQ(back.PictureFolder, s.PictureFolder);
 }
 
@@ -554,7 +553,7 @@ TEST_F(SettingsFile, FileStates) {
     c.arrange(fs);
 
     Settings read;
-    const SettingsRead how = LoadSettingsFile(fs, kAt, kCodec, kKeepAny, read);
+    const SettingsRead how = LoadSettingsFile(fs, kAt, kCodec, read);
     EXPECT_EQ(how.problem, c.readProblem);
     EXPECT_EQ(how.file, kAt.besideExe);
     EXPECT_EQ(how.failed(), c.readProblem != FileProblem::None);
@@ -562,7 +561,7 @@ TEST_F(SettingsFile, FileStates) {
     if (c.readsTheUsersValues) {
       expected = Sample();
     } else {
-      LoadSettingsFile(fs, {kAt.perUser, u"P:\\Nowhere\\Sorvane.ini"}, kCodec, kKeepAny, expected);  // the defaults
+      LoadSettingsFile(fs, {kAt.perUser, u"P:\\Nowhere\\Sorvane.ini"}, kCodec, expected);  // the defaults
     }
     EXPECT_TRUE(SameSettings(read, expected));
 
@@ -594,7 +593,7 @@ TEST_F(SettingsFile, FileStates) {
     fs.failures.clear();
     EXPECT_EQ(ActiveSettingsFile(fs, kAt), kAt.besideExe);
     Settings later;
-    EXPECT_FALSE(LoadSettingsFile(fs, kAt, kCodec, kKeepAny, later).failed());
+    EXPECT_FALSE(LoadSettingsFile(fs, kAt, kCodec, later).failed());
     EXPECT_TRUE(SameSettings(later, c.saved == SaveResult::Saved ? other : Sample()));
   }
 }
@@ -603,7 +602,7 @@ TEST_F(SettingsFile, FileStates) {
 TEST_F(SettingsFile, AFolderInThePlaceOfTheFileSendsTheSaveToThePerUserFile) {
   fs.folders = {u"U:\\AppData", u"P:\\Saver", kAt.besideExe};
   Settings read;
-  const SettingsRead how = LoadSettingsFile(fs, kAt, kCodec, kKeepAny, read);
+  const SettingsRead how = LoadSettingsFile(fs, kAt, kCodec, read);
   EXPECT_EQ(how.problem, FileProblem::IsFolder);
   EXPECT_FALSE(how.failed());
   EXPECT_EQ(read.EmergeCuts, 20);

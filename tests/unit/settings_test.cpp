@@ -30,8 +30,6 @@ struct Store {
   }
 };
 
-const FolderCheck kKeepAny = [](const std::u16string&, const Settings&) { return true; };
-
 }  // namespace
 
 TEST(Settings, NumbersReadAsTextToDoubleRoundedDown) {
@@ -62,16 +60,14 @@ TEST(Settings, NumberTextHasASpaceOrAMinus) {
 
 TEST(Settings, NothingStoredGivesTheDefaults) {
   Store store;
-  bool folderChecked = false;
   Settings s;
-  ReadSettingsFrom(store.Lookup(), [&](const std::u16string&, const Settings&) { return folderChecked = true; }, s);
+  ReadSettingsFrom(store.Lookup(), s);
   EXPECT_EQ(s.RandomOrder, 0);
   EXPECT_EQ(s.SizeMode, 1);
   for (int16_t k : s.KindEnabled) EXPECT_EQ(k, 1);
   EXPECT_EQ(s.PictureFolder, u"");
   EXPECT_EQ(s.EmergeCuts, 20);
   EXPECT_EQ(s.EmergeDegree, 100);
-  EXPECT_FALSE(folderChecked);
 }
 
 TEST(Settings, StoredValuesAndTheirOddForms) {
@@ -99,7 +95,7 @@ TEST(Settings, StoredValuesAndTheirOddForms) {
     Store store;
     store.values[c.key] = c.text;
     Settings s;
-    ReadSettingsFrom(store.Lookup(), kKeepAny, s);
+    ReadSettingsFrom(store.Lookup(), s);
     const int16_t got = c.field ? s.*c.field : s.KindEnabled[c.kind];
     EXPECT_EQ(got, c.expected) << Narrow(c.key) << " = " << Narrow(c.text);
   }
@@ -110,7 +106,7 @@ TEST(Settings, AnUnreadableNumberKeepsWhatTheSettingHad) {
   for (const auto& key : {kRandom, kSize, kKind0, kKind1, kKind2, kKind3, kCuts, kDegree}) store.values[key] = u"x";
   Settings s;
   s.RandomOrder = 3, s.SizeMode = 4, s.KindEnabled[1] = 5, s.EmergeCuts = 6, s.EmergeDegree = 7;
-  ReadSettingsFrom(store.Lookup(), kKeepAny, s);
+  ReadSettingsFrom(store.Lookup(), s);
   EXPECT_EQ(s.RandomOrder, 3);
   EXPECT_EQ(s.SizeMode, 4);
   EXPECT_EQ(s.KindEnabled[0], 0);
@@ -119,48 +115,29 @@ TEST(Settings, AnUnreadableNumberKeepsWhatTheSettingHad) {
   EXPECT_EQ(s.EmergeDegree, 7);
 }
 
-TEST(Settings, KindsAreReadBeforeTheFolderIsChecked) {
+TEST(Settings, KeysAreReadInTheirOrder) {
   Store store;
   store.values = {{kKind1, u" 0"}, {kFolder, u"C:\\Pics"}, {kCuts, u" 30"}};
-  std::vector<std::u16string> log;
   Settings s;
-  ReadSettingsFrom(
-      [&](std::u16string_view key) {
-        log.emplace_back(key);
-        return store.Lookup()(key);
-      },
-      [&](const std::u16string& folder, const Settings& soFar) {
-        log.push_back(u"check " + folder);
-        EXPECT_EQ(soFar.KindEnabled[0], 1);
-        EXPECT_EQ(soFar.KindEnabled[1], 0);
-        EXPECT_EQ(soFar.EmergeCuts, 0);  // not read yet
-        return true;
-      },
-      s);
-  const std::vector<std::u16string> order = {kRandom, kSize,   kKind0,  kKind1, kKind2, kKind3, kKind4,
-                                             kFolder, u"check C:\\Pics", kCuts, kDegree};
-  EXPECT_EQ(log, order);
+  ReadSettingsFrom(store.Lookup(), s);
+  const std::vector<std::u16string> order = {kRandom, kSize, kKind0, kKind1, kKind2, kKind3, kKind4,
+                                             kFolder, kCuts,  kDegree};
+  EXPECT_EQ(store.asked, order);
   EXPECT_EQ(s.PictureFolder, u"C:\\Pics");
   EXPECT_EQ(s.EmergeCuts, 30);
 }
 
-TEST(Settings, AFolderThatFailsTheCheckIsDropped) {
-  Store store;
-  store.values[kFolder] = u"C:\\Gone";
-  Settings s;
-  s.PictureFolder = u"previous";
-  ReadSettingsFrom(store.Lookup(), [](const std::u16string&, const Settings&) { return false; }, s);
-  EXPECT_EQ(s.PictureFolder, u"");
-}
-
-TEST(Settings, TheFolderTextIsTakenUnchanged) {
-  Store store;
-  store.values[kFolder] = u" D:\\写真\\ ";
-  Settings s;
-  std::u16string checked;
-  ReadSettingsFrom(store.Lookup(), [&](const std::u16string& f, const Settings&) { checked = f; return true; }, s);
-  EXPECT_EQ(checked, u" D:\\写真\\ ");
-  EXPECT_EQ(s.PictureFolder, u" D:\\写真\\ ");
+// A drive that is not plugged in must not cost the user the setting: the text
+// stays, untouched, whatever lies behind it.
+TEST(Settings, TheFolderTextIsKeptUnchangedEvenWhereNothingIsThere) {
+  for (const char16_t* stored : {u" D:\\写真\\ ", u"Q:\\写真", u"\\\\server\\down\\pics"}) {
+    Store store;
+    store.values[kFolder] = stored;
+    Settings s;
+    s.PictureFolder = u"previous";
+    ReadSettingsFrom(store.Lookup(), s);
+    EXPECT_EQ(s.PictureFolder, stored);
+  }
 }
 
 TEST(Settings, ASaveIsNineWritesInOrder) {

@@ -274,7 +274,7 @@ TEST_F(SettingsStore, ReadingBackGivesTheSavedSettings) {
   Settings saved = Sample();
   saved.PictureFolder = FromWide(root + L"\\写真");
   ASSERT_EQ(SaveSettingsAt(at, saved), SaveResult::Saved);
-  const Settings appSettings = ReadSettingsAt(at, SystemFileLister());
+  const Settings appSettings = ReadSettingsAt(at);
   const PictureList appPictures = ScannedPictures(appSettings);
   EXPECT_EQ(appSettings.RandomOrder, 1);
   EXPECT_EQ(appSettings.SizeMode, 0);
@@ -286,7 +286,7 @@ TEST_F(SettingsStore, ReadingBackGivesTheSavedSettings) {
 }
 
 TEST_F(SettingsStore, NoFileGivesTheDefaults) {
-  const Settings appSettings = ReadSettingsAt(at, SystemFileLister());
+  const Settings appSettings = ReadSettingsAt(at);
   const PictureList appPictures = ScannedPictures(appSettings);
   EXPECT_EQ(appSettings.RandomOrder, 0);
   EXPECT_EQ(appSettings.SizeMode, 1);
@@ -297,22 +297,22 @@ TEST_F(SettingsStore, NoFileGivesTheDefaults) {
   EXPECT_EQ(appPictures.count, 0);
 }
 
-TEST_F(SettingsStore, AStoredFolderIsCheckedAndScanned) {
+TEST_F(SettingsStore, AStoredFolderIsScannedAndAMissingOneKept) {
   const std::wstring pictures = root + L"\\pics";
   ASSERT_TRUE(CreateDirectoryW(pictures.c_str(), nullptr));
   WriteBytes(pictures + L"\\a.bmp", "BM");
   WriteBytes(pictures + L"\\b.txt", "x");
   WriteBytes(saver + L"\\Sorvane.ini", "[Section]\r\n" + kFolderKeyBytes + "=" + *SystemCp932().Encode(FromWide(pictures)) + "\r\n");
-  const Settings appSettings = ReadSettingsAt(at, SystemFileLister());
+  const Settings appSettings = ReadSettingsAt(at);
   const PictureList appPictures = ScannedPictures(appSettings);
   EXPECT_EQ(appSettings.PictureFolder, FromWide(pictures));
   ASSERT_EQ(appPictures.count, 1);
   EXPECT_EQ(appPictures.files[1], FromWide(pictures + L"\\a.bmp"));
 
   WriteBytes(saver + L"\\Sorvane.ini", "[Section]\r\n" + kFolderKeyBytes + "=" + *SystemCp932().Encode(FromWide(root)) + "\\gone\r\n");
-  const Settings missingSettings = ReadSettingsAt(at, SystemFileLister());
+  const Settings missingSettings = ReadSettingsAt(at);
   const PictureList missingPictures = ScannedPictures(missingSettings);
-  EXPECT_EQ(missingSettings.PictureFolder, u"");
+  EXPECT_EQ(missingSettings.PictureFolder, FromWide(root) + u"\\gone") << "kept for when it is back";
   EXPECT_EQ(missingPictures.count, 0);
 }
 
@@ -377,7 +377,7 @@ TEST_F(SettingsStore, FoldersOfAnyScriptRoundTripThroughTheProfileFunctions) {
       EXPECT_EQ(bytes.substr(0, before.size() - 3), before.substr(0, before.size() - 3));
       EXPECT_EQ(ProfileRead(file, kFolderKeyBytes), *SystemCp932().Encode(s.PictureFolder)) << n;
     }
-    const Settings back = ReadSettingsAt(here, SystemFileLister());
+    const Settings back = ReadSettingsAt(here);
     EXPECT_EQ(back.PictureFolder, s.PictureFolder) << n;
     EXPECT_EQ(back.EmergeCuts, 35);
   }
@@ -443,7 +443,7 @@ TEST_F(SettingsStore, ASaveOfEachEncodingIsReadByTheProfileFunctions) {
     EXPECT_EQ(ProfileReadW(file, L"Section", L"画像ﾁｪﾝｼﾞ"), L"1") << n;
     EXPECT_EQ(ProfileReadW(file, L"Section", L"画像のﾌｫﾙﾀﾞ"), folder) << n;
     EXPECT_EQ(ProfileReadW(file, L"Section", L"浮き出る度合い"), L"-5") << n;
-    EXPECT_EQ(ReadSettingsAt(here, SystemFileLister()).PictureFolder, s.PictureFolder) << n;
+    EXPECT_EQ(ReadSettingsAt(here).PictureFolder, s.PictureFolder) << n;
   }
 }
 
@@ -451,7 +451,7 @@ TEST_F(SettingsStore, ThePerUserFileIsActiveOnceItExists) {
   WriteBytes(saver + L"\\Sorvane.ini", "[Section]\r\n" + kRandomKeyBytes + "= 7\r\n");
   ASSERT_TRUE(CreateDirectoryW((appData + L"\\Sorvane").c_str(), nullptr));
   WriteBytes(appData + L"\\Sorvane\\Sorvane.ini", "[Section]\r\n" + kRandomKeyBytes + "= 3\r\n");
-  const Settings appSettings = ReadSettingsAt(at, SystemFileLister());
+  const Settings appSettings = ReadSettingsAt(at);
   const PictureList appPictures = ScannedPictures(appSettings);
   EXPECT_EQ(appSettings.RandomOrder, 3);
   ASSERT_EQ(SaveSettingsAt(at, Sample()), SaveResult::Saved);
@@ -467,7 +467,7 @@ TEST_F(SettingsStore, WhenTheSaversFolderCannotBeWrittenThePerUserFileIsMade) {
   ASSERT_EQ(SaveSettingsAt(at, Sample()), SaveResult::SavedPerUser);
   EXPECT_EQ(ReadBytes(saver + L"\\Sorvane.ini"), old);
   EXPECT_EQ(ReadBytes(appData + L"\\Sorvane\\Sorvane.ini"), old + kSampleFile);
-  const Settings appSettings = ReadSettingsAt(at, SystemFileLister());
+  const Settings appSettings = ReadSettingsAt(at);
   const PictureList appPictures = ScannedPictures(appSettings);
   EXPECT_EQ(appSettings.EmergeCuts, 35);
 }
