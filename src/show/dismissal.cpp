@@ -2,17 +2,19 @@
 
 namespace sorvane {
 
-bool MovementRule::OnMove(float x, float y) noexcept {
-  if (!endsOnMovement_) return false;
-  if (!recorded_) {
+void MovementRule::OnMove(float x, float y, int64_t now) noexcept {
+  if (!endsOnMovement_ || held_) return;
+  if (!recorded_ || changing_) {
     recordedX_ = x;
     recordedY_ = y;
     recorded_ = true;
-    return false;
+    return;
   }
   // Exact comparison: a pointer that only slides along the recorded row or
   // column is not taken as the user's movement.
-  return x != recordedX_ && y != recordedY_;
+  if (x == recordedX_ || y == recordedY_) return;
+  held_ = true;
+  heldSince_ = now;
 }
 
 void ShowCursorAgain(std::optional<int32_t>& cursorCount, SaverProtocol& os) {

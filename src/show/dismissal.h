@@ -10,21 +10,68 @@ namespace sorvane {
 // ends the show. Otherwise the first movement only records where the pointer is,
 // and a later one ends the show only when it leaves both the recorded row and
 // the recorded column.
+//
+// A change of the monitors can move the pointer's coordinates without the
+// user's hand (the virtual screen's corner moves; the system may put the
+// pointer back on a monitor): from the moment the change is seen until the
+// show has taken it up, each position is only recorded, and once it is taken
+// up the next one is. The move may come before any word of the change (the
+// message comes later, or never: Wine sends none for a change made outside
+// it), so a movement that would end the show is held a moment, and ends it
+// only if no change was seen meanwhile and the monitors are still those the
+// show stands on.
+constexpr int64_t kMoveSettleMilliseconds = 250;
+
 class MovementRule {
  public:
   explicit MovementRule(bool endsOnMovement) noexcept : endsOnMovement_(endsOnMovement) {}
 
-  // True when this movement asks for the end of the show.
-  bool OnMove(float x, float y) noexcept;
+  // A movement at now (milliseconds); one that would end the show is held.
+  void OnMove(float x, float y, int64_t now) noexcept;
+
+  // True when a held movement ends the show now. monitorsChanged() is asked
+  // only then: true when the monitors are no longer those the show stands on
+  // (the change is then pending, and the movement dropped).
+  template <class MonitorsChanged>
+  bool EndDue(int64_t now, MonitorsChanged&& monitorsChanged) {
+    if (!held_) return false;
+    // A clock that seems to run backwards starts the wait again.
+    if (now < heldSince_) heldSince_ = now;
+    if (now - heldSince_ < kMoveSettleMilliseconds) return false;
+    held_ = false;
+    if (!monitorsChanged()) return true;
+    MonitorsChanging();
+    return false;
+  }
+  bool Held() const noexcept { return held_; }
 
   // The end was asked for and refused (a failed password check): the next
   // movement only records again.
-  void Forget() noexcept { recorded_ = false; }
+  void Forget() noexcept {
+    recorded_ = false;
+    held_ = false;
+  }
+
+  // A change of the monitors was seen and is not yet taken up.
+  void MonitorsChanging() noexcept {
+    changing_ = true;
+    Forget();
+  }
+  // The show stands on the monitors as they are now (the change taken up, or
+  // none after all): the next position is the reference.
+  void MonitorsTaken() noexcept {
+    changing_ = false;
+    Forget();
+  }
+  bool Changing() const noexcept { return changing_; }
 
  private:
   bool endsOnMovement_;
   bool recorded_ = false;
+  bool changing_ = false;
+  bool held_ = false;
   float recordedX_ = 0, recordedY_ = 0;
+  int64_t heldSince_ = 0;
 };
 
 // The operating system's side of leaving a show.

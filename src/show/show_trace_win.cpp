@@ -37,7 +37,11 @@ void ShowTrace::StagingEnds(int64_t finishedAt) noexcept {
 }
 
 void ShowTrace::InputArrives() noexcept {
-  if (on_ && input_ == 0) input_ = NowMicroseconds();
+  if (on_) InputArrives(NowMicroseconds());
+}
+
+void ShowTrace::InputArrives(int64_t at) noexcept {
+  if (on_ && input_ == 0) input_ = at;
 }
 
 void ShowTrace::Ending(bool stagingBusy) noexcept {

@@ -19,6 +19,7 @@ class ShowTrace {
   void StagingBegins() noexcept;
   void StagingEnds(int64_t finishedAt) noexcept;  // when the stager finished it
   void InputArrives() noexcept;  // the first input that asks for the end
+  void InputArrives(int64_t at) noexcept;  // the same, come earlier (at: NowMicroseconds)
   // The end is decided: the window is about to go; stagingBusy says whether a
   // staging was still running then.
   void Ending(bool stagingBusy) noexcept;

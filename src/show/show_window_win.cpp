@@ -89,6 +89,8 @@ class StageWindow : public ui::BaseWindow<StageWindow> {
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
   void OnPaint(HWND wnd) noexcept;
   void OnMouseMove(int x, int y) noexcept;
+  // Ends the show for a movement held long enough (see MovementRule).
+  void EndOnHeldMove() noexcept;
   // Runs the protocol for leaving; false when the show goes on.
   bool RequestEnd() noexcept;
 
@@ -133,6 +135,7 @@ class StageWindow : public ui::BaseWindow<StageWindow> {
   const bool saverSwitch_;
   const bool windowsNT_;
   MovementRule movement_;
+  int64_t moveHeldAt_ = 0;  // trace time of the held movement
   // Where the show stands: running, asking whether to end (inside EndShow,
   // where the password dialog may pump our messages), or over (the window is
   // going or gone; every loop unwinds).
@@ -188,6 +191,7 @@ LRESULT StageWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_DISPLAYCHANGE:
       displayChanged_ = true;
+      movement_.MonitorsChanging();  // the pointer's coordinates may move with them
       return 0;
     case WM_DESTROY:
       phase_ = Phase::Over;
@@ -208,8 +212,22 @@ void StageWindow::OnPaint(HWND wnd) noexcept {
 
 void StageWindow::OnMouseMove(int x, int y) noexcept {
   if (phase_ != Phase::Running) return;
-  if (!movement_.OnMove(static_cast<float>(x), static_cast<float>(y))) return;
-  trace_.InputArrives();
+  movement_.OnMove(static_cast<float>(x), static_cast<float>(y), NowMs());
+  if (movement_.Held() && !moveHeldAt_) moveHeldAt_ = ShowTrace::NowMicroseconds();
+}
+
+void StageWindow::EndOnHeldMove() noexcept {
+  if (!movement_.Held()) moveHeldAt_ = 0;
+  if (phase_ != Phase::Running || !movement_.Held()) return;
+  // Measured only here: the monitors may have changed with no message.
+  const auto monitorsChanged = [this]() noexcept {
+    if (SameLayout(MeasureLayout(), layout_)) return false;
+    displayChanged_ = true;  // taken up at the next frame
+    return true;
+  };
+  if (!movement_.EndDue(NowMs(), monitorsChanged)) return;
+  trace_.InputArrives(moveHeldAt_);
+  moveHeldAt_ = 0;
   if (!RequestEnd()) movement_.Forget();
 }
 
@@ -232,6 +250,7 @@ bool StageWindow::RequestEnd() noexcept {
 bool StageWindow::PumpPending() noexcept {
   pumped_ = true;
   if (!DispatchPending([this] { return Over(); })) phase_ = Phase::Over;
+  EndOnHeldMove();
   return !Over();
 }
 
@@ -325,15 +344,20 @@ bool StageWindow::AdoptLayout(MonitorLayout layout) noexcept {
                  layout_.StageHeight(), SWP_NOACTIVATE);
     InvalidateRect(hwnd(), nullptr, FALSE);
     UpdateWindow(hwnd());
-    movement_.Forget();  // the pointer stands elsewhere in the moved window
   }
+  movement_.MonitorsTaken();
   return true;
 }
 
 bool StageWindow::LayoutChanged(bool measureAnyway) noexcept {
   if (!displayChanged_ && !measureAnyway) return false;
   displayChanged_ = false;
-  return !SameLayout(MeasureLayout(), layout_);
+  if (!SameLayout(MeasureLayout(), layout_)) {
+    movement_.MonitorsChanging();  // until AdoptLayout takes it up
+    return true;
+  }
+  if (movement_.Changing()) movement_.MonitorsTaken();  // no change after all
+  return false;
 }
 
 bool StageWindow::WaitForStagerEnd(const PictureStager& stager) noexcept {

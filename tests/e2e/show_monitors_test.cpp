@@ -360,10 +360,9 @@ TEST(ShowMonitors, AMonitorMovedFromLeftOfThePrimaryToItsRightKeepsTheShowOutOfI
   const sorvane::Monitor& left = before.monitors[1];
   const std::wstring device = DeviceAt(left.screen);
   ASSERT_FALSE(device.empty());
-  // Started without "/s", so the show does not end on movement: under Wine the
-  // pointer's coordinates move with the virtual screen's corner, and the show
-  // takes that for the mouse.
-  SolidShow run(before, L"");
+  // The pointer stays where it is: under Wine its coordinates move with the
+  // virtual screen's corner all the same, and that is no movement of the user's.
+  SolidShow run(before);
   SaverProcess& saver = run.saver;
   const HWND show = run.show;
   ASSERT_NE(show, nullptr);
@@ -386,7 +385,12 @@ TEST(ShowMonitors, AMonitorMovedFromLeftOfThePrimaryToItsRightKeepsTheShowOutOfI
   // The X server keeps the test's desktop window where it stood, so the
   // desktop's pixels no longer stand at their coordinates.
   ExpectTheShowOn(saver, show, after, false);
-  EndWithKey(saver, show);
+  // The user's own movement still ends the show: once to be recorded, once
+  // across both the recorded row and column.
+  const POINT now = PictureCentre(after.monitors[0]);
+  MoveMouseTo(now.x + 40, now.y + 30);
+  MoveMouseTo(now.x - 60, now.y - 50);
+  EXPECT_TRUE(saver.WaitForExit(kReacts)) << "a movement after the change did not end the show";
 }
 
 TEST(ShowMonitors, AChangeMadeOutsideWithNoMessageIsTakenUpAtTheNextCycle) {
